@@ -1,0 +1,10 @@
+// The settings kept in "orvandine.cfg" beside the executable.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t configSpare;
+
+void applyDefaultSettings();
+void loadConfig();
+void saveConfig();

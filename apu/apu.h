@@ -1,0 +1,12 @@
+// The APU as the rest of the machine reaches it.
+#pragma once
+
+#include <cstdint>
+
+void apuWriteRegister(int32_t time, uint16_t address, uint8_t value);
+uint8_t apuReadStatus(int32_t time);
+void apuRunUntil(int32_t time);
+void apuEndFrame(int32_t time);
+int32_t earliestIrq();
+int initApu();
+void apuReset(bool palTiming, int initialDac);

@@ -1,0 +1,38 @@
+// iNES images: the header values, loading and checking, writing back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct ImageInfo {
+  uint8_t prgBanks = 0;
+  uint8_t chrBanks = 0;
+  uint16_t prgMask = 0;
+  uint16_t chrMask = 0;
+  uint8_t mirroringBit = 0;
+  uint8_t batteryBit = 0;
+  uint8_t trainerBit = 0;
+  uint8_t fourScreenBit = 0;
+  uint8_t mapperNumber = 0;
+  bool hasExtraData = false;
+  uint16_t extraBytes = 0;
+  std::unique_ptr<std::vector<uint8_t>> footerText;  // extra bytes and a terminating zero
+  uint8_t* chrRom = nullptr;
+  uint8_t* prgRom = nullptr;
+  uint32_t dataSize = 0;
+  uint32_t sramSize = 0;
+  bool cleanHeader = false;
+};
+
+extern ImageInfo imageInfo;
+
+int loadImage();
+uint32_t readImageHeader(uint8_t header[16]);
+int checkHeader(const uint8_t header[16], uint32_t& size);
+int askHeaderQuestions(int code);
+bool placeImage(uint32_t size);
+bool cleanAndReload();
+void saveImage();
+void regionFromPath(const char* path);
+int openImageDialog();

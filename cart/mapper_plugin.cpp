@@ -1,0 +1,55 @@
+#include "cart/mapper_plugin.h"
+
+#include "app/shell.h"
+#include "cart/host_table.h"
+
+MapperPlugin mapperPlugin;
+
+namespace {
+constexpr const char* pluginPath = "Mappers/INES.so";
+}
+
+int loadMapperPlugin() {
+  mapperPlugin.library = platform().loadLibrary(pluginPath);
+  if (!mapperPlugin.library) {
+    reportError("couldn't LoadLibrary");
+    return 1;
+  }
+  auto load = reinterpret_cast<LoadDllFn>(platform().librarySymbol(mapperPlugin.library, "Load_DLL"));
+  auto unload = platform().librarySymbol(mapperPlugin.library, "Unload_DLL");
+  if (!load || !unload) {
+    reportError("couldn't GetProcAddress");
+    return 2;
+  }
+  mapperPlugin.mapperLibrary = load(MAPPER_INTERFACE_VERSION);
+  if (!mapperPlugin.mapperLibrary) {
+    reportError("couldn't load Mapper Interface (varlowMapLoad())");
+    return 3;
+  }
+  return 0;
+}
+
+bool createMapperInstance(uint8_t mapperNumber) {
+  if (!mapperPlugin.mapperLibrary) return false;
+  auto create = reinterpret_cast<MapperCreateInstance>(mapperPlugin.mapperLibrary[libraryCreateInstance]);
+  mapperPlugin.instance = create ? create(mapperNumber) : nullptr;
+  if (!mapperPlugin.instance) return false;
+  setHostImageWords();
+  return true;
+}
+
+void shutdownMapperInstance() {
+  if (auto shutdown = instanceEntry<MapperShutdown>(instanceShutdown)) shutdown();
+  mapperPlugin.instance = nullptr;
+}
+
+void shutdownCore() {
+  shutdownMapperInstance();
+  if (!mapperPlugin.library) return;
+  auto unload =
+      reinterpret_cast<UnloadDllFn>(platform().librarySymbol(mapperPlugin.library, "Unload_DLL"));
+  if (unload) unload();
+  platform().freeLibrary(mapperPlugin.library);
+  mapperPlugin.library = nullptr;
+  mapperPlugin.mapperLibrary = nullptr;
+}

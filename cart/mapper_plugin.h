@@ -1,0 +1,25 @@
+// Loading the mapper plug-in and the one mapper instance of the loaded image.
+#pragma once
+
+#include <cstdint>
+
+#include "cart/plugin_abi.h"
+
+struct MapperPlugin {
+  void* library = nullptr;
+  uintptr_t* mapperLibrary = nullptr;
+  uintptr_t* instance = nullptr;  // the current image's mapper, or null
+};
+
+extern MapperPlugin mapperPlugin;
+
+int loadMapperPlugin();
+bool createMapperInstance(uint8_t mapperNumber);
+void shutdownMapperInstance();  // `shutdown` when present, then forget the instance
+void shutdownCore();
+
+// The instance's entries, or null when it has none.
+template <typename Fn>
+Fn instanceEntry(int entry) {
+  return mapperPlugin.instance ? reinterpret_cast<Fn>(mapperPlugin.instance[entry]) : nullptr;
+}

@@ -1,0 +1,17 @@
+// Every CPU data access and its meaning, the default page handlers, the page
+// tables and the machine resets.
+#pragma once
+
+#include <cstdint>
+
+uint8_t busRead(uint16_t address);
+void busWrite(uint8_t value, uint16_t address);
+
+uintptr_t defaultRead(uintptr_t page, uintptr_t offset);
+void defaultWrite(uintptr_t page, uintptr_t offset, uintptr_t value);
+
+void buildOpenBusTable();
+void initPageTables();
+
+void hardReset();
+void softReset();

@@ -1,0 +1,17 @@
+// Two game pads played from the keyboard.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t keyMap[4][8];
+extern uint8_t padMode[2];
+extern uint16_t PadBits[2];
+extern bool neverHoldOpposite;
+extern const char* const keyNames[256];
+
+void applyDefaultKeyMap();
+int initInput();
+void closeInput();
+void pollPads();
+void setPadMode(int pad, int mode);
+void captureKey(uint8_t (&workingKeyMap)[4][8], int mode, int button);

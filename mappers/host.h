@@ -1,0 +1,63 @@
+// The plug-in's typed view of the host table it was given at reset.
+#pragma once
+
+#include <cstdint>
+
+#include "cart/plugin_abi.h"
+
+namespace host {
+
+extern uintptr_t* table;
+
+template <typename Fn>
+Fn entry(int word) {
+  return reinterpret_cast<Fn>(table[word]);
+}
+
+inline uintptr_t imageFlags() { return table[hostImageFlags]; }
+inline uintptr_t prgSize() { return table[hostPrgSize]; }
+inline uintptr_t chrSize() { return table[hostChrSize]; }
+inline bool verticalMirroring() { return (imageFlags() & 1) != 0; }
+inline bool hasBattery() { return (imageFlags() & 2) != 0; }
+
+inline void setWriteHandler(uintptr_t page, MapperWriteHandler handler) {
+  entry<HostSetWriteHandlerFn>(hostSetWriteHandler)(page, handler);
+}
+inline MapperWriteHandler getWriteHandler(uintptr_t page) {
+  return entry<HostGetWriteHandlerFn>(hostGetWriteHandler)(page);
+}
+inline void mapPrg4k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapPrg4k)(slot, bank); }
+inline void mapPrg8k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapPrg8k)(slot, bank); }
+inline void mapPrg16k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapPrg16k)(slot, bank); }
+inline void mapPrg32k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapPrg32k)(slot, bank); }
+inline void mapWram8k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapWram8k)(slot, bank); }
+inline void unmapCpuPage(uintptr_t slot) { entry<HostSlotFn>(hostUnmapCpuPage)(slot); }
+inline void mapChrRom1k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRom1k)(slot, bank); }
+inline void mapChrRom2k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRom2k)(slot, bank); }
+inline void mapChrRom4k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRom4k)(slot, bank); }
+inline void mapChrRom8k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRom8k)(slot, bank); }
+inline void mapChrRam1k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRam1k)(slot, bank); }
+inline void mapChrRam4k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRam4k)(slot, bank); }
+inline void mapChrRam8k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRam8k)(slot, bank); }
+inline void mirrorHorizontal() { entry<HostActionFn>(hostMirrorHorizontal)(); }
+inline void mirrorVertical() { entry<HostActionFn>(hostMirrorVertical)(); }
+inline void mirrorFourScreen() { entry<HostActionFn>(hostMirrorFourScreen)(); }
+inline void mirrorSingleLow() { entry<HostActionFn>(hostMirrorSingleLow)(); }
+inline void mirrorSingleHigh() { entry<HostActionFn>(hostMirrorSingleHigh)(); }
+inline void setNameTables(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d) {
+  entry<HostSetNameTablesFn>(hostSetNameTables)(a, b, c, d);
+}
+inline void raiseIrq() { entry<HostActionFn>(hostRaiseIrq)(); }
+inline void setSramSize(uintptr_t size) { entry<HostSetSizeFn>(hostSetSramSize)(size); }
+inline void saveBatteryRam() { entry<HostActionFn>(hostSaveBatteryRam)(); }
+inline void loadBatteryRam() { entry<HostActionFn>(hostLoadBatteryRam)(); }
+
+// The header's mirroring: vertical when its bit is set, else horizontal.
+inline void mirrorFromHeader() {
+  if (verticalMirroring())
+    mirrorVertical();
+  else
+    mirrorHorizontal();
+}
+
+}  // namespace host

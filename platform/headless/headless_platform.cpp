@@ -1,0 +1,463 @@
+#include "platform/headless/headless_platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The frame, caption and menu bar of the pretend main window.
+constexpr int frameWidth = 16;
+constexpr int frameHeight = 59;
+constexpr int captionAndMenu = 51;
+
+}  // namespace
+
+// ---------------------------------------------------------------- dialogs
+
+HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc,
+                               WindowHandle handle)
+    : handle_(handle), number_(dialogTemplate.number), caption_(dialogTemplate.caption),
+      proc_(proc) {
+  for (const ControlTemplate& source : dialogTemplate.controls) {
+    ControlState state;
+    state.source = source;
+    state.text = source.text;
+    state.visible = !source.hidden;
+    state.rect = Rect{source.x, source.y, source.x + source.width, source.y + source.height};
+    controls_[source.id] = state;
+  }
+}
+
+void HeadlessDialog::deliver(const DialogEvent& event) {
+  if (event.kind == DialogEventKind::setFocus) ++focusMessages;
+  if (proc_) proc_(*this, event);
+}
+
+void HeadlessDialog::show() {
+  if (visible_) return;
+  visible_ = true;
+  deliver(DialogEvent{DialogEventKind::shown});
+}
+
+void HeadlessDialog::hide() {
+  if (!visible_) return;
+  visible_ = false;
+  deliver(DialogEvent{DialogEventKind::hidden});
+}
+
+ControlState& HeadlessDialog::at(int id) {
+  auto found = controls_.find(id);
+  if (found != controls_.end()) return found->second;
+  ControlState& added = controls_[id];
+  added.source.id = id;
+  return added;
+}
+
+const ControlState& HeadlessDialog::control(int id) const {
+  static const ControlState none;
+  auto found = controls_.find(id);
+  return found == controls_.end() ? none : found->second;
+}
+
+std::string HeadlessDialog::text(int id) const { return control(id).text; }
+void HeadlessDialog::setText(int id, const std::string& text) { at(id).text = text; }
+bool HeadlessDialog::checked(int id) const { return control(id).checked; }
+void HeadlessDialog::setChecked(int id, bool on) { at(id).checked = on; }
+
+void HeadlessDialog::listReset(int id) {
+  at(id).items.clear();
+  at(id).selection = -1;
+}
+
+void HeadlessDialog::listAdd(int id, const std::string& item) { at(id).items.push_back(item); }
+
+void HeadlessDialog::listSelect(int id, int index) {
+  ControlState& state = at(id);
+  state.selection = (index >= 0 && index < static_cast<int>(state.items.size())) ? index : -1;
+}
+
+int HeadlessDialog::listSelection(int id) const { return control(id).selection; }
+int HeadlessDialog::listCount(int id) const { return static_cast<int>(control(id).items.size()); }
+
+std::string HeadlessDialog::listItemText(int id, int index) const {
+  const auto& items = control(id).items;
+  return (index >= 0 && index < static_cast<int>(items.size())) ? items[index] : std::string();
+}
+
+void HeadlessDialog::showControl(int id, bool visible) { at(id).visible = visible; }
+bool HeadlessDialog::controlVisible(int id) const { return control(id).visible; }
+Rect HeadlessDialog::controlRect(int id) const { return control(id).rect; }
+void HeadlessDialog::moveControl(int id, const Rect& rect) { at(id).rect = rect; }
+
+PixelImage HeadlessDialog::pictureImage(int id, int width, int height) {
+  ControlState& state = at(id);
+  if (state.pictureWidth != width || state.pictureHeight != height) {
+    state.picture.assign(static_cast<size_t>(width) * height * 4, 0);
+    state.pictureWidth = width;
+    state.pictureHeight = height;
+  }
+  return PixelImage{state.picture.data(), width, height, width * 4};
+}
+
+void HeadlessDialog::updatePicture(int id) { ++at(id).pictureUpdates; }
+
+void HeadlessDialog::click(int id) {
+  ControlState& state = at(id);
+  if (state.source.kind == ControlKind::checkBox) state.checked = !state.checked;
+  DialogEvent event{DialogEventKind::command};
+  event.control = id;
+  deliver(event);
+}
+
+void HeadlessDialog::select(int id, int index) {
+  listSelect(id, index);
+  DialogEvent event{DialogEventKind::command};
+  event.control = id;
+  event.notification = Notification::selectionChange;
+  deliver(event);
+}
+
+void HeadlessDialog::pressKey(int id, int scanCode) {
+  DialogEvent event{DialogEventKind::keyDown};
+  event.control = id;
+  event.key = scanCode;
+  deliver(event);
+}
+
+void HeadlessDialog::close() { deliver(DialogEvent{DialogEventKind::close}); }
+
+// ---------------------------------------------------------------- devices
+
+class HeadlessDisplay : public Display {
+ public:
+  explicit HeadlessDisplay(HeadlessPlatform& owner) : owner_(owner) {}
+  bool connect() override { return owner_.videoFailStep_ != 1; }
+  bool setWindowed() override { return owner_.videoFailStep_ != 2; }
+  bool createPrimary() override { return owner_.videoFailStep_ != 3; }
+  bool createImage(int width, int height) override {
+    if (owner_.videoFailStep_ == 4) return false;
+    width_ = width;
+    height_ = height;
+    return true;
+  }
+  int bitsPerPixel() override { return owner_.depth_; }
+  bool lock(uint8_t*& base, int& pitchBytes) override {
+    int bytesPerPixel = owner_.depth_ == 32 ? 4 : 2;
+    pitchBytes = width_ * bytesPerPixel;
+    owner_.frame_.resize(static_cast<size_t>(pitchBytes) * height_);
+    owner_.framePitch_ = pitchBytes;
+    base = owner_.frame_.data();
+    return true;
+  }
+  void unlock() override {}
+  void present(const Rect& source) override {
+    ++owner_.presents_;
+    owner_.lastSource_ = source;
+  }
+
+ private:
+  HeadlessPlatform& owner_;
+  int width_ = 0, height_ = 0;
+};
+
+class HeadlessSoundDevice : public SoundDevice {
+ public:
+  explicit HeadlessSoundDevice(HeadlessPlatform& owner) : owner_(owner) {}
+  bool open() override { return owner_.soundFailStep_ != 1; }
+  bool setPriority() override { return owner_.soundFailStep_ != 2; }
+  bool createPrimary() override { return owner_.soundFailStep_ != 3; }
+  bool setFormat() override { return owner_.soundFailStep_ != 4; }
+  bool createRing(uint32_t bytes) override {
+    if (owner_.soundFailStep_ == 5) return false;
+    owner_.ring_.assign(bytes, 0);
+    return true;
+  }
+  bool play() override {
+    if (owner_.soundFailStep_ == 6) return false;
+    owner_.soundPlaying_ = true;
+    return true;
+  }
+  void stop() override { owner_.soundPlaying_ = false; }
+  bool lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock& out) override {
+    auto& ring = owner_.ring_;
+    const auto size = static_cast<uint32_t>(ring.size());
+    if (owner_.soundLockFails_ || size == 0) return false;
+    if (entireRing) {
+      offset = 0;
+      bytes = size;
+    }
+    if (offset >= size || bytes > size) return false;
+    out = SoundLock{};
+    out.part1 = ring.data() + offset;
+    out.bytes1 = std::min(bytes, size - offset);
+    if (out.bytes1 < bytes) {
+      out.part2 = ring.data();
+      out.bytes2 = bytes - out.bytes1;
+    }
+    return true;
+  }
+  // Every byte handed back is recorded as played, so tests and the runner
+  // see the stream that reached the ring.
+  bool unlock(const SoundLock& parts) override {
+    record(parts.part1, parts.bytes1);
+    record(parts.part2, parts.bytes2);
+    return true;
+  }
+
+ private:
+  void record(const uint8_t* part, uint32_t bytes) {
+    for (uint32_t i = 0; part && i + 1 < bytes; i += 2) {
+      int16_t sample;
+      std::memcpy(&sample, part + i, 2);
+      owner_.samples_.push_back(sample);
+    }
+  }
+  HeadlessPlatform& owner_;
+};
+
+class HeadlessKeyboard : public Keyboard {
+ public:
+  explicit HeadlessKeyboard(HeadlessPlatform& owner) : owner_(owner) {}
+  bool create() override { return owner_.keyboardFailStep_ != 1; }
+  bool createDevice() override { return owner_.keyboardFailStep_ != 2; }
+  bool setDataFormat() override { return owner_.keyboardFailStep_ != 3; }
+  void setCooperative() override {}
+  bool acquire() override { return owner_.keyboardFailStep_ != 5; }
+  bool readState(uint8_t state[256]) override {
+    if (owner_.keyReadFails_) return false;
+    std::memcpy(state, owner_.keys_, 256);
+    return true;
+  }
+
+ private:
+  HeadlessPlatform& owner_;
+};
+
+// ---------------------------------------------------------------- platform
+
+HeadlessPlatform::HeadlessPlatform() : handle_(static_cast<WindowHandle>(getpid())) {}
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+void HeadlessPlatform::clearKeys() { std::memset(keys_, 0, sizeof keys_); }
+
+bool HeadlessPlatform::menuChecked(int command) const {
+  auto found = checks_.find(command);
+  return found != checks_.end() && found->second;
+}
+
+std::vector<HeadlessDialog*> HeadlessPlatform::dialogs() const {
+  std::vector<HeadlessDialog*> all;
+  for (const auto& dialog : dialogs_) all.push_back(dialog.get());
+  return all;
+}
+
+HeadlessDialog* HeadlessPlatform::dialogByNumber(int number) const {
+  for (const auto& dialog : dialogs_)
+    if (dialog->number() == number) return dialog.get();
+  return nullptr;
+}
+
+bool HeadlessPlatform::createMainWindow(const std::string& title, const Rect& outer,
+                                        const std::vector<MenuEntry>&,
+                                        const std::vector<Accelerator>&, MainWindowProc proc) {
+  if (failWindow_) return false;
+  title_ = title;
+  outer_ = outer;
+  proc_ = proc;
+  windowExists_ = true;
+  quitPosted_ = false;
+  queue_.clear();
+  return true;
+}
+
+void HeadlessPlatform::destroyMainWindow() {
+  windowExists_ = false;
+  windowShown_ = false;
+}
+
+void HeadlessPlatform::showMainWindow() {
+  windowShown_ = true;
+  sendToMainWindow(WindowMessage{msgShowWindow});
+  sendToMainWindow(WindowMessage{msgWindowPosChanged});
+}
+
+Rect HeadlessPlatform::clientRect() const {
+  return Rect{0, 0, std::max(0, outer_.width() - frameWidth),
+              std::max(0, outer_.height() - frameHeight)};
+}
+
+Rect HeadlessPlatform::clientRectOnScreen() const {
+  Rect client = clientRect();
+  int left = outer_.left + frameWidth / 2;
+  int top = outer_.top + captionAndMenu;
+  return Rect{left, top, left + client.width(), top + client.height()};
+}
+
+void HeadlessPlatform::moveMainWindow(const Rect& outer) {
+  outer_ = outer;
+  sendToMainWindow(WindowMessage{msgWindowPosChanged});
+}
+
+void HeadlessPlatform::sendToMainWindow(const WindowMessage& message) {
+  if (proc_ && windowExists_) proc_(message);
+}
+
+void HeadlessPlatform::dropFile(const std::string& path) {
+  WindowMessage message{msgDropFiles};
+  message.path = path;
+  postMessage(handle_, message);
+}
+
+void HeadlessPlatform::command(int number) {
+  WindowMessage message{msgCommand};
+  message.wParam = static_cast<uintptr_t>(number);
+  postMessage(handle_, message);
+}
+
+void HeadlessPlatform::deliverQueued() {
+  while (!queue_.empty()) {
+    auto [window, message] = queue_.front();
+    queue_.pop_front();
+    if (window == handle_) {
+      sendToMainWindow(message);
+      continue;
+    }
+    for (const auto& dialog : dialogs_) {
+      if (dialog->handle() != window) continue;
+      DialogEvent event{message.id == msgSetFocus ? DialogEventKind::setFocus
+                                                  : DialogEventKind::user1};
+      event.wParam = message.wParam;
+      event.lParam = message.lParam;
+      dialog->deliver(event);
+    }
+  }
+}
+
+int HeadlessPlatform::runMessageLoop() {
+  for (;;) {
+    deliverQueued();
+    if (quitPosted_) break;
+    if (idle_) {
+      auto handler = idle_;
+      handler();
+      if (!queue_.empty() || quitPosted_) continue;
+    }
+    // Nothing more will ever arrive: behave as if the user closed the window.
+    if (proc_ && windowExists_) {
+      sendToMainWindow(WindowMessage{msgClose});
+      if (!quitPosted_) postQuit(0);
+    } else {
+      postQuit(0);
+    }
+  }
+  quitPosted_ = false;
+  return quitCode_;
+}
+
+void HeadlessPlatform::pumpPending() {
+  if (!quitPosted_) deliverQueued();
+}
+
+void HeadlessPlatform::postQuit(int code) {
+  quitPosted_ = true;
+  quitCode_ = code;
+}
+
+void HeadlessPlatform::postMessage(WindowHandle window, const WindowMessage& message) {
+  queue_.emplace_back(window, message);
+}
+
+BoxResult HeadlessPlatform::messageBox(WindowHandle owner, const std::string& text,
+                                       const std::string& caption, BoxKind kind) {
+  boxes_.push_back(RecordedBox{owner, caption, text, kind});
+  if (echoBoxes_) std::fprintf(stderr, "message: %s\n", text.c_str());
+  if (kind == BoxKind::ok) return BoxResult::ok;
+  BoxResult answer = defaultAnswer_;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  }
+  return answer;
+}
+
+bool HeadlessPlatform::askOpenPath(WindowHandle, std::string& path,
+                                   const std::vector<FileFilter>& filters, bool) {
+  lastFilters = filters;
+  if (pathAnswers_.empty()) return false;
+  std::string answer = pathAnswers_.front();
+  pathAnswers_.pop_front();
+  if (answer.empty()) return false;
+  path = answer;
+  return true;
+}
+
+bool HeadlessPlatform::askSavePath(WindowHandle owner, std::string& path,
+                                   const std::vector<FileFilter>& filters,
+                                   const std::string& defaultExtension) {
+  lastDefaultExtension = defaultExtension;
+  return askOpenPath(owner, path, filters, false);
+}
+
+Dialog* HeadlessPlatform::createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) {
+  dialogs_.push_back(std::make_unique<HeadlessDialog>(dialogTemplate, proc, nextDialogHandle_++));
+  HeadlessDialog* dialog = dialogs_.back().get();
+  dialog->deliver(DialogEvent{DialogEventKind::created});
+  return dialog;
+}
+
+void HeadlessPlatform::destroyDialog(Dialog* dialog) {
+  auto found = std::find_if(dialogs_.begin(), dialogs_.end(),
+                            [dialog](const auto& owned) { return owned.get() == dialog; });
+  if (found == dialogs_.end()) return;
+  (*found)->deliver(DialogEvent{DialogEventKind::destroy});
+  dialogs_.erase(found);
+}
+
+std::unique_ptr<Display> HeadlessPlatform::createDisplay() {
+  return std::make_unique<HeadlessDisplay>(*this);
+}
+
+std::unique_ptr<SoundDevice> HeadlessPlatform::createSoundDevice() {
+  return std::make_unique<HeadlessSoundDevice>(*this);
+}
+
+std::unique_ptr<Keyboard> HeadlessPlatform::createKeyboard() {
+  return std::make_unique<HeadlessKeyboard>(*this);
+}
+
+bool HeadlessPlatform::openSharedBlock(const std::string& name, size_t size, SharedBlock& out) {
+  if (!failingBlockSuffix_.empty() && name.size() >= failingBlockSuffix_.size() &&
+      name.compare(name.size() - failingBlockSuffix_.size(), failingBlockSuffix_.size(),
+                   failingBlockSuffix_) == 0)
+    return false;
+  return PosixPlatform::openSharedBlock(name, size, out);
+}
+
+void* HeadlessPlatform::loadLibrary(const std::string& relativePath) {
+  openedLibraries.push_back(relativePath);
+  return PosixPlatform::loadLibrary(relativePath);
+}
+
+std::string HeadlessPlatform::executablePath() {
+  return executablePath_.empty() ? PosixPlatform::executablePath() : executablePath_;
+}
+
+int HeadlessPlatform::startProgram(const std::string& path, const std::string& parameter) {
+  startedPrograms.emplace_back(path, parameter);
+  return PosixPlatform::startProgram(path, parameter);
+}
+
+bool HeadlessPlatform::sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                         intptr_t lParam) {
+  sentMessages.push_back(SentMessage{window, message, wParam, lParam});
+  return true;
+}
+
+bool HeadlessPlatform::isWindow(WindowHandle window) {
+  return std::find(liveWindows.begin(), liveWindows.end(), window) != liveWindows.end();
+}
+
+HeadlessPlatform& headless() { return static_cast<HeadlessPlatform&>(platform()); }

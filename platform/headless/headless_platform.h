@@ -1,0 +1,245 @@
+// An in-memory platform: windows, dialogs, boxes, display, sound and keyboard
+// kept as plain state that tests and the command-line runner read and drive.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_platform.h"
+
+struct RecordedBox {
+  WindowHandle owner = 0;
+  std::string caption;
+  std::string text;
+  BoxKind kind = BoxKind::ok;
+};
+
+struct ControlState {
+  ControlTemplate source;
+  std::string text;
+  bool checked = false;
+  bool visible = true;
+  std::vector<std::string> items;
+  int selection = -1;
+  Rect rect;
+  std::vector<uint8_t> picture;
+  int pictureWidth = 0, pictureHeight = 0;
+  int pictureUpdates = 0;
+};
+
+class HeadlessDialog : public Dialog {
+ public:
+  HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc, WindowHandle handle);
+
+  WindowHandle handle() const override { return handle_; }
+  int number() const override { return number_; }
+  void show() override;
+  void hide() override;
+  bool isVisible() const override { return visible_; }
+  void setCaption(const std::string& text) override { caption_ = text; }
+  std::string caption() const override { return caption_; }
+  std::string text(int id) const override;
+  void setText(int id, const std::string& text) override;
+  bool checked(int id) const override;
+  void setChecked(int id, bool on) override;
+  void listReset(int id) override;
+  void listAdd(int id, const std::string& item) override;
+  void listSelect(int id, int index) override;
+  int listSelection(int id) const override;
+  int listCount(int id) const override;
+  std::string listItemText(int id, int index) const override;
+  void showControl(int id, bool visible) override;
+  bool controlVisible(int id) const override;
+  void focusControl(int id) override { focus_ = id; }
+  int focusedControl() const override { return focus_; }
+  Rect controlRect(int id) const override;
+  void moveControl(int id, const Rect& rect) override;
+  PixelImage pictureImage(int id, int width, int height) override;
+  void updatePicture(int id) override;
+
+  // Driving the dialog as a user would.
+  void deliver(const DialogEvent& event);
+  void click(int id);
+  void select(int id, int index);  // a user's choice in a list: selection change notification
+  void typeText(int id, const std::string& text) { setText(id, text); }
+  void pressKey(int id, int scanCode);
+  void close();
+  bool hasControl(int id) const { return controls_.count(id) != 0; }
+  const ControlState& control(int id) const;
+  int focusMessages = 0;  // set-focus events delivered
+
+ private:
+  ControlState& at(int id);
+  WindowHandle handle_;
+  int number_;
+  std::string caption_;
+  DialogProc proc_;
+  bool visible_ = false;
+  int focus_ = 0;
+  std::map<int, ControlState> controls_;
+};
+
+class HeadlessDisplay;
+class HeadlessSoundDevice;
+class HeadlessKeyboard;
+
+class HeadlessPlatform : public PosixPlatform {
+ public:
+  HeadlessPlatform();
+  ~HeadlessPlatform() override;
+
+  // ---- settings a test or the runner chooses ----
+  void setWindowHandle(WindowHandle handle) { handle_ = handle; }
+  void setExecutablePath(const std::string& path) { executablePath_ = path; }
+  void setDepth(int bitsPerPixel) { depth_ = bitsPerPixel; }
+  void answerNext(BoxResult answer) { answers_.push_back(answer); }
+  void setDefaultAnswer(BoxResult answer) { defaultAnswer_ = answer; }
+  void answerOpenPath(const std::string& path) { pathAnswers_.push_back(path); }
+  void answerCancel() { pathAnswers_.push_back(std::string()); }
+  void failWindowCreation(bool fail) { failWindow_ = fail; }
+  void failVideoStep(int step) { videoFailStep_ = step; }    // 1-4
+  void failSoundStep(int step) { soundFailStep_ = step; }    // 1-6
+  void failKeyboardStep(int step) { keyboardFailStep_ = step; }  // 1, 2, 3, 5
+  void failKeyRead(bool fail) { keyReadFails_ = fail; }
+  void failBlock(const std::string& nameSuffix) { failingBlockSuffix_ = nameSuffix; }
+  void failLockOfSound(bool fail) { soundLockFails_ = fail; }
+  void setKey(int scanCode, bool down) { keys_[scanCode & 255] = down ? 0x80 : 0; }
+  void clearKeys();
+  void setIdleHandler(std::function<void()> handler) { idle_ = std::move(handler); }
+  void setMessageEcho(bool echo) { echoBoxes_ = echo; }
+
+  // ---- what happened ----
+  const std::vector<RecordedBox>& boxes() const { return boxes_; }
+  void clearBoxes() { boxes_.clear(); }
+  bool menuChecked(int command) const;
+  bool mainWindowExists() const { return windowExists_; }
+  bool mainWindowShown() const { return windowShown_; }
+  bool acceptsDroppedFiles() const { return acceptsDrops_; }
+  int presentCount() const { return presents_; }
+  Rect lastPresentSource() const { return lastSource_; }
+  const std::vector<uint8_t>& framePixels() const { return frame_; }
+  int framePitch() const { return framePitch_; }
+  const std::vector<int16_t>& writtenSamples() const { return samples_; }
+  const std::vector<uint8_t>& soundRing() const { return ring_; }
+  bool soundPlaying() const { return soundPlaying_; }
+  std::vector<HeadlessDialog*> dialogs() const;
+  HeadlessDialog* dialogByNumber(int number) const;
+  uint32_t virtualTime() const { return clock_; }
+  void advanceClock(uint32_t ms) { clock_ += ms; }
+  std::vector<std::string> openedLibraries;
+
+  // Delivers a message to the main window procedure at once (as the system would).
+  void sendToMainWindow(const WindowMessage& message);
+  void dropFile(const std::string& path);
+  void command(int number);
+
+  // ---- Platform ----
+  bool createMainWindow(const std::string& title, const Rect& outer,
+                        const std::vector<MenuEntry>& menu,
+                        const std::vector<Accelerator>& accelerators,
+                        MainWindowProc proc) override;
+  void destroyMainWindow() override;
+  WindowHandle mainWindow() const override { return windowExists_ ? handle_ : 0; }
+  void showMainWindow() override;
+  void setTitle(const std::string& title) override { title_ = title; }
+  std::string title() const override { return title_; }
+  Rect outerRect() const override { return outer_; }
+  Rect clientRect() const override;
+  Rect clientRectOnScreen() const override;
+  void moveMainWindow(const Rect& outer) override;
+  void checkMenuItem(int command, bool on) override { checks_[command] = on; }
+  void acceptDroppedFiles() override { acceptsDrops_ = true; }
+
+  int runMessageLoop() override;
+  void pumpPending() override;
+  void postQuit(int code) override;
+  void postMessage(WindowHandle window, const WindowMessage& message) override;
+
+  BoxResult messageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                       BoxKind kind) override;
+  bool askOpenPath(WindowHandle owner, std::string& path, const std::vector<FileFilter>& filters,
+                   bool mustExist) override;
+  bool askSavePath(WindowHandle owner, std::string& path, const std::vector<FileFilter>& filters,
+                   const std::string& defaultExtension) override;
+  std::vector<FileFilter> lastFilters;
+  std::string lastDefaultExtension;
+
+  Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) override;
+  void destroyDialog(Dialog* dialog) override;
+
+  std::unique_ptr<Display> createDisplay() override;
+  std::unique_ptr<SoundDevice> createSoundDevice() override;
+  std::unique_ptr<Keyboard> createKeyboard() override;
+
+  bool openSharedBlock(const std::string& name, size_t size, SharedBlock& out) override;
+  void* loadLibrary(const std::string& relativePath) override;
+
+  uint32_t tickMs() override { return clock_; }
+  void sleepMs(uint32_t ms) override { clock_ += ms; }
+  std::string executablePath() override;
+
+  int startProgram(const std::string& path, const std::string& parameter) override;
+  std::vector<std::pair<std::string, std::string>> startedPrograms;
+  bool sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
+                         intptr_t lParam) override;
+  struct SentMessage {
+    WindowHandle window;
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+  };
+  std::vector<SentMessage> sentMessages;
+  std::vector<WindowHandle> liveWindows;
+  bool isWindow(WindowHandle window) override;
+
+ private:
+  friend class HeadlessDisplay;
+  friend class HeadlessSoundDevice;
+  friend class HeadlessKeyboard;
+  void deliverQueued();
+
+  WindowHandle handle_;
+  std::string executablePath_;
+  int depth_ = 32;
+  std::deque<BoxResult> answers_;
+  BoxResult defaultAnswer_ = BoxResult::no;
+  std::deque<std::string> pathAnswers_;
+  bool failWindow_ = false;
+  int videoFailStep_ = 0, soundFailStep_ = 0, keyboardFailStep_ = 0;
+  bool keyReadFails_ = false, soundLockFails_ = false;
+  std::string failingBlockSuffix_;
+  uint8_t keys_[256] = {};
+  std::function<void()> idle_;
+  bool echoBoxes_ = false;
+
+  std::vector<RecordedBox> boxes_;
+  std::map<int, bool> checks_;
+  bool windowExists_ = false, windowShown_ = false, acceptsDrops_ = false;
+  std::string title_;
+  Rect outer_;
+  MainWindowProc proc_ = nullptr;
+  std::deque<std::pair<WindowHandle, WindowMessage>> queue_;
+  bool quitPosted_ = false;
+  int quitCode_ = 0;
+
+  std::vector<std::unique_ptr<HeadlessDialog>> dialogs_;
+  WindowHandle nextDialogHandle_ = 0x10000;
+
+  std::vector<uint8_t> frame_;
+  int framePitch_ = 0;
+  int presents_ = 0;
+  Rect lastSource_;
+
+  std::vector<uint8_t> ring_;
+  std::vector<int16_t> samples_;
+  bool soundPlaying_ = false;
+
+  uint32_t clock_ = 1000;
+};
+
+// The installed platform as the headless backend (tests and the runner only).
+HeadlessPlatform& headless();

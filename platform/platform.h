@@ -1,0 +1,310 @@
+// The seam between the emulator and the system it runs on. Everything above
+// platform/ reaches windows, dialogs, message boxes, the display, the sound
+// device, the keyboard, shared memory, libraries, the clock and files through
+// the one installed Platform instance.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using WindowHandle = uint32_t;
+
+// Window messages. The named ids are our own; peers share the numeric ones.
+enum MessageId : uint32_t {
+  msgClose = 1,
+  msgDestroy,
+  msgSetFocus,
+  msgKillFocus,
+  msgPaint,
+  msgShowWindow,
+  msgWindowPosChanged,
+  msgCommand,
+  msgDropFiles,
+  msgUser1 = 1025,       // WM_USER + 1, used between tool windows
+  msgCompanion = 23344,  // the companion editor's message, both directions
+};
+
+struct WindowMessage {
+  uint32_t id = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+  std::string path;  // msgDropFiles: the first dropped file
+};
+
+using MainWindowProc = void (*)(const WindowMessage&);
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
+};
+
+// ---- message boxes and file dialogs ----
+enum class BoxKind { ok, yesNo };
+enum class BoxResult { ok, yes, no };
+
+struct FileFilter {
+  std::string text;
+  std::string pattern;
+};
+
+// ---- menus and keys ----
+// One entry of the main menu, in order. A pop-up opens a level that the next
+// popupEnd closes; a separator has no text.
+enum class MenuEntryKind { item, separator, popup, popupEnd };
+
+struct MenuEntry {
+  MenuEntryKind kind = MenuEntryKind::item;
+  int command = 0;
+  const char* text = "";  // with '&' before the access letter and '\t' before the key text
+};
+
+// Keys of the accelerator table in Windows virtual-key numbering
+// ('0'-'9', 'A'-'Z', F1 = 0x70 ... F12 = 0x7B).
+struct Accelerator {
+  int virtualKey = 0;
+  bool control = false;
+  int command = 0;
+};
+
+// ---- dialogs (the tool windows) ----
+enum class ControlKind {
+  button,
+  defaultButton,
+  checkBox,
+  edit,
+  readOnlyEdit,
+  label,
+  notifyingLabel,
+  groupBox,
+  listBox,
+  dropDownList,
+  pictureView,
+};
+
+struct ControlTemplate {
+  int id = 0;
+  ControlKind kind = ControlKind::label;
+  std::string text;
+  int x = 0, y = 0, width = 0, height = 0;  // dialog units
+  bool hidden = false;
+  bool centred = false;
+};
+
+struct DialogTemplate {
+  int number = 0;
+  std::string caption;
+  int width = 0, height = 0;  // dialog units
+  std::vector<ControlTemplate> controls;
+};
+
+enum class DialogEventKind {
+  created,
+  shown,
+  hidden,
+  activated,
+  deactivated,
+  setFocus,
+  command,
+  mouseMove,
+  leftButtonDown,
+  keyDown,
+  close,
+  destroy,
+  user1,
+};
+
+enum class Notification { click, selectionChange, doubleClick };
+
+struct DialogEvent {
+  DialogEventKind kind = DialogEventKind::created;
+  int control = 0;  // command, keyDown: the control's id
+  Notification notification = Notification::click;
+  int x = 0, y = 0;   // mouse events, client coordinates
+  int key = 0;        // keyDown: scan code
+  uintptr_t wParam = 0;  // user1
+  intptr_t lParam = 0;
+};
+
+class Dialog;
+using DialogProc = void (*)(Dialog&, const DialogEvent&);
+
+// A picture view's image in the desktop pixel format.
+struct PixelImage {
+  uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  int pitchBytes = 0;
+};
+
+class Dialog {
+ public:
+  virtual ~Dialog() = default;
+  virtual WindowHandle handle() const = 0;
+  virtual int number() const = 0;
+
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual bool isVisible() const = 0;
+  virtual void setCaption(const std::string& text) = 0;
+  virtual std::string caption() const = 0;
+
+  virtual std::string text(int id) const = 0;
+  virtual void setText(int id, const std::string& text) = 0;
+  virtual bool checked(int id) const = 0;
+  virtual void setChecked(int id, bool on) = 0;
+
+  virtual void listReset(int id) = 0;
+  virtual void listAdd(int id, const std::string& item) = 0;
+  virtual void listSelect(int id, int index) = 0;
+  virtual int listSelection(int id) const = 0;  // -1: none
+  virtual int listCount(int id) const = 0;
+  virtual std::string listItemText(int id, int index) const = 0;
+
+  virtual void showControl(int id, bool visible) = 0;
+  virtual bool controlVisible(int id) const = 0;
+  virtual void focusControl(int id) = 0;
+  virtual int focusedControl() const = 0;
+  virtual Rect controlRect(int id) const = 0;
+  virtual void moveControl(int id, const Rect& rect) = 0;
+
+  // The picture view's image, created on first use in the given size.
+  virtual PixelImage pictureImage(int id, int width, int height) = 0;
+  virtual void updatePicture(int id) = 0;
+};
+
+// ---- display ----
+// The steps of opening the display; each can fail on its own.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual bool connect() = 0;
+  virtual bool setWindowed() = 0;
+  virtual bool createPrimary() = 0;
+  virtual bool createImage(int width, int height) = 0;
+  virtual int bitsPerPixel() = 0;
+  virtual bool lock(uint8_t*& base, int& pitchBytes) = 0;
+  virtual void unlock() = 0;
+  // Stretching copy of a rectangle of the image into the main window's client area.
+  virtual void present(const Rect& source) = 0;
+};
+
+// ---- sound ----
+struct SoundLock {
+  uint8_t* part1 = nullptr;
+  uint32_t bytes1 = 0;
+  uint8_t* part2 = nullptr;
+  uint32_t bytes2 = 0;
+};
+
+// 16-bit mono 44100 Hz looping ring, played continuously once started.
+class SoundDevice {
+ public:
+  virtual ~SoundDevice() = default;
+  virtual bool open() = 0;
+  virtual bool setPriority() = 0;
+  virtual bool createPrimary() = 0;
+  virtual bool setFormat() = 0;
+  virtual bool createRing(uint32_t bytes) = 0;
+  virtual bool play() = 0;
+  virtual void stop() = 0;
+  virtual bool lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock& out) = 0;
+  virtual bool unlock(const SoundLock& parts) = 0;
+};
+
+// ---- keyboard ----
+// Key state in DirectInput scan-code numbering: 256 bytes, non-zero = down.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool create() = 0;
+  virtual bool createDevice() = 0;
+  virtual bool setDataFormat() = 0;
+  virtual void setCooperative() = 0;
+  virtual bool acquire() = 0;
+  virtual bool readState(uint8_t state[256]) = 0;
+};
+
+// ---- shared memory ----
+struct SharedBlock {
+  int fd = -1;
+  void* view = nullptr;
+  size_t size = 0;
+};
+
+// ---- the platform ----
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Main window
+  virtual bool createMainWindow(const std::string& title, const Rect& outer,
+                                const std::vector<MenuEntry>& menu,
+                                const std::vector<Accelerator>& accelerators,
+                                MainWindowProc proc) = 0;
+  virtual void destroyMainWindow() = 0;
+  virtual WindowHandle mainWindow() const = 0;
+  virtual void showMainWindow() = 0;
+  virtual void setTitle(const std::string& title) = 0;
+  virtual std::string title() const = 0;
+  virtual Rect outerRect() const = 0;
+  virtual Rect clientRect() const = 0;            // left/top 0
+  virtual Rect clientRectOnScreen() const = 0;
+  virtual void moveMainWindow(const Rect& outer) = 0;
+  virtual void checkMenuItem(int command, bool on) = 0;
+  virtual void acceptDroppedFiles() = 0;
+
+  // Message loop
+  virtual int runMessageLoop() = 0;   // until the quit message; returns its code
+  virtual void pumpPending() = 0;     // handles what waits, never waits
+  virtual void postQuit(int code) = 0;
+  virtual void postMessage(WindowHandle window, const WindowMessage& message) = 0;
+
+  // Boxes and file dialogs
+  virtual BoxResult messageBox(WindowHandle owner, const std::string& text,
+                               const std::string& caption, BoxKind kind) = 0;
+  virtual bool askOpenPath(WindowHandle owner, std::string& path,
+                           const std::vector<FileFilter>& filters, bool mustExist) = 0;
+  virtual bool askSavePath(WindowHandle owner, std::string& path,
+                           const std::vector<FileFilter>& filters,
+                           const std::string& defaultExtension) = 0;
+
+  // Tool windows
+  virtual Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) = 0;
+  virtual void destroyDialog(Dialog* dialog) = 0;
+
+  // Devices
+  virtual std::unique_ptr<Display> createDisplay() = 0;
+  virtual std::unique_ptr<SoundDevice> createSoundDevice() = 0;
+  virtual std::unique_ptr<Keyboard> createKeyboard() = 0;
+
+  // Shared memory: the block of that name, at least size bytes long.
+  virtual bool openSharedBlock(const std::string& name, size_t size, SharedBlock& out) = 0;
+  virtual void releaseSharedBlock(const std::string& name, SharedBlock& block) = 0;
+
+  // Libraries, resolved against the executable's folder
+  virtual void* loadLibrary(const std::string& relativePath) = 0;
+  virtual void* librarySymbol(void* library, const char* name) = 0;
+  virtual void freeLibrary(void* library) = 0;
+
+  // Clock
+  virtual uint32_t tickMs() = 0;
+  virtual void sleepMs(uint32_t ms) = 0;
+
+  // Files and programs
+  virtual std::string executablePath() = 0;
+  virtual bool createDirectory(const std::string& path) = 0;
+  virtual int startProgram(const std::string& path, const std::string& parameter) = 0;
+
+  // Messages between processes
+  virtual bool sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                 intptr_t lParam) = 0;
+  virtual bool isWindow(WindowHandle window) = 0;
+  virtual void bringToForeground(WindowHandle window) = 0;
+};
+
+Platform& platform();
+void installPlatform(Platform* instance);

@@ -1,0 +1,48 @@
+// The services that every Linux backend shares: shared memory blocks, the
+// plug-in library, the clock, paths, starting programs and the window-message
+// transport between processes.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+class PosixPlatform : public Platform {
+ public:
+  ~PosixPlatform() override;
+
+  bool openSharedBlock(const std::string& name, size_t size, SharedBlock& out) override;
+  void releaseSharedBlock(const std::string& name, SharedBlock& block) override;
+
+  void* loadLibrary(const std::string& relativePath) override;
+  void* librarySymbol(void* library, const char* name) override;
+  void freeLibrary(void* library) override;
+
+  uint32_t tickMs() override;
+  void sleepMs(uint32_t ms) override;
+
+  std::string executablePath() override;
+  bool createDirectory(const std::string& path) override;
+  int startProgram(const std::string& path, const std::string& parameter) override;
+
+  bool sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
+                         intptr_t lParam) override;
+  bool isWindow(WindowHandle window) override;
+  void bringToForeground(WindowHandle window) override;
+
+ protected:
+  // Opens the datagram socket on which other processes reach `window`.
+  bool openMessageSocket(WindowHandle window);
+  void closeMessageSocket();
+  int messageSocket() const { return socketFd_; }
+  // Takes one waiting datagram from a sender of the same user; false when none waits.
+  bool receiveWindowMessage(WindowMessage& out);
+
+ private:
+  int socketFd_ = -1;
+  std::string socketPath_;
+};
+
+// The folder that holds the sockets of every window of this user.
+std::string messageSocketFolder();
+std::string messageSocketPath(WindowHandle window);

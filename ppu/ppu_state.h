@@ -1,0 +1,45 @@
+// The PPU's registers, latches, sprite and palette RAM and its page tables.
+#pragma once
+
+#include <cstdint>
+
+struct PpuState {
+  uint8_t writeToggle = 0;
+  uint8_t readBuffer = 0;
+  uint16_t tempAddress = 0;
+  uint16_t vramAddress = 0;
+  uint8_t vblankFlag = 0;      // 0x80 or 0
+  uint8_t spriteZeroHit = 0;   // 0x40 or 0
+  uint8_t spriteOverflow = 0;  // 0x20 or 0
+  uint8_t fineX = 0;
+  uint8_t control = 0;
+  uint8_t mask = 0;
+  uint8_t dataLatch = 0;
+  uint8_t oamAddress = 0;
+  uint8_t spriteRam[256] = {};
+  uint8_t paletteRam[32] = {};
+  uint8_t* chrPages[16] = {};
+  uint8_t* chrWritePages[16] = {};
+  uint8_t* nameTablePages[4] = {};
+};
+
+extern PpuState ppu;
+
+inline bool renderingEnabled() { return (ppu.mask & 0x18) != 0; }
+
+// CPU-side register handlers ($2000-$2007).
+void writeControl(uint8_t value);
+void writeMask(uint8_t value);
+void writeOamAddress(uint8_t value);
+void writeOamData(uint8_t value);
+void writeScroll(uint8_t value);
+void writeAddress(uint8_t value);
+void writeData(uint8_t value);
+void readStatus();
+void readOamData();
+void readData();
+
+void spriteDma(uint8_t page);
+uint8_t vramRead();
+void vramWrite(uint8_t value);
+void resetPpu();

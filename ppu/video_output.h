@@ -1,0 +1,22 @@
+// The colour table and the picture in the main window.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+struct FrameBuffer {
+  void* base = nullptr;
+  int pitch = 0;  // in pixels
+};
+
+// Exactly one form exists while video output is open.
+extern uint32_t* colourTable32;
+extern uint16_t* colourTable16;
+
+int initVideo();
+void shutdownVideo();
+FrameBuffer lockFrame();
+void presentFrame();
+void repaintFrame();
+void updateDestination();

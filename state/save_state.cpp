@@ -1,0 +1,8 @@
+// Placeholder until save states land.
+#include "state/save_state.h"
+std::string sideFilePath(const char*, const char*) { return {}; }
+void saveState() {}
+void loadState() {}
+int writeState(std::FILE*) { return 0; }
+int readState(std::FILE*) { return 0; }
+void reportStateError(int) {}

@@ -1,0 +1,12 @@
+// Save states: ten slots per image.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+std::string sideFilePath(const char* subdirectory, const char* extension);
+void saveState();
+void loadState();
+int writeState(std::FILE* file);
+int readState(std::FILE* file);
+void reportStateError(int code);

@@ -1,0 +1,112 @@
+// The shared memory blocks: names, descriptors, and what another mapping sees.
+#include <sys/mman.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/memory_areas.h"
+#include "core/memory_blocks.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+class MemoryBlocksTest : public MachineTest {};
+
+TEST_F(MemoryBlocksTest, NameCarriesHandleAndIndex) {
+  char name[192];
+  formatBlockName(name, 0x1F2, 4);
+  EXPECT_STREQ(name, "quillmerehold 000001F204");
+  EXPECT_EQ(std::strlen(name), 24u);
+  EXPECT_EQ(name[22], '0');
+  EXPECT_EQ(name[23], '4');
+}
+
+TEST_F(MemoryBlocksTest, MachineBlocksHaveTheirDescriptors) {
+  host.setWindowHandle(0x1F2 + static_cast<WindowHandle>(getpid() << 12));
+  ASSERT_EQ(startUp(), 0);
+
+  const uint8_t* chrram = memoryBlocks[blockChrRam].start;
+  ASSERT_NE(chrram, nullptr);
+  const uint8_t expectedHead[] = {1, 'n', 'e', 's', ' ', 't', 'i', 'l', 'e', 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0};
+  EXPECT_EQ(std::memcmp(chrram, expectedHead, sizeof expectedHead), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(chrram + 16), "chrram");
+  const uint8_t expectedTail[] = {0, 0, 5, 0, 0, 0, 0, 0x00, 0x40, 0x00, 0x00};
+  EXPECT_EQ(std::memcmp(chrram + 144, expectedTail, sizeof expectedTail), 0);
+  EXPECT_EQ(memoryAreas.chrRam, chrram + 155);
+
+  const uint8_t* ram = memoryBlocks[blockRam].start;
+  EXPECT_EQ(std::memcmp(ram + 1, "raw data", 9), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(ram + 16), "2k ram");
+  uint32_t declared;
+  std::memcpy(&declared, ram + 144, 4);
+  EXPECT_EQ(declared, 2048u);
+  EXPECT_EQ(memoryAreas.internalRam, ram + 152);
+
+  std::memcpy(&declared, memoryBlocks[blockWram].start + 144, 4);
+  EXPECT_EQ(declared, 8192u);
+  std::memcpy(&declared, memoryBlocks[blockNameTables].start + 144, 4);
+  EXPECT_EQ(declared, 4096u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(memoryBlocks[blockNameTables].start + 16), "Name Tables");
+}
+
+TEST_F(MemoryBlocksTest, AnotherMappingSeesTheSameBytes) {
+  ASSERT_EQ(startUp(), 0);
+  memoryAreas.internalRam[0] = 0x55;
+
+  std::string name = std::string("/") + memoryBlocks[blockRam].name;
+  int fd = shm_open(name.c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  auto* other = static_cast<uint8_t*>(mmap(nullptr, 2304, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  ASSERT_NE(other, MAP_FAILED);
+  EXPECT_EQ(other[152], 0x55);
+  other[153] = 0x66;  // an edit from the companion editor
+  EXPECT_EQ(memoryAreas.internalRam[1], 0x66);
+  munmap(other, 2304);
+  close(fd);
+}
+
+TEST_F(MemoryBlocksTest, ZeroChrImageGetsA256ByteChrromBlock) {
+  ASSERT_EQ(startUp(), 0);
+  ASSERT_EQ(createImageBlocks(16384, 0), 0);
+  EXPECT_EQ(blockDirectory.mappingHandles[blockChrRom].size, 256u);
+  uint32_t declared;
+  std::memcpy(&declared, memoryBlocks[blockChrRom].start + 151, 4);
+  EXPECT_EQ(declared, 0u);
+  EXPECT_EQ(blockDirectory.mappingHandles[blockPrgRom].size, 16384u + 256u);
+}
+
+TEST_F(MemoryBlocksTest, SecondImageReplacesPrgAndChrBlocks) {
+  ASSERT_EQ(startUp(), 0);
+  ASSERT_EQ(createImageBlocks(16384, 8192), 0);
+  ASSERT_EQ(createImageBlocks(32768, 16384), 0);
+  EXPECT_EQ(blockDirectory.mappingHandles[blockPrgRom].size, 32768u + 256u);
+  EXPECT_EQ(blockDirectory.mappingHandles[blockChrRom].size, 16384u + 256u);
+  uint32_t declared;
+  std::memcpy(&declared, memoryBlocks[blockPrgRom].start + 144, 4);
+  EXPECT_EQ(declared, 32768u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(memoryBlocks[blockChrRam].start + 16), "chrram");
+}
+
+TEST_F(MemoryBlocksTest, ReleasedBlocksLeaveNoNameBehind) {
+  ASSERT_EQ(startUp(), 0);
+  std::string name = std::string("/") + memoryBlocks[blockWram].name;
+  blockDirectory.releaseAll();
+  int fd = shm_open(name.c_str(), O_RDONLY, 0);
+  EXPECT_LT(fd, 0);
+  if (fd >= 0) close(fd);
+}
+
+TEST_F(MemoryBlocksTest, StaleBlockOfACrashedRunIsReused) {
+  char name[192];
+  formatBlockName(name, platform().mainWindow() ? platform().mainWindow() : static_cast<WindowHandle>(getpid()), 0);
+  int fd = shm_open((std::string("/") + name).c_str(), O_CREAT | O_RDWR, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 100), 0);  // smaller than the block will be
+  close(fd);
+  ASSERT_EQ(startUp(), 0);
+  EXPECT_EQ(blockDirectory.mappingHandles[blockRam].size, 2304u);
+  memoryAreas.internalRam[2047] = 1;  // the whole view exists
+}
+
+}  // namespace

@@ -358,7 +358,17 @@ int HeadlessPlatform::runMessageLoop() {
 }
 
 void HeadlessPlatform::pumpPending() {
+  if (pump_) pump_();
   if (!quitPosted_) deliverQueued();
+}
+
+uint32_t HeadlessPlatform::tickMs() { return realClock_ ? PosixPlatform::tickMs() : clock_; }
+
+void HeadlessPlatform::sleepMs(uint32_t ms) {
+  if (realClock_)
+    PosixPlatform::sleepMs(ms);
+  else
+    clock_ += ms;
 }
 
 void HeadlessPlatform::postQuit(int code) {
@@ -445,9 +455,13 @@ std::string HeadlessPlatform::executablePath() {
   return executablePath_.empty() ? PosixPlatform::executablePath() : executablePath_;
 }
 
+// Records the request and answers as the system would, without starting anything.
 int HeadlessPlatform::startProgram(const std::string& path, const std::string& parameter) {
   startedPrograms.emplace_back(path, parameter);
-  return PosixPlatform::startProgram(path, parameter);
+  if (access(path.c_str(), X_OK) == 0) return 0;
+  auto slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  return access(folder.c_str(), F_OK) == 0 ? 2 : 3;
 }
 
 bool HeadlessPlatform::sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -111,6 +111,10 @@ class HeadlessPlatform : public PosixPlatform {
   void clearKeys();
   void setIdleHandler(std::function<void()> handler) { idle_ = std::move(handler); }
   void setMessageEcho(bool echo) { echoBoxes_ = echo; }
+  // Called at the start of every pumpPending, that is once per emulated frame.
+  void setPumpHandler(std::function<void()> handler) { pump_ = std::move(handler); }
+  // Real milliseconds and real sleeping instead of the virtual clock.
+  void useRealClock(bool real) { realClock_ = real; }
 
   // ---- what happened ----
   const std::vector<RecordedBox>& boxes() const { return boxes_; }
@@ -178,8 +182,8 @@ class HeadlessPlatform : public PosixPlatform {
   bool openSharedBlock(const std::string& name, size_t size, SharedBlock& out) override;
   void* loadLibrary(const std::string& relativePath) override;
 
-  uint32_t tickMs() override { return clock_; }
-  void sleepMs(uint32_t ms) override { clock_ += ms; }
+  uint32_t tickMs() override;
+  void sleepMs(uint32_t ms) override;
   std::string executablePath() override;
 
   int startProgram(const std::string& path, const std::string& parameter) override;
@@ -215,6 +219,8 @@ class HeadlessPlatform : public PosixPlatform {
   uint8_t keys_[256] = {};
   std::function<void()> idle_;
   bool echoBoxes_ = false;
+  std::function<void()> pump_;
+  bool realClock_ = false;
 
   std::vector<RecordedBox> boxes_;
   std::map<int, bool> checks_;

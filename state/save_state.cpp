@@ -1,6 +1,5 @@
 // Placeholder until save states land.
 #include "state/save_state.h"
-std::string sideFilePath(const char*, const char*) { return {}; }
 void saveState() {}
 void loadState() {}
 int writeState(std::FILE*) { return 0; }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-std::string sideFilePath(const char* subdirectory, const char* extension);
 void saveState();
 void loadState();
 int writeState(std::FILE* file);

@@ -1,5 +1,7 @@
 #include "cart/mapper_plugin.h"
 
+#include <string>
+
 #include "app/shell.h"
 #include "cart/host_table.h"
 
@@ -33,7 +35,12 @@ bool createMapperInstance(uint8_t mapperNumber) {
   if (!mapperPlugin.mapperLibrary) return false;
   auto create = reinterpret_cast<MapperCreateInstance>(mapperPlugin.mapperLibrary[libraryCreateInstance]);
   mapperPlugin.instance = create ? create(mapperNumber) : nullptr;
-  if (!mapperPlugin.instance) return false;
+  if (!mapperPlugin.instance) {
+    // The image stays unloaded; say why instead of leaving the user guessing.
+    reportError("Mapper " + std::to_string(mapperNumber) +
+                " is not supported, so this image cannot be run");
+    return false;
+  }
   setHostImageWords();
   return true;
 }

@@ -7,3 +7,4 @@ void apuEndFrame(int32_t) {}
 int32_t earliestIrq() { return 0x40000000; }
 int initApu() { return 0; }
 void apuReset(bool, int) {}
+void sampleBufferEndFrame(int32_t) {}

@@ -10,3 +10,7 @@ void apuEndFrame(int32_t time);
 int32_t earliestIrq();
 int initApu();
 void apuReset(bool palTiming, int initialDac);
+
+// The sample buffer's end of frame: publishes the samples of the frame that
+// apuEndFrame(time) just closed. Call right after it, with the same time.
+void sampleBufferEndFrame(int32_t time);

@@ -1,12 +1,337 @@
-// Placeholder until image loading lands.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "apu/sound_output.h"
 #include "cart/image.h"
+#include "cart/image_memory.h"
+#include "core/bus.h"
+#include "core/machine_state.h"
+#include "core/memory_blocks.h"
+#include "core/replacement_file.h"
+
 ImageInfo imageInfo;
-int loadImage() { return 1; }
-uint32_t readImageHeader(uint8_t*) { return 0; }
-int checkHeader(const uint8_t*, uint32_t&) { return 2; }
-int askHeaderQuestions(int) { return 1; }
-bool placeImage(uint32_t) { return false; }
-bool cleanAndReload() { return false; }
-void saveImage() {}
-void regionFromPath(const char*) {}
-int openImageDialog() { return 1; }
+
+namespace {
+
+constexpr uint32_t headerBytes = 16;
+constexpr uint32_t trainerBytes = 512;
+// A footer is shown as text; more than this is garbage that is not worth keeping.
+constexpr long maxFooterBytes = 65536;
+
+// The PRG and CHR blocks hold the data of the file whose header imageInfo shows.
+// Cleared whenever a header replaces imageInfo's values, so "Save Rom" never
+// writes one image's data under another image's name.
+bool imagePlaced = false;
+
+uint32_t dataOffset() { return headerBytes + (imageInfo.trainerBit ? trainerBytes : 0); }
+
+bool isPowerOfTwo(unsigned value) { return value != 0 && (value & (value - 1)) == 0; }
+
+unsigned largestPowerOfTwoNotAbove(unsigned value) {
+  unsigned power = 1;
+  while (power * 2 <= value) power *= 2;
+  return power;
+}
+
+unsigned smallestPowerOfTwoNotBelow(unsigned value) {
+  unsigned power = 1;
+  while (power < value) power *= 2;
+  return power;
+}
+
+uint16_t chrMaskFor(uint8_t chrBanks) {
+  if (chrBanks <= 1) return static_cast<uint16_t>(chrBanks * 8 - 1);
+  return static_cast<uint16_t>(smallestPowerOfTwoNotBelow(chrBanks) * 8 - 1);
+}
+
+// The whole file, or its end when it holds less than asked; the rest stays 0.
+void readInto(std::FILE* file, uint8_t* destination, size_t bytes) {
+  if (!destination || bytes == 0) return;
+  size_t got = std::fread(destination, 1, bytes, file);
+  if (got < bytes) std::memset(destination + got, 0, bytes - got);
+}
+
+void readFooter(std::FILE* file) {
+  imageInfo.footerText.reset();
+  long start = static_cast<long>(dataOffset()) + static_cast<long>(imageInfo.dataSize);
+  if (std::fseek(file, 0, SEEK_END) != 0) return;
+  long end = std::ftell(file);
+  if (end <= start) return;
+  long length = std::min(end - start, maxFooterBytes);
+  if (std::fseek(file, start, SEEK_SET) != 0) return;
+  auto footer = std::make_unique<std::vector<uint8_t>>(static_cast<size_t>(length) + 1, 0);
+  size_t got = std::fread(footer->data(), 1, static_cast<size_t>(length), file);
+  footer->resize(got + 1);
+  footer->back() = 0;
+  imageInfo.footerText = std::move(footer);
+}
+
+// What stays when a load fails after the previous image's blocks were given up.
+void abandonImage() {
+  detachImageMemory();
+  imagePlaced = false;
+  machine.imageLoaded = false;
+  machine.running = false;
+}
+
+// The file a rewrite replaces: the target of a link rather than the link itself.
+std::string rewriteTarget(const char* path) {
+  char resolved[PATH_MAX];
+  if (realpath(path, resolved)) return resolved;
+  return path;
+}
+
+}  // namespace
+
+uint32_t readImageHeader(uint8_t header[16]) {
+  std::memset(header, 0, headerBytes);
+  if (!imagePath[0]) return 0;
+  std::FILE* file = std::fopen(imagePath, "rb");
+  if (!file) return 0;
+  struct stat info {};
+  uint32_t length = 0;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // Anything near 4 GB is garbage behind the data either way.
+    length = info.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.st_size);
+    if (std::fread(header, 1, headerBytes, file) < headerBytes) {
+      // Bytes the file does not have read as 0; fread may have left a partial copy.
+    }
+  }
+  std::fclose(file);
+  return length;
+}
+
+int checkHeader(const uint8_t header[16], uint32_t& size) {
+  bool magic = header[0] == 'N' && header[1] == 'E' && (header[2] == 'S' || header[2] == 'Z') &&
+               header[3] == 0x1A;
+  if (!magic) return 2;
+
+  imagePlaced = false;
+  imageInfo.prgBanks = header[4];
+  imageInfo.chrBanks = header[5];
+  imageInfo.mirroringBit = header[6] & 0x01;
+  imageInfo.batteryBit = header[6] & 0x02;
+  imageInfo.trainerBit = header[6] & 0x04;
+  imageInfo.fourScreenBit = header[6] & 0x08;
+  imageInfo.mapperNumber = static_cast<uint8_t>((header[7] & 0xF0) | (header[6] >> 4));
+  imageInfo.footerText.reset();
+  imageInfo.hasExtraData = false;
+
+  // The byte counts go out for every code, so that an image loaded after a
+  // question still knows how much of its file is data.
+  int64_t expected = (int64_t{imageInfo.prgBanks} * 2 + imageInfo.chrBanks) * 8192;
+  int64_t rest = int64_t{size} - expected - headerBytes;
+  size = static_cast<uint32_t>(expected);
+  imageInfo.extraBytes = static_cast<uint16_t>(rest);
+
+  if (imageInfo.prgBanks == 0) return 3;
+  imageInfo.prgMask = static_cast<uint16_t>(largestPowerOfTwoNotAbove(imageInfo.prgBanks) * 16 - 1);
+  imageInfo.chrMask = chrMaskFor(imageInfo.chrBanks);
+  if (!isPowerOfTwo(imageInfo.prgBanks)) return 4;
+
+  int64_t d = rest - (imageInfo.trainerBit ? trainerBytes : 0);
+  int code;
+  if (d == 0) {
+    code = 0;
+  } else if (d > 0) {
+    imageInfo.hasExtraData = true;
+    code = (d == 127 || d == 128) ? 5 : 6;
+  } else if (d == -512) {
+    code = imageInfo.trainerBit ? 7 : 8;
+  } else {
+    code = 9;
+  }
+  if (header[15] == '!') code |= 0x20;
+  for (int i = 8; i < 16; ++i) {
+    if (header[i] != 0) {
+      code |= 0x40;
+      break;
+    }
+  }
+  return code;
+}
+
+int askHeaderQuestions(int code) {
+  imageInfo.cleanHeader = false;
+  const char* cleaningQuestion = nullptr;
+  if (code & 0x20) {
+    // The high nibble came from the bytes the dump tool damaged.
+    imageInfo.mapperNumber &= 0x0F;
+    cleaningQuestion =
+        "Tapegrub! rom. Do you want to clean the header (along with other extra/bad data) ? "
+        "Tapegrub usually have bad headers, may need to change header info";
+  } else if (code & 0x40) {
+    cleaningQuestion =
+        "Junk in the header (byte 8-F are not zeros), do you want to clean the header?";
+  }
+  if (cleaningQuestion && showBox(cleaningQuestion, BoxKind::yesNo) == BoxResult::yes) {
+    imageInfo.cleanHeader = true;
+    return 0;
+  }
+
+  switch (code & 0x9F) {
+    case 0:
+      return 0;
+    case 2:
+      showBox("Invalid Header");
+      return 2;
+    case 3:
+      showBox("No Prg Rom");
+      return 3;
+    case 4:
+      return showBox("PrgRom is not a multiple of 2, do you want to continue", BoxKind::yesNo) ==
+                     BoxResult::yes
+                 ? 0
+                 : 4;
+    case 5:
+    case 6: {
+      const char* question = (code & 0x9F) == 5
+                                 ? "Remove Footer? (and other junk data)"
+                                 : "Garbage at end of rom?, Do you want to remove it?";
+      if (showBox(question, BoxKind::yesNo) == BoxResult::yes) imageInfo.cleanHeader = true;
+      return 0;
+    }
+    case 7:
+      showBox(
+          "Missing 512 bytes which is the size of a trainer. Try clearing the trainer bit and "
+          "reloading the image");
+      return 7;
+    case 8:
+    case 9:
+      showBox("Missing Data");
+      return 9;
+    default:
+      showBox("Unknown Return value from checkHeader()");
+      return -1;
+  }
+}
+
+bool placeImage(uint32_t size) {
+  // The blocks below replace the ones the page tables may still show.
+  detachImageMemory();
+  imagePlaced = false;
+  uint32_t prgBytes = uint32_t{imageInfo.prgBanks} * 16384;
+  uint32_t chrBytes = uint32_t{imageInfo.chrBanks} * 8192;
+  if (createImageBlocks(prgBytes, chrBytes) != 0) return false;
+  imageInfo.dataSize = size;
+
+  std::FILE* file = imagePath[0] ? std::fopen(imagePath, "rb") : nullptr;
+  if (!file) {
+    reportError("Error loading file");
+    return false;
+  }
+  if (std::fseek(file, dataOffset(), SEEK_SET) == 0) {
+    readInto(file, imageInfo.prgRom, std::min<size_t>(prgBytes, prgRomBytes()));
+    readInto(file, imageInfo.chrRom, std::min<size_t>(chrBytes, chrRomBytes()));
+  }
+  if (imageInfo.hasExtraData) readFooter(file);
+  std::fclose(file);
+  imagePlaced = true;
+  regionFromPath(imagePath);
+  return true;
+}
+
+bool cleanAndReload() {
+  if (!imageInfo.cleanHeader) return false;
+  saveImage();
+  loadImage();
+  return true;
+}
+
+int loadImage() {
+  machine.imageLoaded = false;
+  uint8_t header[16];
+  uint32_t length = readImageHeader(header);
+  if (length == 0) return 1;
+  int code = checkHeader(header, length);
+  if (askHeaderQuestions(code) != 0) return 2;
+  if (!placeImage(length)) {
+    abandonImage();
+    return 1;
+  }
+  if (cleanAndReload()) return 3;
+  machine.imageLoaded = true;
+  hardReset();
+  return 0;
+}
+
+void saveImage() {
+  uint32_t prgBytes = uint32_t{imageInfo.prgBanks} * 16384;
+  uint32_t chrBytes = uint32_t{imageInfo.chrBanks} * 8192;
+  if (!imagePlaced || prgRomBytes() < prgBytes || chrRomBytes() < chrBytes) {
+    reportError("No image to save");
+    return;
+  }
+  std::string target = rewriteTarget(imagePath);
+  // A file the user made read-only stays as it is, as an in-place write would.
+  if (!imagePath[0] || (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)) {
+    reportError("Could not write to file");
+    return;
+  }
+  ReplacementFile out(target);
+  if (!out.isOpen()) {
+    reportError("Could not write to file");
+    return;
+  }
+  uint8_t header[16] = {'N', 'E', 'S', 0x1A, imageInfo.prgBanks, imageInfo.chrBanks};
+  header[6] = static_cast<uint8_t>(
+      (imageInfo.fourScreenBit ? 8 : 0) | (imageInfo.batteryBit ? 2 : 0) |
+      (imageInfo.mirroringBit ? 1 : 0) | ((imageInfo.mapperNumber & 0x0F) << 4));
+  header[7] = static_cast<uint8_t>(imageInfo.mapperNumber & 0xF0);
+  bool written = out.write(header, sizeof header) && out.write(imageInfo.prgRom, prgBytes);
+  if (written && imageInfo.chrBanks != 0) written = out.write(imageInfo.chrRom, chrBytes);
+  if (!written || !out.commit()) {
+    reportError("Could not write to file");
+    return;
+  }
+  imageInfo.footerText.reset();
+  imageInfo.hasExtraData = false;
+  imageInfo.extraBytes = 0;
+}
+
+void regionFromPath(const char* path) {
+  int mode = -1;
+  const char* cursor = path;
+  while (const char* open = std::strchr(cursor, '(')) {
+    const char* close = std::strchr(open + 1, ')');
+    if (!close) {
+      cursor = open + 1;
+      continue;
+    }
+    for (const char* c = open + 1; c < close; ++c) {
+      if (std::strchr("JUju", *c)) {
+        mode = tvNtsc;
+        break;
+      }
+      if (*c == 'E' || *c == 'e') {
+        mode = tvPal;
+        break;
+      }
+    }
+    cursor = close + 1;
+  }
+  if (mode >= 0) selectMode(mode);
+}
+
+int openImageDialog() {
+  silenceSound();
+  std::string path = imagePath;
+  if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, true))
+    return 1;
+  if (path.size() >= static_cast<size_t>(imagePathSize)) {
+    // Cutting the path could open another file; refuse it instead.
+    showBox("The image path is too long: " + path);
+    return 1;
+  }
+  setImagePath(path);
+  return loadImage();
+}

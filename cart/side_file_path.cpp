@@ -1,3 +1,29 @@
-// Placeholder until battery RAM lands.
 #include "cart/side_file_path.h"
-std::string sideFilePath(const char*, const char*) { return {}; }
+
+#include <algorithm>
+
+#include "app/shell.h"
+
+std::string sideFilePath(const char* subdirectory, const char* extension) {
+  std::string path = platform().executablePath();
+  size_t folderEnd = path.find_last_of("/\\");
+  path.erase(folderEnd == std::string::npos ? 0 : folderEnd + 1);
+
+  // Folder names written with '\' are folders all the same.
+  std::string folder = subdirectory;
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  path += folder;
+  platform().createDirectory(path);
+
+  std::string name = imagePath;
+  size_t nameStart = name.find_last_of("/\\");
+  if (nameStart != std::string::npos) name.erase(0, nameStart + 1);
+  // Only the image's own name has an extension to replace; a name without one
+  // gets the extension appended rather than cutting into the folder names.
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos)
+    name += '.';
+  else
+    name.erase(dot + 1);
+  return path + name + extension;
+}

@@ -1,10 +1,107 @@
-// Placeholder until video output lands.
 #include "ppu/video_output.h"
-uint32_t* colourTable32 = nullptr;
-uint16_t* colourTable16 = nullptr;
-int initVideo() { return 0; }
-void shutdownVideo() {}
-FrameBuffer lockFrame() { return {}; }
-void presentFrame() {}
-void repaintFrame() {}
-void updateDestination() {}
+
+#include <memory>
+
+#include "app/shell.h"
+#include "core/machine_state.h"
+#include "ppu/colour_table.h"
+#include "ppu/video_options.h"
+
+namespace {
+
+struct VideoOutput {
+  std::unique_ptr<Display> display;
+  bool imageCreated = false;
+  bool locked = false;
+  int depth = 0;
+  Rect fullSource;
+  Rect croppedSource;
+  Rect destination;
+};
+
+VideoOutput video;
+
+int fail(int code, const char* message) {
+  reportError(message);
+  return code;
+}
+
+const Rect& sourceRect() {
+  return (tvSystem() == tvNtsc && !showAllLines) ? video.croppedSource : video.fullSource;
+}
+
+}  // namespace
+
+int initVideo() {
+  video.display.reset();
+  video.imageCreated = false;
+  video.locked = false;
+  video.depth = 0;
+
+  video.display = platform().createDisplay();
+  if (!video.display || !video.display->connect())
+    return fail(1, "DD Couldn't Create Primary surface, Do you have DirectX 7?");
+  if (!video.display->setWindowed())
+    return fail(2, "Error on DD SetCooperativeLevel, check if somthing is hogging DX7");
+  if (!video.display->createPrimary()) return fail(3, "DDraw Primary CreateSurface didn't work");
+  if (!video.display->createImage(256, 240))
+    return fail(4, "DDraw CreateSurface didn't work for its Backbuffer");
+  video.imageCreated = true;
+
+  video.fullSource = Rect{0, 0, 256, 240};
+  video.croppedSource = Rect{0, 8, 256, 232};
+
+  video.depth = video.display->bitsPerPixel();
+  switch (video.depth) {
+    case 15:
+      buildColourTable16(false);
+      break;
+    case 16:
+      buildColourTable16(true);
+      break;
+    case 32:
+      buildColourTable32();
+      break;
+    default:
+      return fail(5, "Invalid screen depth");
+  }
+  return 0;
+}
+
+void shutdownVideo() {
+  if (video.display && video.locked) video.display->unlock();
+  video.display.reset();
+  video.imageCreated = false;
+  video.locked = false;
+  discardColourTable();
+}
+
+FrameBuffer lockFrame() {
+  if (!video.imageCreated || video.locked) return {};
+  uint8_t* base = nullptr;
+  int pitchBytes = 0;
+  if (!video.display->lock(base, pitchBytes) || !base) return {};
+  video.locked = true;
+  int bytesPerPixel = colourTable32 ? 4 : 2;
+  return FrameBuffer{base, pitchBytes / bytesPerPixel};
+}
+
+void presentFrame() {
+  if (!video.imageCreated) return;
+  if (video.locked) {
+    video.display->unlock();
+    video.locked = false;
+  }
+  video.display->present(sourceRect());
+}
+
+void repaintFrame() {
+  if (!video.imageCreated || video.locked) return;
+  video.display->present(sourceRect());
+}
+
+void updateDestination() { video.destination = platform().clientRectOnScreen(); }
+
+int desktopDepth() { return video.depth; }
+
+Rect destinationRect() { return video.destination; }

@@ -20,3 +20,7 @@ FrameBuffer lockFrame();
 void presentFrame();
 void repaintFrame();
 void updateDestination();
+// The desktop's bits per pixel read at start-up (0 before), and where the
+// picture goes: the client area in screen coordinates.
+int desktopDepth();
+Rect destinationRect();

@@ -1,0 +1,15 @@
+// The console's 64 colours under the eight emphasis settings, in the
+// desktop's pixel format.
+#pragma once
+
+#include <cstdint>
+
+extern const uint32_t masterPalette[64];    // 0xRRGGBB
+extern const double emphasisFactors[8][3];  // red, green, blue per emphasis index
+
+// 32-bit form (0x00RRGGBB); discards a 16-bit table.
+void buildColourTable32();
+// 16-bit form from the 32-bit one, 5-6-5 or (with bit 15 set) 5-5-5; does
+// nothing when a 16-bit table already exists.
+void buildColourTable16(bool fiveSixFive);
+void discardColourTable();

@@ -1,0 +1,89 @@
+#include "runner/input_script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "input/pads.h"
+#include "platform/headless/headless_platform.h"
+
+namespace {
+
+constexpr const char* buttonNames[8] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
+
+int buttonBit(const std::string& word) {
+  for (int i = 0; i < 8; ++i)
+    if (word == buttonNames[i]) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool InputScript::load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the input file " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return parse(text.str(), error);
+}
+
+bool InputScript::parse(const std::string& text, std::string& error) {
+  changes_.clear();
+  next_ = 0;
+  held_[0] = held_[1] = 0;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first) || first[0] == '#') continue;
+    auto fail = [&](const std::string& why) {
+      error = "input line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    Change change{};
+    std::string pad;
+    try {
+      size_t used = 0;
+      change.frame = std::stoi(first, &used);
+      if (used != first.size() || change.frame < 0) return fail("bad frame " + first);
+    } catch (...) {
+      return fail("bad frame " + first);
+    }
+    if (!(words >> pad) || (pad != "1" && pad != "2")) return fail("the pad is 1 or 2");
+    change.pad = pad == "1" ? 0 : 1;
+    std::string word;
+    bool any = false;
+    while (words >> word) {
+      any = true;
+      if (word == "-") continue;
+      int bit = buttonBit(word);
+      if (bit < 0) return fail("unknown button " + word);
+      change.buttons |= static_cast<uint8_t>(1 << bit);
+    }
+    if (!any) return fail("no buttons (write - for none)");
+    changes_.push_back(change);
+  }
+  std::stable_sort(changes_.begin(), changes_.end(),
+                   [](const Change& a, const Change& b) { return a.frame < b.frame; });
+  return true;
+}
+
+void InputScript::advanceTo(int frame) {
+  while (next_ < changes_.size() && changes_[next_].frame <= frame) {
+    held_[changes_[next_].pad] = changes_[next_].buttons;
+    ++next_;
+  }
+}
+
+void InputScript::pressKeys(HeadlessPlatform& host) const {
+  host.clearKeys();
+  for (int pad = 0; pad < 2; ++pad) {
+    const uint8_t* keys = keyMap[padMode[pad] & 3];
+    for (int bit = 0; bit < 8; ++bit)
+      if (held_[pad] & (1 << bit)) host.setKey(keys[bit], true);
+  }
+}

@@ -1,0 +1,98 @@
+#include "runner/options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool parseInt(const char* text, int low, int high, int& out) {
+  const char* end = text + std::strlen(text);
+  auto [last, problem] = std::from_chars(text, end, out);
+  return problem == std::errc() && last == end && out >= low && out <= high;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "usage: orvandine-run [options] IMAGE\n"
+         "  --frames N          frames to run (default 60)\n"
+         "  --pal, --ntsc       TV system\n"
+         "  --input FILE        pad script: lines FRAME PAD BUTTON... (frames counted from 0,\n"
+         "                      PAD 1 or 2, buttons A B Select Start Up Down Left Right, or -);\n"
+         "                      each line holds from its frame on\n"
+         "  --screenshot FILE   the last frame as a 256 x 240 PNG\n"
+         "  --wav FILE          the sound of the run, 16-bit mono 44100 Hz\n"
+         "  --dump-ram FILE     the 2 KB internal RAM after the run\n"
+         "  --dump-wram FILE    the 8 KB at $6000-$7FFF after the run\n"
+         "  --answer yes|no     the answer to header questions (default no)\n"
+         "  --realtime          run at the console's own speed\n"
+         "  --save-state N      save the state into slot N (0-9) after the run\n"
+         "  --load-state N      load the state of slot N (0-9) before the run\n";
+}
+
+std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& error) {
+  RunnerOptions options;
+  bool haveImage = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    auto value = [&](const char*& out) {
+      if (i + 1 >= argc) {
+        error = option + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    const char* text = nullptr;
+    if (option == "--frames") {
+      if (!value(text)) return std::nullopt;
+      if (!parseInt(text, 0, 100000000, options.frames)) {
+        error = std::string("bad frame count: ") + text;
+        return std::nullopt;
+      }
+    } else if (option == "--pal") {
+      options.tvSystem = 1;
+    } else if (option == "--ntsc") {
+      options.tvSystem = 0;
+    } else if (option == "--realtime") {
+      options.realtime = true;
+    } else if (option == "--answer") {
+      if (!value(text)) return std::nullopt;
+      if (std::strcmp(text, "yes") != 0 && std::strcmp(text, "no") != 0) {
+        error = std::string("--answer takes yes or no, not ") + text;
+        return std::nullopt;
+      }
+      options.answerYes = std::strcmp(text, "yes") == 0;
+    } else if (option == "--save-state" || option == "--load-state") {
+      if (!value(text)) return std::nullopt;
+      int& slot = option == "--save-state" ? options.saveStateSlot : options.loadStateSlot;
+      if (!parseInt(text, 0, 9, slot)) {
+        error = std::string("bad save slot: ") + text;
+        return std::nullopt;
+      }
+    } else if (option == "--input" || option == "--screenshot" || option == "--wav" ||
+               option == "--dump-ram" || option == "--dump-wram") {
+      if (!value(text)) return std::nullopt;
+      std::string& target = option == "--input"        ? options.inputFile
+                            : option == "--screenshot" ? options.screenshotFile
+                            : option == "--wav"        ? options.wavFile
+                            : option == "--dump-ram"   ? options.ramDumpFile
+                                                       : options.wramDumpFile;
+      target = text;
+    } else if (option.size() > 1 && option[0] == '-') {
+      error = "unknown option " + option;
+      return std::nullopt;
+    } else if (haveImage) {
+      error = "only one image, please: " + option;
+      return std::nullopt;
+    } else {
+      options.image = option;
+      haveImage = true;
+    }
+  }
+  if (!haveImage) {
+    error = "no image given";
+    return std::nullopt;
+  }
+  return options;
+}

@@ -1,0 +1,24 @@
+// The command line of orvandine-run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct RunnerOptions {
+  std::string image;
+  int frames = 60;
+  int tvSystem = -1;  // -1: as the image and its name say; 0 NTSC; 1 PAL
+  std::string inputFile;
+  std::string screenshotFile;
+  std::string wavFile;
+  std::string ramDumpFile;
+  std::string wramDumpFile;
+  bool answerYes = false;
+  bool realtime = false;
+  int saveStateSlot = -1;
+  int loadStateSlot = -1;
+};
+
+// Reads the arguments; on a mistake returns nothing and sets `error`.
+std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();

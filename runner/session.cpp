@@ -1,0 +1,124 @@
+#include "runner/session.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/config_file.h"
+#include "app/main_window.h"
+#include "app/menu_table.h"
+#include "app/shell.h"
+#include "app/startup.h"
+#include "cart/image.h"
+#include "core/machine_state.h"
+#include "platform/headless/headless_platform.h"
+#include "ppu/video_output.h"
+#include "runner/input_script.h"
+#include "runner/memory_dumps.h"
+#include "runner/picture.h"
+#include "runner/sound_file.h"
+#include "state/save_state.h"
+
+namespace {
+
+// The desktop program's first window position and size.
+constexpr Rect initialWindow{150, 150, 150 + 256, 150 + 240};
+
+bool startUp(HeadlessPlatform& host) {
+  if (!host.createMainWindow("Orvandine", initialWindow, mainMenu(), acceleratorTable(),
+                             mainWindowProc))
+    return false;
+  if (initSubsystems() != 0) return false;
+  host.showMainWindow();
+  finishStartup();
+  return true;
+}
+
+bool loadImageFile(const RunnerOptions& options) {
+  if (options.image.size() >= static_cast<size_t>(imagePathSize)) {
+    std::fprintf(stderr, "orvandine-run: the image path is too long\n");
+    return false;
+  }
+  setImagePath(options.image);
+  loadImage();
+  return machine.imageLoaded;
+}
+
+// Runs frames as the Run command does; the pump handler, called once per
+// frame, counts them, feeds the pad script and stops after the last one.
+int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
+  int done = 0;
+  if (frames <= 0) return 0;
+  input.advanceTo(0);
+  input.pressKeys(host);
+  host.setPumpHandler([&] {
+    ++done;
+    if (done >= frames) {
+      machine.running = false;
+      return;
+    }
+    input.advanceTo(done);
+    input.pressKeys(host);
+  });
+  runCommand(40003);
+  host.setPumpHandler(nullptr);
+  return done;
+}
+
+bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResult& result) {
+  bool ok = true;
+  auto check = [&](bool written, const std::string& what, const std::string& path) {
+    if (!written)
+      std::fprintf(stderr, "orvandine-run: could not write %s %s\n", what.c_str(), path.c_str());
+    ok = ok && written;
+  };
+  Picture picture = capturePicture(host, desktopDepth());
+  result.crc = pictureCrc(picture);
+  if (!options.screenshotFile.empty())
+    check(writePng(options.screenshotFile, picture), "the screenshot", options.screenshotFile);
+  if (!options.wavFile.empty())
+    check(writeWav(options.wavFile, host.writtenSamples()), "the sound", options.wavFile);
+  if (!options.ramDumpFile.empty())
+    check(dumpInternalRam(options.ramDumpFile), "the RAM dump", options.ramDumpFile);
+  if (!options.wramDumpFile.empty())
+    check(dumpWorkRamWindow(options.wramDumpFile), "the work RAM dump", options.wramDumpFile);
+  return ok;
+}
+
+}  // namespace
+
+bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
+  InputScript input;
+  if (!options.inputFile.empty() && !input.load(options.inputFile, error)) return false;
+
+  HeadlessPlatform host;
+  installPlatform(&host);
+  host.setMessageEcho(true);
+  host.setDefaultAnswer(options.answerYes ? BoxResult::yes : BoxResult::no);
+  host.useRealClock(options.realtime);
+  // The configuration file beside the program is left alone: a run depends
+  // only on its options, and a desktop session's settings stay as they were.
+  applyDefaultSettings();
+
+  if (startUp(host) && loadImageFile(options)) {
+    result.loaded = true;
+    if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? 40030 : 40029);
+    if (options.loadStateSlot >= 0) {
+      selectSaveSlot(options.loadStateSlot);
+      loadState();
+    }
+    auto start = std::chrono::steady_clock::now();
+    result.frames = runGivenFrames(host, options.frames, input);
+    result.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    result.badOpcode = machine.badOpcodeAddress != -1;
+    if (options.saveStateSlot >= 0) {
+      selectSaveSlot(options.saveStateSlot);
+      saveState();
+    }
+    result.outputsWritten = writeOutputs(options, host, result);
+  }
+
+  shutdownSubsystems();
+  host.destroyMainWindow();
+  return true;
+}

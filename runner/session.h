@@ -1,0 +1,21 @@
+// One run of the machine: start-up with the headless backend, the image
+// loaded as the Open command loads it, frames, and what the run left behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runner/options.h"
+
+struct RunResult {
+  bool loaded = false;
+  int frames = 0;
+  double milliseconds = 0;
+  bool badOpcode = false;
+  uint32_t crc = 0;
+  bool outputsWritten = true;
+};
+
+// Returns false with `error` set when the run could not be prepared
+// (an unreadable input script); otherwise runs and fills `result`.
+bool runSession(const RunnerOptions& options, RunResult& result, std::string& error);

@@ -1,7 +1,327 @@
-// Placeholder until save states land.
 #include "state/save_state.h"
-void saveState() {}
-void loadState() {}
-int writeState(std::FILE*) { return 0; }
-int readState(std::FILE*) { return 0; }
-void reportStateError(int) {}
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "apu/apu.h"
+#include "cart/image.h"
+#include "cart/mapper_plugin.h"
+#include "cart/side_file_path.h"
+#include "core/machine_state.h"
+#include "core/memory_areas.h"
+#include "core/replacement_file.h"
+#include "ppu/ppu_state.h"
+
+namespace {
+
+enum StateError {
+  errorRam = 10,
+  errorCpuRegisters = 11,
+  errorPpuRegisters = 20,
+  errorSpriteRam = 21,
+  errorPalette = 22,
+  errorInputRegisters = 40,
+  errorWramSize = 50,
+  errorWram = 51,
+  errorMemoryFlags = 52,
+  errorNameTable0 = 53,
+  errorNameTable1 = 54,
+  errorChrRam = 55,
+  errorApu = 60,
+  errorMapper = 70,
+};
+
+constexpr size_t nameTableBytes = 1024;
+constexpr size_t storedChrRamBytes = 8192;
+constexpr uint32_t defaultWramBytes = 8192;
+constexpr uint32_t largestWramLength = 0xFFFF;
+
+enum MemoryFlag : uint8_t { nameTable0Used = 1, nameTable1Used = 2, chrRamUsed = 4 };
+
+bool anyNonZero(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (bytes[i] != 0) return true;
+  return false;
+}
+
+// A section counts as written only once it has reached the file, so a full
+// disk is caught at the section it hit.
+bool put(std::FILE* file, const void* data, size_t bytes) {
+  return std::fwrite(data, 1, bytes, file) == bytes && std::fflush(file) == 0;
+}
+
+bool get(std::FILE* file, void* data, size_t bytes) {
+  return std::fread(data, 1, bytes, file) == bytes;
+}
+
+uint8_t statusByte(const CpuRegisters& cpu) {
+  return static_cast<uint8_t>((cpu.negative & 0x80) | (cpu.overflow ? 0x40 : 0) |
+                              (cpu.decimal ? 0x08 : 0) | (cpu.interruptDisable ? 0x04 : 0) |
+                              (cpu.notZero == 0 ? 0x02 : 0) | (cpu.carry ? 0x01 : 0));
+}
+
+void applyStatusByte(CpuRegisters& cpu, uint8_t p) {
+  cpu.negative = p & 0x80;
+  cpu.overflow = p & 0x40;
+  cpu.decimal = p & 0x08;
+  cpu.interruptDisable = p & 0x04;
+  cpu.notZero = (p & 0x02) ? 0 : 1;
+  cpu.carry = p & 0x01;
+}
+
+// How many bytes of work RAM a state holds: nothing when the RAM in use is all zero.
+uint32_t storedWramLength() {
+  uint32_t inUse = imageInfo.sramSize != 0 ? imageInfo.sramSize : defaultWramBytes;
+  if (inUse > workRamSize) inUse = workRamSize;
+  return anyNonZero(memoryAreas.workRam, inUse) ? inUse : 0;
+}
+
+bool machineMemoryExists() {
+  return memoryAreas.internalRam && memoryAreas.workRam && memoryAreas.nameTables &&
+         memoryAreas.chrRam;
+}
+
+std::string slotPath() {
+  char extension[16];
+  std::snprintf(extension, sizeof extension, "ss%d.orv", saveSlot);
+  return sideFilePath("states/", extension);
+}
+
+}  // namespace
+
+int writeState(std::FILE* file) {
+  if (!machineMemoryExists()) return errorRam;
+  if (!put(file, memoryAreas.internalRam, internalRamSize)) return errorRam;
+
+  const CpuRegisters& cpu = machine.cpu;
+  const uint8_t registers[7] = {statusByte(cpu),
+                                cpu.a,
+                                cpu.x,
+                                cpu.y,
+                                cpu.s,
+                                static_cast<uint8_t>(cpu.pc),
+                                static_cast<uint8_t>(cpu.pc >> 8)};
+  if (!put(file, registers, sizeof registers)) return errorCpuRegisters;
+
+  const uint8_t ppuRegisters[10] = {
+      ppu.control,
+      ppu.mask,
+      ppu.oamAddress,
+      static_cast<uint8_t>(ppu.tempAddress),
+      static_cast<uint8_t>(ppu.tempAddress >> 8),
+      static_cast<uint8_t>(ppu.vramAddress),
+      static_cast<uint8_t>(ppu.vramAddress >> 8),
+      ppu.readBuffer,
+      ppu.dataLatch,
+      static_cast<uint8_t>((ppu.writeToggle << 3) | (ppu.fineX & 7)),
+  };
+  if (!put(file, ppuRegisters, sizeof ppuRegisters)) return errorPpuRegisters;
+  if (!put(file, ppu.spriteRam, sizeof ppu.spriteRam)) return errorSpriteRam;
+  if (!put(file, ppu.paletteRam, sizeof ppu.paletteRam)) return errorPalette;
+
+  const uint8_t padPort[4] = {
+      static_cast<uint8_t>((machine.padStrobeStep << 7) | (machine.padReadCount[0] & 0x7F)),
+      static_cast<uint8_t>(machine.padReadCount[1] & 0x7F), 0, 0};
+  if (!put(file, padPort, sizeof padPort)) return errorInputRegisters;
+
+  // The length field has 16 bits: a 64 KB work RAM in use cannot be stored
+  // whole, and a state that silently dropped its last byte would restore a
+  // different machine, so such a save is refused (the previous file stays).
+  uint32_t wramLength = storedWramLength();
+  if (wramLength > largestWramLength) return errorWramSize;
+  const uint8_t lengthBytes[2] = {static_cast<uint8_t>(wramLength),
+                                  static_cast<uint8_t>(wramLength >> 8)};
+  if (!put(file, lengthBytes, sizeof lengthBytes)) return errorWramSize;
+  if (!put(file, memoryAreas.workRam, wramLength)) return errorWram;
+
+  const uint8_t* nameTable0 = memoryAreas.nameTables;
+  const uint8_t* nameTable1 = memoryAreas.nameTables + nameTableBytes;
+  uint8_t flags = static_cast<uint8_t>((machine.cycleCount & 0x0F) << 4);
+  if (anyNonZero(nameTable0, nameTableBytes)) flags |= nameTable0Used;
+  if (anyNonZero(nameTable1, nameTableBytes)) flags |= nameTable1Used;
+  if (anyNonZero(memoryAreas.chrRam, storedChrRamBytes)) flags |= chrRamUsed;
+  if (!put(file, &flags, 1)) return errorMemoryFlags;
+  if ((flags & nameTable0Used) && !put(file, nameTable0, nameTableBytes)) return errorNameTable0;
+  if ((flags & nameTable1Used) && !put(file, nameTable1, nameTableBytes)) return errorNameTable1;
+  if ((flags & chrRamUsed) && !put(file, memoryAreas.chrRam, storedChrRamBytes)) return errorChrRam;
+
+  if (auto saveMapperState = instanceEntry<MapperStateFn>(instanceSaveState)) {
+    uint8_t mapperBytes[MAPPER_STATE_BYTES] = {};
+    saveMapperState(mapperBytes);
+    if (!put(file, mapperBytes, sizeof mapperBytes)) return errorMapper;
+  }
+  return 0;
+}
+
+int readState(std::FILE* file) {
+  if (!machineMemoryExists()) return errorRam;
+  if (!get(file, memoryAreas.internalRam, internalRamSize)) return errorRam;
+
+  uint8_t registers[7];
+  if (!get(file, registers, sizeof registers)) return errorCpuRegisters;
+  CpuRegisters& cpu = machine.cpu;
+  applyStatusByte(cpu, registers[0]);
+  cpu.a = registers[1];
+  cpu.x = registers[2];
+  cpu.y = registers[3];
+  cpu.s = registers[4];
+  cpu.pc = static_cast<uint16_t>(registers[5] | registers[6] << 8);
+
+  uint8_t ppuRegisters[10];
+  if (!get(file, ppuRegisters, sizeof ppuRegisters)) return errorPpuRegisters;
+  ppu.control = ppuRegisters[0];
+  ppu.mask = ppuRegisters[1];
+  ppu.oamAddress = ppuRegisters[2];
+  // The PPU's address latches are 15 bits wide.
+  ppu.tempAddress = static_cast<uint16_t>((ppuRegisters[3] | ppuRegisters[4] << 8) & 0x7FFF);
+  ppu.vramAddress = static_cast<uint16_t>((ppuRegisters[5] | ppuRegisters[6] << 8) & 0x7FFF);
+  ppu.readBuffer = ppuRegisters[7];
+  ppu.dataLatch = ppuRegisters[8];
+  ppu.writeToggle = (ppuRegisters[9] >> 3) & 1;
+  ppu.fineX = ppuRegisters[9] & 7;
+
+  if (!get(file, ppu.spriteRam, sizeof ppu.spriteRam)) return errorSpriteRam;
+  if (!get(file, ppu.paletteRam, sizeof ppu.paletteRam)) return errorPalette;
+
+  uint8_t padPort[4];
+  if (!get(file, padPort, sizeof padPort)) return errorInputRegisters;
+  machine.padStrobeStep = padPort[0] >> 7;
+  machine.padReadCount[0] = padPort[0] & 0x7F;
+  machine.padReadCount[1] = padPort[1] & 0x7F;
+
+  uint8_t lengthBytes[2];
+  if (!get(file, lengthBytes, sizeof lengthBytes)) return errorWramSize;
+  // Any 16-bit length fits the 64 KB work RAM.
+  size_t wramLength = static_cast<size_t>(lengthBytes[0] | lengthBytes[1] << 8);
+  if (!get(file, memoryAreas.workRam, wramLength)) return errorWram;
+
+  uint8_t flags;
+  if (!get(file, &flags, 1)) return errorMemoryFlags;
+  machine.cycleCount = (flags >> 4) & 7;
+  uint8_t* nameTable0 = memoryAreas.nameTables;
+  uint8_t* nameTable1 = memoryAreas.nameTables + nameTableBytes;
+  if (!(flags & nameTable0Used))
+    std::memset(nameTable0, 0, nameTableBytes);
+  else if (!get(file, nameTable0, nameTableBytes))
+    return errorNameTable0;
+  if (!(flags & nameTable1Used))
+    std::memset(nameTable1, 0, nameTableBytes);
+  else if (!get(file, nameTable1, nameTableBytes))
+    return errorNameTable1;
+  if ((flags & chrRamUsed) && !get(file, memoryAreas.chrRam, storedChrRamBytes)) return errorChrRam;
+
+  if (auto loadMapperState = instanceEntry<MapperStateFn>(instanceLoadState)) {
+    uint8_t mapperBytes[MAPPER_STATE_BYTES];
+    if (!get(file, mapperBytes, sizeof mapperBytes)) return errorMapper;
+    loadMapperState(mapperBytes);
+  }
+  return 0;
+}
+
+void reportStateError(int code) {
+  const char* text;
+  switch (code) {
+    case 0:
+      return;
+    case errorRam:
+      text = "Error ram (QuickState)";
+      break;
+    case errorCpuRegisters:
+      text = "Error cpu regs (QuickState)";
+      break;
+    case errorPpuRegisters:
+      text = "Error ppu regs (QuickState)";
+      break;
+    case errorSpriteRam:
+      text = "Error sprram (QuickState)";
+      break;
+    case errorPalette:
+      text = "Error palette (QuickState)";
+      break;
+    case errorInputRegisters:
+      text = "Error input regs (QuickState)";
+      break;
+    case errorWramSize:
+      text = "Error wram size (QuickState)";
+      break;
+    case errorWram:
+      text = "Error wram (QuickState)";
+      break;
+    case errorMemoryFlags:
+      text = "Error nametable flags (QuickState)";
+      break;
+    case errorNameTable0:
+      text = "Error nametable 0 (QuickState)";
+      break;
+    case errorNameTable1:
+      text = "Error nametable 1 (QuickState)";
+      break;
+    case errorChrRam:
+      text = "Error chrram (QuickState)";
+      break;
+    case errorApu:
+      text = "Error apu (QuickState)";
+      break;
+    case errorMapper:
+      text = "Error mapper (QuickState)";
+      break;
+    case 71:
+      text = "Error 71 flags (QuickState)";
+      break;
+    case 72:
+      text = "Error 72 0 (QuickState)";
+      break;
+    default:
+      text = "unknown return error from QuickState";
+      break;
+  }
+  reportError(text);
+}
+
+void saveState() {
+  if (!machine.imageLoaded) {
+    reportError("No image loaded (Save State Error)");
+    return;
+  }
+  if (imagePath[0] == '\0') {
+    reportError("No filename (Save State Error)");
+    return;
+  }
+  std::string path = slotPath();
+  if (path.empty()) {
+    reportError("Couldn't create/open state file");
+    return;
+  }
+  // The slot's file is replaced only by a complete state.
+  ReplacementFile file(path);
+  if (!file.isOpen()) {
+    reportError("Couldn't create/open state file");
+    return;
+  }
+  int code = writeState(file.file());
+  if (code != 0) {
+    reportStateError(code);
+    return;
+  }
+  if (!file.commit()) reportError("Couldn't create/open state file");
+}
+
+void loadState() {
+  if (!machine.imageLoaded) {
+    reportError("No image loaded (load State Error)");
+    return;
+  }
+  if (imagePath[0] == '\0') {
+    reportError("No filename (load State Error)");
+    return;
+  }
+  std::string path = slotPath();
+  if (path.empty()) return;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  int code = readState(file);
+  reportStateError(code);
+  std::fclose(file);
+}

@@ -1,0 +1,299 @@
+// Keyboard pads: key sets, the poll, opposite directions, set-up failures,
+// the mode menus and key capture.
+#include "input/pads.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "core/machine_state.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+enum Button { A, B, Select, Start, Up, Down, Left, Right };
+
+constexpr uint16_t released = 0xFF;
+constexpr uint16_t pressing(std::initializer_list<Button> buttons) {
+  uint16_t word = released;
+  for (Button button : buttons) word &= static_cast<uint16_t>(~(1u << button));
+  return word;
+}
+
+constexpr int keyUp = 200, keyDown = 208, keyLeft = 203, keyRight = 205;
+
+class PadTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(initInput(), 0);
+  }
+  void TearDown() override {
+    closeInput();
+    MachineTest::TearDown();
+  }
+  void hold(std::initializer_list<int> keys) {
+    host.clearKeys();
+    for (int key : keys) host.setKey(key, true);
+    pollPads();
+  }
+};
+
+TEST_F(PadTest, DefaultKeySetsNameTheirKeys) {
+  const std::vector<std::vector<std::string>> expected = {
+      {"X", "Z", "A", "S", "Up Arrow", "Down Arrow", "Left Arrow", "Right Arrow"},
+      {". (Numpad)", "0 (Numpad)", "Q", "Enter (Numpad)", "W", "S", "A", "D"},
+      {"S", "A", "[", "]", "Up Arrow", "Down Arrow", "Left Arrow", "Right Arrow"},
+      {",", ". (Keyboard)", "K", "L", "8 (Numpad)", "5 (Numpad)", "4 (Numpad)", "6 (Numpad)"},
+  };
+  for (int mode = 0; mode < 4; ++mode)
+    for (int button = 0; button < 8; ++button)
+      EXPECT_EQ(keyNames[keyMap[mode][button]], expected[mode][button])
+          << "mode " << mode << " button " << button;
+  EXPECT_EQ(padMode[0], 0);
+  EXPECT_EQ(padMode[1], 3);
+}
+
+TEST_F(PadTest, EachButtonOfEveryModeReachesItsBit) {
+  for (int mode = 0; mode < 4; ++mode) {
+    padMode[0] = static_cast<uint8_t>(mode);
+    padMode[1] = static_cast<uint8_t>(3 - mode);
+    for (int button = 0; button < 8; ++button) {
+      hold({keyMap[mode][button]});
+      EXPECT_EQ(PadBits[0] & (1u << button), 0u) << "mode " << mode << " button " << button;
+      EXPECT_EQ(PadBits[0] & 0xFF00, 0);
+    }
+  }
+  hold({});
+  EXPECT_EQ(PadBits[0], released);
+  EXPECT_EQ(PadBits[1], released);
+}
+
+TEST_F(PadTest, ModesShareKeysBetweenPads) {
+  padMode[0] = 0;
+  padMode[1] = 1;
+  hold({31});  // S: pad 1's Start in mode 0, pad 2's Down in mode 1
+  EXPECT_EQ(PadBits[0], pressing({Start}));
+  EXPECT_EQ(PadBits[1], pressing({Down}));
+  hold({30, 45});  // A and X: pad 1's Select and A, pad 2's Left
+  EXPECT_EQ(PadBits[0], pressing({Select, A}));
+  EXPECT_EQ(PadBits[1], pressing({Left}));
+}
+
+struct OppositeCase {
+  const char* name;
+  bool neverHold;
+  std::vector<int> keys;
+  uint16_t pad1, pad2;
+};
+
+TEST_F(PadTest, OppositeDirections) {
+  const uint16_t upLeft = pressing({Up, Left});
+  const OppositeCase cases[] = {
+      {"left+right, rule on", true, {keyLeft, keyRight}, pressing({Left}), pressing({Left})},
+      {"up+down, rule on", true, {keyUp, keyDown}, pressing({Up}), pressing({Up})},
+      {"all four, rule on", true, {keyUp, keyDown, keyLeft, keyRight}, upLeft, upLeft},
+      // X is A of pad 1 only; S is A of pad 2 and Start of pad 1.
+      {"all four and buttons, rule on",
+       true,
+       {keyUp, keyDown, keyLeft, keyRight, 45, 31},
+       pressing({A, Start, Up, Left}),
+       pressing({A, Up, Left})},
+      {"right+down only, rule on",
+       true,
+       {keyRight, keyDown},
+       pressing({Right, Down}),
+       pressing({Right, Down})},
+      {"left+right, rule off",
+       false,
+       {keyLeft, keyRight},
+       pressing({Left, Right}),
+       pressing({Left, Right})},
+      {"all four, rule off",
+       false,
+       {keyUp, keyDown, keyLeft, keyRight},
+       pressing({Up, Down, Left, Right}),
+       pressing({Up, Down, Left, Right})},
+  };
+  padMode[0] = 0;
+  padMode[1] = 2;  // the same arrow keys
+  for (const OppositeCase& c : cases) {
+    neverHoldOpposite = c.neverHold;
+    host.clearKeys();
+    for (int key : c.keys) host.setKey(key, true);
+    pollPads();
+    EXPECT_EQ(PadBits[0], c.pad1) << c.name;
+    EXPECT_EQ(PadBits[1], c.pad2) << c.name;
+  }
+}
+
+TEST_F(PadTest, FailedKeyReadStopsTheRunAndReleasesEveryButton) {
+  hold({45, keyLeft});
+  ASSERT_EQ(PadBits[0], pressing({A, Left}));
+  machine.running = true;
+  host.failKeyRead(true);
+  pollPads();
+  EXPECT_FALSE(machine.running);
+  EXPECT_EQ(PadBits[0], released);
+  EXPECT_EQ(PadBits[1], released);
+  EXPECT_TRUE(host.boxes().empty());
+
+  host.failKeyRead(false);
+  machine.running = true;
+  pollPads();
+  EXPECT_TRUE(machine.running);
+  EXPECT_EQ(PadBits[0], pressing({A, Left}));
+}
+
+TEST_F(PadTest, PollAfterCloseStopsTheRun) {
+  closeInput();
+  closeInput();  // twice is harmless
+  host.setKey(45, true);
+  machine.running = true;
+  pollPads();
+  EXPECT_FALSE(machine.running);
+  EXPECT_EQ(PadBits[0], released);
+}
+
+TEST_F(PadTest, CaptureKeyStoresTheLowestPressedCode) {
+  uint8_t working[4][8];
+  std::memcpy(working, keyMap, sizeof working);
+  host.setKey(57, true);   // Space
+  host.setKey(211, true);  // Delete
+  host.setKey(30, true);   // A
+  captureKey(working, 2, 5);
+  EXPECT_EQ(working[2][5], 30);
+  working[2][5] = keyMap[2][5];
+  EXPECT_EQ(std::memcmp(working, keyMap, sizeof working), 0) << "only one entry changes";
+
+  host.setKey(30, false);
+  captureKey(working, 3, 7);
+  EXPECT_EQ(working[3][7], 57);
+
+  host.clearKeys();
+  captureKey(working, 1, 0);
+  EXPECT_EQ(working[1][0], keyMap[1][0]) << "no key pressed: nothing stored";
+
+  host.setKey(16, true);
+  host.failKeyRead(true);
+  captureKey(working, 1, 0);
+  EXPECT_EQ(working[1][0], keyMap[1][0]) << "a failed read stores nothing";
+  host.failKeyRead(false);
+  captureKey(working, 1, 0);
+  EXPECT_EQ(working[1][0], 16);
+  EXPECT_EQ(keyMap[1][0], 83) << "the live key map is untouched";
+}
+
+TEST(KeyNames, NamedUnnamedAndEmpty) {
+  EXPECT_STREQ(keyNames[0], "");
+  const std::pair<int, const char*> named[] = {
+      {1, "Escape"},
+      {11, "0"},
+      {12, "- (Keyboard)"},
+      {28, "Return"},
+      {40, "'"},
+      {43, "\\"},
+      {55, "* (keypad)"},
+      {83, ". (Numpad)"},
+      {87, "F11"},
+      {88, "F12"},
+      {144, "Previous Track"},
+      {156, "Enter (Numpad)"},
+      {181, "/ (Numpad)"},
+      {183, "SysRq"},
+      {197, "Pause"},
+      {211, "Delete"},
+      {222, "Power Button"},
+      {237, "Media Select"},
+  };
+  for (const auto& [code, name] : named) EXPECT_STREQ(keyNames[code], name) << code;
+  for (int code : {41, 84, 85, 86, 89, 143, 155, 158, 163, 177, 198, 202, 212, 228, 238, 255})
+    EXPECT_STREQ(keyNames[code], "???") << code;
+  int unnamed = 0;
+  for (const char* name : keyNames) unnamed += std::string(name) == "???";
+  EXPECT_EQ(unnamed, 256 - 1 - 124);
+}
+
+struct FailingKeyboardStep {
+  int step;
+  const char* message;
+};
+
+class InputSetUp : public MachineTest, public ::testing::WithParamInterface<FailingKeyboardStep> {};
+
+TEST_P(InputSetUp, FailingStepShowsItsMessageAndReturnsItsCode) {
+  const FailingKeyboardStep& failing = GetParam();
+  host.failKeyboardStep(failing.step);
+  EXPECT_EQ(initInput(), failing.step);
+  ASSERT_EQ(host.boxes().size(), 1u);
+  EXPECT_EQ(host.boxes()[0].text, failing.message);
+  EXPECT_EQ(host.boxes()[0].caption, "Orvandine");
+  closeInput();
+  // A keyboard that was never set up reads nothing.
+  machine.running = true;
+  pollPads();
+  EXPECT_FALSE(machine.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InputSetUp,
+    ::testing::Values(FailingKeyboardStep{1, "Could Not create DInput"},
+                      FailingKeyboardStep{2, "Could Not create DInput's Device"},
+                      FailingKeyboardStep{3, "huh? Couldn't set data format"},
+                      FailingKeyboardStep{5, "Couldn't Acquire dinput device"}));
+
+TEST(InputClose, WithoutSetUpIsHarmless) {
+  closeInput();
+  closeInput();
+  SUCCEED();
+}
+
+constexpr int padOneItems[4] = {40021, 40022, 40024, 40023};
+constexpr int padTwoItems[4] = {40025, 40026, 40027, 40028};
+
+class PadModeMenus : public MachineTest {
+ protected:
+  void expectChecks(int pad, int mode) {
+    const int* items = pad == 0 ? padOneItems : padTwoItems;
+    for (int m = 0; m < 4; ++m)
+      EXPECT_EQ(host.menuChecked(items[m]), m == mode) << "pad " << pad << " item " << items[m];
+  }
+};
+
+TEST_F(PadModeMenus, StartUpChecksTheConfiguredModes) {
+  padMode[0] = 2;
+  padMode[1] = 1;
+  ASSERT_EQ(startUp(), 0);
+  expectChecks(0, 2);
+  expectChecks(1, 1);
+}
+
+TEST_F(PadModeMenus, EveryMenuCommandMovesTheCheckMark) {
+  ASSERT_EQ(startUp(), 0);
+  expectChecks(0, 0);
+  expectChecks(1, 3);
+  const struct {
+    int command, pad, mode;
+  } commands[] = {
+      {40023, 0, 3}, {40022, 0, 1}, {40024, 0, 2}, {40021, 0, 0},
+      {40025, 1, 0}, {40027, 1, 2}, {40026, 1, 1}, {40028, 1, 3},
+  };
+  for (const auto& c : commands) {
+    host.command(c.command);
+    host.pumpPending();
+    EXPECT_EQ(padMode[c.pad], c.mode) << c.command;
+    expectChecks(c.pad, c.mode);
+  }
+  expectChecks(0, 0);
+}
+
+TEST_F(PadModeMenus, ModeIsTakenModuloFour) {
+  ASSERT_EQ(startUp(), 0);
+  setPadMode(1, 6);
+  EXPECT_EQ(padMode[1], 2);
+  expectChecks(1, 2);
+  expectChecks(0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,671 @@
+// Save states: the sections of the file, their size fields and flag bits,
+// short files, hostile files, the commands and a run that continues exactly.
+#include "state/save_state.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "cart/image.h"
+#include "cart/mapper_plugin.h"
+#include "core/machine_state.h"
+#include "core/memory_areas.h"
+#include "ppu/ppu_state.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Offsets of the fixed sections.
+constexpr size_t ramAt = 0, cpuAt = 2048, ppuAt = 2055, spriteAt = 2065, paletteAt = 2321,
+                 padAt = 2353, wramLengthAt = 2357, wramAt = 2359;
+constexpr size_t fixedBytes = 2048 + 7 + 10 + 256 + 32 + 4 + 2 + 1;
+
+std::vector<uint8_t> fileBytes(std::FILE* file) {
+  std::fflush(file);
+  long end = std::ftell(file);
+  std::vector<uint8_t> bytes(static_cast<size_t>(end));
+  std::rewind(file);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  return bytes;
+}
+
+std::FILE* fileOf(const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+// Makes writes past `bytes` fail, as a full disk would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previousHandler_;
+};
+
+// A mapper instance of our own whose 128 state bytes the tests can see.
+uint8_t mapperBytesSaved[128];
+uint8_t mapperBytesLoaded[128];
+int mapperLoads = 0;
+void fakeSaveMapperState(uint8_t* bytes) { std::memcpy(bytes, mapperBytesSaved, 128); }
+void fakeLoadMapperState(uint8_t* bytes) {
+  std::memcpy(mapperBytesLoaded, bytes, 128);
+  ++mapperLoads;
+}
+
+class StateTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(startUp(), 0);
+    mapperLoads = 0;
+    std::memset(mapperBytesLoaded, 0, sizeof mapperBytesLoaded);
+    for (int i = 0; i < 128; ++i) mapperBytesSaved[i] = static_cast<uint8_t>(i * 3 + 1);
+  }
+  void TearDown() override {
+    if (mapperPlugin.instance == fakeInstance) mapperPlugin.instance = realInstance;
+    MachineTest::TearDown();
+  }
+
+  void useFakeMapper(bool saves, bool loads) {
+    realInstance = mapperPlugin.instance;
+    std::memset(fakeInstance, 0, sizeof fakeInstance);
+    if (saves) fakeInstance[instanceSaveState] = reinterpret_cast<uintptr_t>(&fakeSaveMapperState);
+    if (loads) fakeInstance[instanceLoadState] = reinterpret_cast<uintptr_t>(&fakeLoadMapperState);
+    mapperPlugin.instance = fakeInstance;
+  }
+  void useNoMapper() {
+    realInstance = mapperPlugin.instance;
+    std::memset(fakeInstance, 0, sizeof fakeInstance);
+    mapperPlugin.instance = fakeInstance;
+  }
+
+  std::vector<uint8_t> saved(int* code = nullptr) {
+    std::FILE* file = std::tmpfile();
+    int result = writeState(file);
+    if (code)
+      *code = result;
+    else
+      EXPECT_EQ(result, 0);
+    std::vector<uint8_t> bytes = fileBytes(file);
+    std::fclose(file);
+    return bytes;
+  }
+  int load(const std::vector<uint8_t>& bytes) {
+    std::FILE* file = fileOf(bytes);
+    int code = readState(file);
+    std::fclose(file);
+    return code;
+  }
+
+  uintptr_t fakeInstance[instanceWordCount] = {};
+  uintptr_t* realInstance = nullptr;
+};
+
+uint8_t* ram() { return memoryAreas.internalRam; }
+uint8_t* wram() { return memoryAreas.workRam; }
+uint8_t* nameTables() { return memoryAreas.nameTables; }
+uint8_t* chrRam() { return memoryAreas.chrRam; }
+
+// ---------------------------------------------------------------- sizes
+
+struct SizeCase {
+  const char* name;
+  std::function<void()> prepare;
+  size_t optionalBytes;  // beyond the fixed sections
+};
+
+TEST_F(StateTest, SizeFollowsTheMemoryInUse) {
+  useNoMapper();
+  const SizeCase cases[] = {
+      {"all zero", [] {}, 0},
+      {"name table 0", [] { nameTables()[1023] = 1; }, 1024},
+      {"name table 1", [] { nameTables()[1024] = 1; }, 1024},
+      {"both name tables", [] { nameTables()[0] = nameTables()[2047] = 1; }, 2048},
+      {"name tables 2 and 3 only", [] { nameTables()[2048] = nameTables()[4095] = 1; }, 0},
+      {"chr ram", [] { chrRam()[8191] = 1; }, 8192},
+      {"chr ram past 8 KB only", [] { chrRam()[8192] = 1; }, 0},
+      {"work ram, no size", [] { wram()[0] = 1; }, 8192},
+      {"work ram past 8 KB, no size", [] { wram()[8192] = 1; }, 0},
+      {"work ram of 16 KB",
+       [] {
+         imageInfo.sramSize = 16384;
+         wram()[12000] = 1;
+       },
+       16384},
+      {"work ram of 4 KB, byte beyond",
+       [] {
+         imageInfo.sramSize = 4096;
+         wram()[5000] = 1;
+       },
+       0},
+      {"work ram of 64 KB, all zero", [] { imageInfo.sramSize = 65536; }, 0},
+      {"everything", [] { nameTables()[5] = nameTables()[1500] = chrRam()[0] = wram()[8191] = 1; },
+       1024 + 1024 + 8192 + 8192},
+  };
+  size_t apuText = saved().size() - fixedBytes;
+  for (const SizeCase& c : cases) {
+    std::memset(nameTables(), 0, nameTableMemorySize);
+    std::memset(chrRam(), 0, chrRamSize);
+    std::memset(wram(), 0, workRamSize);
+    imageInfo.sramSize = 0;
+    c.prepare();
+    std::vector<uint8_t> bytes = saved();
+    EXPECT_EQ(bytes.size(), fixedBytes + c.optionalBytes + apuText) << c.name;
+    size_t n = bytes[wramLengthAt] | bytes[wramLengthAt + 1] << 8;
+    size_t flags = bytes[wramAt + n];
+    EXPECT_EQ((flags & 7) != 0, c.optionalBytes > 0 && c.optionalBytes != n) << c.name;
+  }
+}
+
+TEST_F(StateTest, MapperBlockIsPresentWhenTheMapperKeepsState) {
+  useNoMapper();
+  size_t without = saved().size();
+  useFakeMapper(true, true);
+  std::vector<uint8_t> bytes = saved();
+  ASSERT_EQ(bytes.size(), without + 128);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 128, bytes.end()),
+            std::vector<uint8_t>(mapperBytesSaved, mapperBytesSaved + 128));
+
+  std::memset(mapperBytesLoaded, 0, sizeof mapperBytesLoaded);
+  EXPECT_EQ(load(bytes), 0);
+  EXPECT_EQ(mapperLoads, 1);
+  EXPECT_EQ(std::memcmp(mapperBytesLoaded, mapperBytesSaved, 128), 0);
+
+  // A mapper that only loads reads a block that a state without one lacks.
+  useFakeMapper(false, true);
+  EXPECT_EQ(load(std::vector<uint8_t>(bytes.begin(), bytes.end() - 128)), 70);
+  // A mapper without state ignores what follows the APU text.
+  useNoMapper();
+  EXPECT_EQ(load(bytes), 0);
+}
+
+// ---------------------------------------------------------------- fields
+
+TEST_F(StateTest, RegistersPortsAndMemoriesRoundTrip) {
+  useNoMapper();
+  for (uint32_t i = 0; i < internalRamSize; ++i) ram()[i] = static_cast<uint8_t>(i * 7 + 3);
+  machine.cpu = CpuRegisters{0x12, 0x34, 0x56, 0xF0, 0xC123, 0x80, 0x40, 0x08, 0x04, 0, 1};
+  ppu.control = 0x90;
+  ppu.mask = 0x1E;
+  ppu.oamAddress = 0x44;
+  ppu.tempAddress = 0x2C5A;
+  ppu.vramAddress = 0x73E1;
+  ppu.readBuffer = 0xAB;
+  ppu.dataLatch = 0xCD;
+  ppu.writeToggle = 1;
+  ppu.fineX = 5;
+  for (int i = 0; i < 256; ++i) ppu.spriteRam[i] = static_cast<uint8_t>(255 - i);
+  for (int i = 0; i < 32; ++i) ppu.paletteRam[i] = static_cast<uint8_t>((i * 5) & 0x3F);
+  machine.padStrobeStep = 1;
+  machine.padReadCount[0] = 3;
+  machine.padReadCount[1] = 200;
+  for (int i = 0; i < 8192; ++i) wram()[i] = static_cast<uint8_t>(i ^ (i >> 8));
+  for (int i = 0; i < 2048; ++i) nameTables()[i] = static_cast<uint8_t>(i * 13);
+  for (int i = 0; i < 8192; ++i) chrRam()[i] = static_cast<uint8_t>(i * 31 + 1);
+  machine.cycleCount = 6;
+
+  std::vector<uint8_t> bytes = saved();
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + cpuAt, bytes.begin() + ppuAt),
+            (std::vector<uint8_t>{0xCF, 0x12, 0x34, 0x56, 0xF0, 0x23, 0xC1}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + ppuAt, bytes.begin() + spriteAt),
+            (std::vector<uint8_t>{0x90, 0x1E, 0x44, 0x5A, 0x2C, 0xE1, 0x73, 0xAB, 0xCD, 0x0D}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + padAt, bytes.begin() + wramLengthAt),
+            (std::vector<uint8_t>{0x83, 0x48, 0, 0}));
+  EXPECT_EQ(bytes[wramLengthAt], 0x00);
+  EXPECT_EQ(bytes[wramLengthAt + 1], 0x20);
+  EXPECT_EQ(bytes[wramAt + 8192], 0x67);  // cycle count 6, all three memories
+
+  // Scramble everything, then load.
+  std::vector<uint8_t> ramCopy(ram(), ram() + internalRamSize);
+  std::vector<uint8_t> wramCopy(wram(), wram() + 8192);
+  std::vector<uint8_t> ntCopy(nameTables(), nameTables() + 2048);
+  std::vector<uint8_t> chrCopy(chrRam(), chrRam() + 8192);
+  PpuState ppuCopy = ppu;
+  CpuRegisters cpuCopy = machine.cpu;
+  std::memset(ram(), 0xEE, internalRamSize);
+  std::memset(wram(), 0xEE, 8192);
+  std::memset(nameTables(), 0xEE, 2048);
+  std::memset(chrRam(), 0xEE, 8192);
+  machine.cpu = CpuRegisters{};
+  ppu = PpuState{};
+  ppu.nameTablePages[0] = ppuCopy.nameTablePages[0];
+  machine.padStrobeStep = 0;
+  machine.padReadCount[0] = machine.padReadCount[1] = 0;
+  machine.cycleCount = 500;
+
+  ASSERT_EQ(load(bytes), 0);
+  EXPECT_EQ(std::vector<uint8_t>(ram(), ram() + internalRamSize), ramCopy);
+  EXPECT_EQ(std::vector<uint8_t>(wram(), wram() + 8192), wramCopy);
+  EXPECT_EQ(std::vector<uint8_t>(nameTables(), nameTables() + 2048), ntCopy);
+  EXPECT_EQ(std::vector<uint8_t>(chrRam(), chrRam() + 8192), chrCopy);
+  EXPECT_EQ(machine.cpu.a, 0x12);
+  EXPECT_EQ(machine.cpu.x, 0x34);
+  EXPECT_EQ(machine.cpu.y, 0x56);
+  EXPECT_EQ(machine.cpu.s, 0xF0);
+  EXPECT_EQ(machine.cpu.pc, 0xC123);
+  EXPECT_EQ(machine.cpu.negative & 0x80, cpuCopy.negative & 0x80);
+  EXPECT_EQ(ppu.control, 0x90);
+  EXPECT_EQ(ppu.mask, 0x1E);
+  EXPECT_EQ(ppu.oamAddress, 0x44);
+  EXPECT_EQ(ppu.tempAddress, 0x2C5A);
+  EXPECT_EQ(ppu.vramAddress, 0x73E1);
+  EXPECT_EQ(ppu.readBuffer, 0xAB);
+  EXPECT_EQ(ppu.dataLatch, 0xCD);
+  EXPECT_EQ(ppu.writeToggle, 1);
+  EXPECT_EQ(ppu.fineX, 5);
+  EXPECT_EQ(std::memcmp(ppu.spriteRam, ppuCopy.spriteRam, 256), 0);
+  EXPECT_EQ(std::memcmp(ppu.paletteRam, ppuCopy.paletteRam, 32), 0);
+  EXPECT_EQ(machine.padStrobeStep, 1);
+  EXPECT_EQ(machine.padReadCount[0], 3);
+  EXPECT_EQ(machine.padReadCount[1], 0x48);
+  EXPECT_EQ(machine.cycleCount, 6u);
+}
+
+struct StatusCase {
+  uint8_t p;
+  uint8_t negative, overflow, decimal, interruptDisable, notZero, carry;
+};
+
+TEST_F(StateTest, StatusByteLoadsIntoTheFlagHolders) {
+  useNoMapper();
+  const StatusCase cases[] = {
+      {0xFF, 0x80, 0x40, 0x08, 0x04, 0, 1},
+      {0x00, 0, 0, 0, 0, 1, 0},
+      {0x30, 0, 0, 0, 0, 1, 0},  // bits 5 and 4 mean nothing
+      {0x82, 0x80, 0, 0, 0, 0, 0},
+      {0x45, 0, 0x40, 0, 0x04, 1, 1},
+      {0x08, 0, 0, 0x08, 0, 1, 0},
+  };
+  std::vector<uint8_t> bytes = saved();
+  for (const StatusCase& c : cases) {
+    bytes[cpuAt] = c.p;
+    ASSERT_EQ(load(bytes), 0);
+    const CpuRegisters& cpu = machine.cpu;
+    EXPECT_EQ(cpu.negative, c.negative) << int(c.p);
+    EXPECT_EQ(cpu.overflow, c.overflow) << int(c.p);
+    EXPECT_EQ(cpu.decimal, c.decimal) << int(c.p);
+    EXPECT_EQ(cpu.interruptDisable, c.interruptDisable) << int(c.p);
+    EXPECT_EQ(cpu.notZero, c.notZero) << int(c.p);
+    EXPECT_EQ(cpu.carry, c.carry) << int(c.p);
+    // Saved again, the same byte comes back without bits 5 and 4.
+    EXPECT_EQ(saved()[cpuAt], c.p & 0xCF) << int(c.p);
+  }
+  // Flag holders with other non-zero values still make single bits.
+  machine.cpu.negative = 0x7F;  // bit 7 clear: N clear
+  machine.cpu.overflow = 0x01;
+  machine.cpu.decimal = 0x08;
+  machine.cpu.interruptDisable = 0;
+  machine.cpu.notZero = 0x20;
+  machine.cpu.carry = 0;
+  EXPECT_EQ(saved()[cpuAt], 0x48);
+}
+
+TEST_F(StateTest, EmptyNameTablesAreClearedAndAbsentChrRamIsKept) {
+  useNoMapper();
+  std::memset(nameTables() + 1024, 0x21, 1024);  // only name table 1 in use
+  std::vector<uint8_t> bytes = saved();
+  ASSERT_EQ(bytes[wramAt] & 7, 2);
+
+  std::memset(nameTables(), 0x77, 4096);  // all four screens hold data now
+  std::memset(chrRam(), 0x33, chrRamSize);
+  ASSERT_EQ(load(bytes), 0);
+  EXPECT_EQ(std::vector<uint8_t>(nameTables(), nameTables() + 1024), std::vector<uint8_t>(1024, 0));
+  EXPECT_EQ(std::vector<uint8_t>(nameTables() + 1024, nameTables() + 2048),
+            std::vector<uint8_t>(1024, 0x21));
+  EXPECT_EQ(std::vector<uint8_t>(nameTables() + 2048, nameTables() + 4096),
+            std::vector<uint8_t>(2048, 0x77))
+      << "name tables 2 and 3 are not part of a state";
+  EXPECT_EQ(std::vector<uint8_t>(chrRam(), chrRam() + chrRamSize),
+            std::vector<uint8_t>(chrRamSize, 0x33));
+}
+
+TEST_F(StateTest, CycleCountTravelsInTheFlagsByte) {
+  useNoMapper();
+  const struct {
+    uint32_t saved;
+    uint8_t flagsHigh;
+    uint32_t loaded;
+  } cases[] = {{0, 0x00, 0}, {5, 0x50, 5}, {7, 0x70, 7}, {13, 0xD0, 5}, {0x123, 0x30, 3}};
+  for (const auto& c : cases) {
+    machine.cycleCount = c.saved;
+    std::vector<uint8_t> bytes = saved();
+    EXPECT_EQ(bytes[wramAt] & 0xF0, c.flagsHigh) << c.saved;
+    machine.cycleCount = 999;
+    ASSERT_EQ(load(bytes), 0);
+    EXPECT_EQ(machine.cycleCount, c.loaded) << c.saved;
+  }
+}
+
+TEST_F(StateTest, WorkRamLoadKeepsTheRestOfWorkRam) {
+  useNoMapper();
+  std::vector<uint8_t> bytes = saved();  // n = 0
+  std::vector<uint8_t> withRam(bytes.begin(), bytes.begin() + wramLengthAt);
+  withRam.push_back(3);
+  withRam.push_back(0);
+  withRam.insert(withRam.end(), {0xA1, 0xA2, 0xA3});
+  withRam.insert(withRam.end(), bytes.begin() + wramAt, bytes.end());
+  std::memset(wram(), 0x5C, workRamSize);
+  ASSERT_EQ(load(withRam), 0);
+  EXPECT_EQ(wram()[0], 0xA1);
+  EXPECT_EQ(wram()[2], 0xA3);
+  EXPECT_EQ(wram()[3], 0x5C);
+  EXPECT_EQ(wram()[workRamSize - 1], 0x5C);
+}
+
+TEST_F(StateTest, LargestWorkRamLengthFills64KbLessOne) {
+  useNoMapper();
+  std::vector<uint8_t> bytes = saved();
+  std::vector<uint8_t> big(bytes.begin(), bytes.begin() + wramLengthAt);
+  big.push_back(0xFF);
+  big.push_back(0xFF);
+  for (int i = 0; i < 0xFFFF; ++i) big.push_back(static_cast<uint8_t>(i * 11));
+  big.insert(big.end(), bytes.begin() + wramAt, bytes.end());
+  std::memset(wram(), 0, workRamSize);
+  wram()[0xFFFF] = 0x42;
+  ASSERT_EQ(load(big), 0);
+  EXPECT_EQ(wram()[0xFFFE], static_cast<uint8_t>(0xFFFE * 11));
+  EXPECT_EQ(wram()[0xFFFF], 0x42);
+}
+
+TEST_F(StateTest, SixtyFourKilobyteWorkRamInUseIsRefused) {
+  useNoMapper();
+  imageInfo.sramSize = 65536;
+  wram()[40000] = 1;
+  int code = -1;
+  std::vector<uint8_t> bytes = saved(&code);
+  EXPECT_EQ(code, 50);
+  EXPECT_EQ(bytes.size(), wramLengthAt) << "nothing of the length is written";
+}
+
+// ---------------------------------------------------------------- short files
+
+TEST_F(StateTest, ShortFileGivesTheCodeOfTheSectionItEndsIn) {
+  useFakeMapper(true, true);
+  wram()[100] = 1;
+  nameTables()[10] = nameTables()[1030] = 1;
+  chrRam()[8000] = 1;
+  std::vector<uint8_t> full = saved();
+  constexpr size_t flagsAt = wramAt + 8192, nt0At = flagsAt + 1, nt1At = nt0At + 1024,
+                   chrAt = nt1At + 1024, apuAt = chrAt + 8192;
+  const size_t mapperAt = full.size() - 128;
+  const struct {
+    size_t length;
+    int code;
+  } cases[] = {
+      {0, 10},
+      {ramAt + 1, 10},
+      {cpuAt - 1, 10},
+      {cpuAt, 11},
+      {ppuAt - 1, 11},
+      {ppuAt, 20},
+      {spriteAt - 1, 20},
+      {spriteAt, 21},
+      {paletteAt - 1, 21},
+      {paletteAt, 22},
+      {padAt - 1, 22},
+      {padAt, 40},
+      {wramLengthAt - 1, 40},
+      {wramLengthAt, 50},
+      {wramLengthAt + 1, 50},
+      {wramAt, 51},
+      {flagsAt - 1, 51},
+      {flagsAt, 52},
+      {nt0At, 53},
+      {nt1At - 1, 53},
+      {nt1At, 54},
+      {chrAt - 1, 54},
+      {chrAt, 55},
+      {apuAt - 1, 55},
+      {mapperAt, 70},
+      {full.size() - 1, 70},
+      {full.size(), 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LE(c.length, full.size());
+    EXPECT_EQ(load(std::vector<uint8_t>(full.begin(), full.begin() + c.length)), c.code)
+        << "length " << c.length;
+  }
+}
+
+TEST_F(StateTest, ShortReadLeavesEarlierSectionsApplied) {
+  useNoMapper();
+  std::memset(ram(), 0x11, internalRamSize);
+  machine.cpu.a = 0x22;
+  ppu.control = 0x33;
+  std::vector<uint8_t> bytes = saved();
+  std::memset(ram(), 0, internalRamSize);
+  machine.cpu.a = 0;
+  ppu.control = 0x80;
+  EXPECT_EQ(load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + ppuAt + 4)), 20);
+  EXPECT_EQ(ram()[2047], 0x11);
+  EXPECT_EQ(machine.cpu.a, 0x22);
+  EXPECT_EQ(ppu.control, 0x80) << "a section read short is not applied";
+}
+
+TEST_F(StateTest, HostileValuesStayInRange) {
+  useNoMapper();
+  std::vector<uint8_t> bytes = saved();
+  for (size_t i = ppuAt; i < spriteAt; ++i) bytes[i] = 0xFF;
+  bytes[padAt] = bytes[padAt + 1] = bytes[padAt + 2] = bytes[padAt + 3] = 0xFF;
+  bytes[wramAt] = 0xFF;  // every flag and the highest cycle bits
+  bytes.resize(wramAt + 1);
+  // Promised sections that never come.
+  EXPECT_EQ(load(bytes), 53);
+  EXPECT_EQ(ppu.tempAddress, 0x7FFF);
+  EXPECT_EQ(ppu.vramAddress, 0x7FFF);
+  EXPECT_EQ(ppu.writeToggle, 1);
+  EXPECT_EQ(ppu.fineX, 7);
+  EXPECT_EQ(machine.padStrobeStep, 1);
+  EXPECT_EQ(machine.padReadCount[0], 0x7F);
+  EXPECT_EQ(machine.padReadCount[1], 0x7F);
+  EXPECT_EQ(machine.cycleCount, 7u);
+}
+
+// ---------------------------------------------------------------- messages
+
+TEST_F(StateTest, EveryCodeHasItsMessage) {
+  const std::pair<int, const char*> table[] = {
+      {10, "Error ram (QuickState)"},
+      {11, "Error cpu regs (QuickState)"},
+      {20, "Error ppu regs (QuickState)"},
+      {21, "Error sprram (QuickState)"},
+      {22, "Error palette (QuickState)"},
+      {40, "Error input regs (QuickState)"},
+      {50, "Error wram size (QuickState)"},
+      {51, "Error wram (QuickState)"},
+      {52, "Error nametable flags (QuickState)"},
+      {53, "Error nametable 0 (QuickState)"},
+      {54, "Error nametable 1 (QuickState)"},
+      {55, "Error chrram (QuickState)"},
+      {60, "Error apu (QuickState)"},
+      {70, "Error mapper (QuickState)"},
+      {71, "Error 71 flags (QuickState)"},
+      {72, "Error 72 0 (QuickState)"},
+      {1, "unknown return error from QuickState"},
+      {56, "unknown return error from QuickState"},
+      {-10, "unknown return error from QuickState"},
+  };
+  reportStateError(0);
+  EXPECT_TRUE(host.boxes().empty());
+  for (const auto& [code, text] : table) {
+    host.clearBoxes();
+    reportStateError(code);
+    ASSERT_EQ(host.boxes().size(), 1u) << code;
+    EXPECT_EQ(host.boxes()[0].text, text);
+    EXPECT_EQ(host.boxes()[0].caption, "Orvandine");
+  }
+}
+
+// ---------------------------------------------------------------- the commands
+
+class StateCommandTest : public StateTest {
+ protected:
+  void pretendImage(const std::string& name = "Game (U).nes") {
+    machine.imageLoaded = true;
+    setImagePath(folder + "/roms/" + name);
+  }
+  std::string slotFile(int slot, const std::string& stem = "Game (U)") const {
+    return folder + "/states/" + stem + ".ss" + std::to_string(slot) + ".orv";
+  }
+  size_t filesIn(const std::string& dir) const {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+    return count;
+  }
+};
+
+TEST_F(StateCommandTest, NothingToSaveOrLoadWithoutAnImage) {
+  saveState();
+  loadState();
+  machine.imageLoaded = true;
+  imagePath[0] = '\0';
+  saveState();
+  loadState();
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                            "No image loaded (Save State Error)",
+                            "No image loaded (load State Error)",
+                            "No filename (Save State Error)",
+                            "No filename (load State Error)",
+                        }));
+  EXPECT_FALSE(fs::exists(folder + "/states"));
+}
+
+TEST_F(StateCommandTest, MissingStateFileLoadsSilently) {
+  useNoMapper();
+  pretendImage();
+  ram()[5] = 0x99;
+  loadState();
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(ram()[5], 0x99);
+}
+
+TEST_F(StateCommandTest, SlotsAreFilesOfTheirOwn) {
+  useNoMapper();
+  pretendImage();
+  ram()[0] = 0xA0;
+  selectSaveSlot(0);
+  saveState();
+  ram()[0] = 0xA9;
+  selectSaveSlot(9);
+  saveState();
+  EXPECT_TRUE(host.boxes().empty());
+  ASSERT_TRUE(fs::exists(slotFile(0)));
+  ASSERT_TRUE(fs::exists(slotFile(9)));
+  EXPECT_EQ(filesIn(folder + "/states"), 2u);
+
+  selectSaveSlot(0);
+  loadState();
+  EXPECT_EQ(ram()[0], 0xA0);
+  selectSaveSlot(9);
+  loadState();
+  EXPECT_EQ(ram()[0], 0xA9);
+  EXPECT_TRUE(host.boxes().empty());
+
+  // The same file name in another folder shares the files.
+  ram()[0] = 0;
+  setImagePath(folder + "/elsewhere/Game (U).nes");
+  loadState();
+  EXPECT_EQ(ram()[0], 0xA9);
+}
+
+TEST_F(StateCommandTest, ShortWriteKeepsThePreviousStateAndNamesTheSection) {
+  useFakeMapper(true, true);
+  pretendImage();
+  wram()[1] = 1;
+  nameTables()[0] = nameTables()[1024] = 1;
+  chrRam()[0] = 1;
+  ram()[0] = 0x5A;
+  saveState();
+  ASSERT_TRUE(host.boxes().empty());
+  const std::vector<uint8_t> previous = readFileBytes(slotFile(0));
+  constexpr size_t flagsAt = wramAt + 8192, nt0At = flagsAt + 1, nt1At = nt0At + 1024,
+                   chrAt = nt1At + 1024;
+  const struct {
+    size_t limit;
+    const char* message;
+  } cases[] = {
+      {0, "Error ram (QuickState)"},
+      {cpuAt - 1, "Error ram (QuickState)"},
+      {cpuAt, "Error cpu regs (QuickState)"},
+      {ppuAt + 3, "Error ppu regs (QuickState)"},
+      {spriteAt + 200, "Error sprram (QuickState)"},
+      {paletteAt, "Error palette (QuickState)"},
+      {padAt + 1, "Error input regs (QuickState)"},
+      {wramLengthAt, "Error wram size (QuickState)"},
+      {wramAt + 4000, "Error wram (QuickState)"},
+      {flagsAt, "Error nametable flags (QuickState)"},
+      {nt0At + 1, "Error nametable 0 (QuickState)"},
+      {nt1At + 1023, "Error nametable 1 (QuickState)"},
+      {chrAt + 8000, "Error chrram (QuickState)"},
+      {previous.size() - 1, "Error mapper (QuickState)"},
+  };
+  ram()[0] = 0x00;  // differs from the saved state
+  for (const auto& c : cases) {
+    host.clearBoxes();
+    {
+      FileSizeLimit limit(c.limit);
+      saveState();
+    }
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{c.message}) << "limit " << c.limit;
+    EXPECT_EQ(readFileBytes(slotFile(0)), previous) << "limit " << c.limit;
+    EXPECT_EQ(filesIn(folder + "/states"), 1u) << "no temporary file is left behind";
+  }
+}
+
+TEST_F(StateCommandTest, RefusedWorkRamKeepsThePreviousState) {
+  useNoMapper();
+  pretendImage();
+  saveState();
+  const std::vector<uint8_t> previous = readFileBytes(slotFile(0));
+  imageInfo.sramSize = 65536;
+  wram()[65535] = 1;
+  saveState();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error wram size (QuickState)"});
+  EXPECT_EQ(readFileBytes(slotFile(0)), previous);
+}
+
+TEST_F(StateCommandTest, UnwritableStatesFolder) {
+  pretendImage();
+  writeFile("states", {1});  // a file where the folder belongs
+  saveState();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Couldn't create/open state file"});
+}
+
+TEST_F(StateCommandTest, ShortStateFileShowsItsMessageAndKeepsRunning) {
+  useNoMapper();
+  pretendImage();
+  saveState();
+  std::vector<uint8_t> bytes = readFileBytes(slotFile(0));
+  bytes.resize(ppuAt + 2);
+  writeFile("states/Game (U).ss0.orv", bytes);
+  machine.running = true;
+  loadState();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error ppu regs (QuickState)"});
+  EXPECT_TRUE(machine.running);
+}
+
+}  // namespace

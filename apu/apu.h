@@ -1,7 +1,9 @@
-// The APU as the rest of the machine reaches it.
+// test rules) before changing this tree. The APU as the rest of the machine reaches it.
 #pragma once
 
 #include <cstdint>
+
+struct SampleBuffer;
 
 void apuWriteRegister(int32_t time, uint16_t address, uint8_t value);
 uint8_t apuReadStatus(int32_t time);
@@ -10,6 +12,10 @@ void apuEndFrame(int32_t time);
 int32_t earliestIrq();
 int initApu();
 void apuReset(bool palTiming, int initialDac);
+// After the saved fields were loaded: re-times the interrupts.
+void apuStateRestored();
+void apuSetOutput(SampleBuffer* buffer);
+void apuSetVolume(double v);
 
 // The sample buffer's end of frame: publishes the samples of the frame that
 // apuEndFrame(time) just closed. Call right after it, with the same time.

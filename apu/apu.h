@@ -1,4 +1,4 @@
-// test rules) before changing this tree. The APU as the rest of the machine reaches it.
+// The APU as the rest of the machine reaches it.
 #pragma once
 
 #include <cstdint>

@@ -1,100 +1,79 @@
-// Boards without a mapper chip of their own: NROM, UxROM, CNROM, AxROM.
+// Boards without a mapper chip of their own, built from a latch and a few gates:
+//   0 NROM     16 or 32 KB PRG, 8 KB CHR, no register
+//   2 UxROM    $8000-$FFFF: 16 KB PRG bank at $8000; the last bank fixed at $C000
+//   180        $8000-$FFFF: 16 KB PRG bank at $C000; the first bank fixed at $8000
+//   3 CNROM    $8000-$FFFF: 8 KB CHR bank
+//   185        CNROM whose register also gates the CHR ROM (a copy-protection
+//              check): the CHR reads as $FF unless the value has a bit among
+//              0-3 set and is not $13
+//   7 AxROM    $8000-$FFFF: bits 0-3 32 KB PRG bank, bit 4 one-screen mirroring page
+// All but AxROM keep the header's mirroring and 8 KB of work RAM at $6000.
 #include <cstring>
 
-#include "mappers/host.h"
-#include "mappers/mapper_registry.h"
+#include "mappers/latch_board.h"
 
 namespace {
 
-uint8_t latch = 0;  // the last value written to the board's register
+uintptr_t lastPrg16k() { return board::prg16kCount() - 1; }
 
-void saveLatch(uint8_t* bytes) {
-  std::memset(bytes, 0, MAPPER_STATE_BYTES);
-  bytes[0] = latch;
-}
-
-void mapCommon(uintptr_t* hostTable) {
-  host::table = hostTable;
-  if (host::chrSize() == 0) host::mapChrRam8k(0, 0);
-  else host::mapChrRom8k(0, 0);
-}
-
-// ---- 0 NROM: 16 or 32 KB PRG, 8 KB CHR, work RAM at $6000 ----
-void nromReset(uintptr_t* hostTable, uintptr_t) {
-  mapCommon(hostTable);
+void applyNrom(uint8_t) {
   host::mapPrg16k(8, 0);
-  host::mapPrg16k(12, host::prgSize() / 16384 - 1);  // a 16 KB image shows twice
-  host::mapWram8k(6, 0);
-  host::mirrorFromHeader();
+  host::mapPrg16k(12, lastPrg16k());  // a 16 KB image shows twice
+  board::mapChr8k(0);
 }
 
-// ---- 2 UxROM: 16 KB switchable at $8000, last bank fixed at $C000 ----
-void uxromApply() { host::mapPrg16k(8, latch); }
-void uxromWrite(uintptr_t, uintptr_t, uintptr_t value) {
-  latch = static_cast<uint8_t>(value);
-  uxromApply();
-}
-void uxromReset(uintptr_t* hostTable, uintptr_t powerOn) {
-  mapCommon(hostTable);
-  if (powerOn) latch = 0;
-  uxromApply();
-  host::mapPrg16k(12, host::prgSize() / 16384 - 1);
-  host::mapWram8k(6, 0);
-  host::mirrorFromHeader();
-  for (int page = 8; page < 16; ++page) host::setWriteHandler(page, uxromWrite);
-}
-void uxromLoad(uint8_t* bytes) {
-  latch = bytes[0];
-  uxromApply();
+void applyUxrom(uint8_t latch) {
+  host::mapPrg16k(8, latch);
+  host::mapPrg16k(12, lastPrg16k());
+  board::mapChr8k(0);
 }
 
-// ---- 3 CNROM: 8 KB CHR switchable ----
-void cnromApply() { host::mapChrRom8k(0, latch); }
-void cnromWrite(uintptr_t, uintptr_t, uintptr_t value) {
-  latch = static_cast<uint8_t>(value);
-  cnromApply();
+void applyUxrom180(uint8_t latch) {
+  host::mapPrg16k(8, 0);
+  host::mapPrg16k(12, latch & 0x07);
+  board::mapChr8k(0);
 }
-void cnromReset(uintptr_t* hostTable, uintptr_t powerOn) {
-  host::table = hostTable;
-  if (powerOn) latch = 0;
+
+void applyCnrom(uint8_t latch) {
   host::mapPrg32k(8, 0);
-  host::mapWram8k(6, 0);
-  if (host::chrSize() == 0) host::mapChrRam8k(0, 0);
-  else cnromApply();
-  host::mirrorFromHeader();
-  for (int page = 8; page < 16; ++page) host::setWriteHandler(page, cnromWrite);
-}
-void cnromLoad(uint8_t* bytes) {
-  latch = bytes[0];
-  if (host::chrSize() != 0) cnromApply();
+  board::mapChr8k(latch);
 }
 
-// ---- 7 AxROM: 32 KB PRG switchable, single-screen mirroring by bit 4 ----
-void axromApply() {
+// While the CHR is gated off the pattern pages show the upper 8 KB of the
+// host's CHR RAM (which a CHR-ROM board leaves unused) filled with $FF.
+void applyCnrom185(uint8_t latch) {
+  host::mapPrg32k(8, 0);
+  const bool chrEnabled = (latch & 0x0F) != 0 && latch != 0x13;
+  if (chrEnabled || board::chrIsRam()) {
+    board::mapChr8k(0);
+    return;
+  }
+  host::mapChrRam8k(0, 1);
+  for (uintptr_t slot = 0; slot < 8; ++slot) std::memset(host::getPpuPage(slot), 0xFF, 1024);
+}
+
+void applyAxrom(uint8_t latch) {
   host::mapPrg32k(8, latch & 0x0F);
-  if (latch & 0x10) host::mirrorSingleHigh();
-  else host::mirrorSingleLow();
-}
-void axromWrite(uintptr_t, uintptr_t, uintptr_t value) {
-  latch = static_cast<uint8_t>(value);
-  axromApply();
-}
-void axromReset(uintptr_t* hostTable, uintptr_t powerOn) {
-  mapCommon(hostTable);
-  if (powerOn) latch = 0;
-  axromApply();
-  for (int page = 8; page < 16; ++page) host::setWriteHandler(page, axromWrite);
-}
-void axromLoad(uint8_t* bytes) {
-  latch = bytes[0];
-  axromApply();
+  board::mapChr8k(0);
+  if (latch & 0x10)
+    host::mirrorSingleHigh();
+  else
+    host::mirrorSingleLow();
 }
 
-void noLoad(uint8_t*) {}
+// NROM has no register: its page range is empty.
+constexpr LatchBoardConfig nrom{0, 8, 7, true, true, applyNrom};
+constexpr LatchBoardConfig uxrom{2, 8, 15, true, true, applyUxrom};
+constexpr LatchBoardConfig uxrom180{180, 8, 15, true, true, applyUxrom180};
+constexpr LatchBoardConfig cnrom{3, 8, 15, true, true, applyCnrom};
+constexpr LatchBoardConfig cnrom185{185, 8, 15, true, true, applyCnrom185};
+constexpr LatchBoardConfig axrom{7, 8, 15, false, false, applyAxrom};
 
 }  // namespace
 
-extern const MapperDefinition nromBoard{0, nromReset, nullptr, nullptr, nullptr, saveLatch, noLoad};
-extern const MapperDefinition uxromBoard{2, uxromReset, nullptr, nullptr, nullptr, saveLatch, uxromLoad};
-extern const MapperDefinition cnromBoard{3, cnromReset, nullptr, nullptr, nullptr, saveLatch, cnromLoad};
-extern const MapperDefinition axromBoard{7, axromReset, nullptr, nullptr, nullptr, saveLatch, axromLoad};
+extern const MapperDefinition nromBoard = LatchBoard<nrom>::definition();
+extern const MapperDefinition uxromBoard = LatchBoard<uxrom>::definition();
+extern const MapperDefinition uxrom180Board = LatchBoard<uxrom180>::definition();
+extern const MapperDefinition cnromBoard = LatchBoard<cnrom>::definition();
+extern const MapperDefinition cnrom185Board = LatchBoard<cnrom185>::definition();
+extern const MapperDefinition axromBoard = LatchBoard<axrom>::definition();

@@ -26,19 +26,69 @@ inline void setWriteHandler(uintptr_t page, MapperWriteHandler handler) {
 inline MapperWriteHandler getWriteHandler(uintptr_t page) {
   return entry<HostGetWriteHandlerFn>(hostGetWriteHandler)(page);
 }
+inline void setReadHandler(uintptr_t page, MapperReadHandler handler) {
+  entry<HostSetReadHandlerFn>(hostSetReadHandler)(page, handler);
+}
+inline MapperReadHandler getReadHandler(uintptr_t page) {
+  return entry<HostGetReadHandlerFn>(hostGetReadHandler)(page);
+}
 inline void mapPrg4k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapPrg4k)(slot, bank); }
 inline void mapPrg8k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapPrg8k)(slot, bank); }
-inline void mapPrg16k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapPrg16k)(slot, bank); }
-inline void mapPrg32k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapPrg32k)(slot, bank); }
-inline void mapWram8k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapWram8k)(slot, bank); }
+inline void mapPrg16k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapPrg16k)(slot, bank);
+}
+inline void mapPrg32k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapPrg32k)(slot, bank);
+}
+inline intptr_t getPrgBank(uintptr_t slot) { return entry<HostGetBankFn>(hostGetPrgBank)(slot); }
+inline void mapWram4k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapWram4k)(slot, bank);
+}
+inline void mapWram8k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapWram8k)(slot, bank);
+}
+inline void mapWram16k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapWram16k)(slot, bank);
+}
+inline void mapWram32k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapWram32k)(slot, bank);
+}
+inline intptr_t getWramBank(uintptr_t slot) { return entry<HostGetBankFn>(hostGetWramBank)(slot); }
+// The memory the CPU reads in a 4 KB slot (its first 2 KB window; PRG and
+// work-RAM mappings keep a slot's two windows contiguous).
+inline uint8_t* getCpuPage(uintptr_t slot) { return entry<HostGetPageFn>(hostGetCpuPage)(slot); }
 inline void unmapCpuPage(uintptr_t slot) { entry<HostSlotFn>(hostUnmapCpuPage)(slot); }
-inline void mapChrRom1k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRom1k)(slot, bank); }
-inline void mapChrRom2k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRom2k)(slot, bank); }
-inline void mapChrRom4k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRom4k)(slot, bank); }
-inline void mapChrRom8k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRom8k)(slot, bank); }
-inline void mapChrRam1k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRam1k)(slot, bank); }
-inline void mapChrRam4k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRam4k)(slot, bank); }
-inline void mapChrRam8k(uintptr_t slot, uintptr_t bank) { entry<HostMapFn>(hostMapChrRam8k)(slot, bank); }
+inline void mapChrRom1k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapChrRom1k)(slot, bank);
+}
+inline void mapChrRom2k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapChrRom2k)(slot, bank);
+}
+inline void mapChrRom4k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapChrRom4k)(slot, bank);
+}
+inline void mapChrRom8k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapChrRom8k)(slot, bank);
+}
+inline intptr_t getChrRomBank(uintptr_t slot) {
+  return entry<HostGetBankFn>(hostGetChrRomBank)(slot);
+}
+inline void mapChrRam1k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapChrRam1k)(slot, bank);
+}
+inline void mapChrRam2k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapChrRam2k)(slot, bank);
+}
+inline void mapChrRam4k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapChrRam4k)(slot, bank);
+}
+inline void mapChrRam8k(uintptr_t slot, uintptr_t bank) {
+  entry<HostMapFn>(hostMapChrRam8k)(slot, bank);
+}
+inline intptr_t getChrRamBank(uintptr_t slot) {
+  return entry<HostGetBankFn>(hostGetChrRamBank)(slot);
+}
+inline uint8_t* getPpuPage(uintptr_t slot) { return entry<HostGetPageFn>(hostGetPpuPage)(slot); }
 inline void mirrorHorizontal() { entry<HostActionFn>(hostMirrorHorizontal)(); }
 inline void mirrorVertical() { entry<HostActionFn>(hostMirrorVertical)(); }
 inline void mirrorFourScreen() { entry<HostActionFn>(hostMirrorFourScreen)(); }

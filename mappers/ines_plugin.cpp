@@ -1,5 +1,7 @@
-// The plug-in's exports: the library table and one instance table per
-// created mapper.
+// The plug-in's exports: the library table and the instance table of the
+// created mapper. Every board gets the same battery handling around its own
+// reset and shutdown: with the header's battery bit, 8 KB of work RAM are
+// declared and loaded at power-on and saved at each shutdown.
 #include "cart/plugin_abi.h"
 #include "mappers/host.h"
 #include "mappers/mapper_registry.h"
@@ -10,20 +12,37 @@ uintptr_t* table = nullptr;
 
 namespace {
 
+constexpr uintptr_t batteryRamBytes = 8192;
+
 uintptr_t libraryTable[libraryWordCount] = {};
 uintptr_t instanceTable[instanceWordCount] = {};
+const MapperDefinition* current = nullptr;
 
 template <typename Fn>
 uintptr_t word(Fn function) {
   return reinterpret_cast<uintptr_t>(function);
 }
 
+void resetInstance(uintptr_t* hostTable, uintptr_t powerOn) {
+  host::table = hostTable;
+  current->reset(hostTable, powerOn);
+  if (!powerOn) return;
+  host::setSramSize(host::hasBattery() ? batteryRamBytes : 0);
+  if (host::hasBattery()) host::loadBatteryRam();
+}
+
+void shutdownInstance() {
+  if (current->shutdown) current->shutdown();
+  if (host::table && host::hasBattery()) host::saveBatteryRam();
+}
+
 uintptr_t* createInstance(uintptr_t mapperNumber) {
   const MapperDefinition* definition = findMapper(mapperNumber);
   if (!definition) return nullptr;
+  current = definition;
   for (uintptr_t& entry : instanceTable) entry = 0;
-  instanceTable[instanceReset] = word(definition->reset);
-  instanceTable[instanceShutdown] = word(definition->shutdown);
+  instanceTable[instanceReset] = word(resetInstance);
+  instanceTable[instanceShutdown] = word(shutdownInstance);
   instanceTable[instanceScanlineHook] = word(definition->scanlineHook);
   instanceTable[instanceFetchHook] = word(definition->fetchHook);
   instanceTable[instanceSaveState] = word(definition->saveState);

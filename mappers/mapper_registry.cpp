@@ -1,12 +1,18 @@
 #include "mappers/mapper_registry.h"
 
-extern const MapperDefinition nromBoard;
-extern const MapperDefinition uxromBoard;
-extern const MapperDefinition cnromBoard;
-extern const MapperDefinition axromBoard;
+extern const MapperDefinition nromBoard, uxromBoard, cnromBoard, axromBoard, uxrom180Board,
+    cnrom185Board;
+extern const MapperDefinition mmc1Board, mmc3Board, mmc2Board, mmc4Board;
+extern const MapperDefinition colorDreamsBoard, gxromBoard, jaleco87Board, jaleco140Board,
+    sunsoft1Board, nina0306Board, bnromNina001Board, camerica71Board, camerica232Board,
+    action53Board;
 
 namespace {
-const MapperDefinition* const boards[] = {&nromBoard, &uxromBoard, &cnromBoard, &axromBoard};
+const MapperDefinition* const boards[] = {
+    &nromBoard,         &mmc1Board,     &uxromBoard,      &cnromBoard,       &mmc3Board,
+    &axromBoard,        &mmc2Board,     &mmc4Board,       &colorDreamsBoard, &action53Board,
+    &bnromNina001Board, &gxromBoard,    &camerica71Board, &nina0306Board,    &jaleco87Board,
+    &jaleco140Board,    &uxrom180Board, &sunsoft1Board,   &cnrom185Board,    &camerica232Board};
 }
 
 const MapperDefinition* findMapper(uintptr_t number) {

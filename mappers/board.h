@@ -1,0 +1,73 @@
+// What the boards share: bank counts of the image, CHR mapping that serves
+// CHR ROM and CHR RAM alike, writes into mapped work RAM, and the handler
+// installation every reset repeats.
+#pragma once
+
+#include <cstdint>
+
+#include "mappers/host.h"
+
+namespace board {
+
+inline uintptr_t prg8kCount() { return host::prgSize() / 8192; }
+inline uintptr_t prg16kCount() { return host::prgSize() / 16384; }
+inline bool chrIsRam() { return host::chrSize() == 0; }
+
+// A board without CHR ROM carries 8 KB of CHR RAM; its bank numbers wrap
+// within those 8 KB (the host ignores banks past its 16 KB instead).
+constexpr uintptr_t chrRamKb = 8;
+
+inline void mapChr(uintptr_t kb, uintptr_t slot, uintptr_t bank) {
+  if (chrIsRam()) {
+    bank &= chrRamKb / kb - 1;
+    switch (kb) {
+      case 1:
+        host::mapChrRam1k(slot, bank);
+        break;
+      case 2:
+        host::mapChrRam2k(slot, bank);
+        break;
+      case 4:
+        host::mapChrRam4k(slot, bank);
+        break;
+      default:
+        host::mapChrRam8k(slot, bank);
+        break;
+    }
+    return;
+  }
+  switch (kb) {
+    case 1:
+      host::mapChrRom1k(slot, bank);
+      break;
+    case 2:
+      host::mapChrRom2k(slot, bank);
+      break;
+    case 4:
+      host::mapChrRom4k(slot, bank);
+      break;
+    default:
+      host::mapChrRom8k(slot, bank);
+      break;
+  }
+}
+inline void mapChr1k(uintptr_t slot, uintptr_t bank) { mapChr(1, slot, bank); }
+inline void mapChr4k(uintptr_t slot, uintptr_t bank) { mapChr(4, slot, bank); }
+inline void mapChr8k(uintptr_t bank) { mapChr(8, 0, bank); }
+
+// Stores a CPU write in the work RAM that the board has mapped at that slot;
+// only for slots the board itself mapped to work RAM.
+inline void writeWorkRam(uintptr_t slot, uintptr_t offset, uintptr_t value) {
+  host::getCpuPage(slot)[offset & 0xFFF] = static_cast<uint8_t>(value);
+}
+
+// The same handler for CPU pages first..last ($N000 each).
+inline void setWriteHandlers(uintptr_t first, uintptr_t last, MapperWriteHandler handler) {
+  for (uintptr_t page = first; page <= last; ++page) host::setWriteHandler(page, handler);
+}
+
+inline uint16_t address(uintptr_t page, uintptr_t offset) {
+  return static_cast<uint16_t>(page * 4096 + offset);
+}
+
+}  // namespace board

@@ -1,0 +1,186 @@
+// 1 MMC1 (SxROM). One serial port at $8000-$FFFF. A write with bit 7 set
+// empties the shift register and sets PRG mode 3; any other write shifts its
+// bit 0 in, and the fifth one stores the five bits in the register that
+// address bits 13-14 of that fifth write select:
+//   $8000 control  bits 0-1 mirroring: one-screen low, one-screen high, vertical, horizontal
+//                  bits 2-3 PRG mode: 0/1 32 KB at $8000, 2 first bank fixed at $8000 and
+//                           16 KB switchable at $C000, 3 16 KB switchable at $8000 and the
+//                           last bank fixed at $C000
+//                  bit 4    CHR mode: 0 one 8 KB bank, 1 two 4 KB banks
+//   $A000 CHR bank 0 (4 KB units; in 8 KB mode bit 0 is ignored). On 512 KB
+//         boards (SUROM, SXROM) its bit 4 selects the 256 KB half of the PRG ROM.
+//   $C000 CHR bank 1 (4 KB mode only)
+//   $E000 PRG bank: bits 0-3 16 KB bank, bit 4 set disables the work RAM at $6000
+//
+// Consecutive writes: the chip ignores a write on the CPU cycle right after
+// another, which is what a read-modify-write instruction (INC $FFFF, the
+// usual way to reset the port) produces: it writes the byte it read back,
+// then the modified byte. The plug-in sees no cycles, so it recognises that
+// pair instead: a write whose value is the ROM byte under its own address
+// (the unchanged write-back), followed by a write to the same address of a
+// different value that one of INC, DEC, ASL, LSR, ROL or ROR makes from it.
+// Only the second write of such a pair is dropped. Ordinary serial code
+// (STA, LSR A, STA ...) writes a ROM-equal value and its shifted successor to
+// the same register only by coincidence of the ROM contents.
+#include <cstring>
+
+#include "mappers/board.h"
+#include "mappers/mapper_registry.h"
+
+namespace {
+
+struct Mmc1 {
+  uint8_t control = 0x0C;
+  uint8_t chr0 = 0;
+  uint8_t chr1 = 0;
+  uint8_t prg = 0;
+  uint8_t shift = 0;
+  uint8_t shiftCount = 0;
+  // The last write when it looked like the write-back of a read-modify-write.
+  bool writeBackSeen = false;
+  uint16_t writeBackAddress = 0;
+  uint8_t writeBackValue = 0;
+} mmc1;
+
+bool isReadModifyWriteResult(uint8_t before, uint8_t after) {
+  const uint8_t results[] = {
+      static_cast<uint8_t>(before + 1),        static_cast<uint8_t>(before - 1),
+      static_cast<uint8_t>(before << 1),       static_cast<uint8_t>(before >> 1),
+      static_cast<uint8_t>((before << 1) | 1), static_cast<uint8_t>((before >> 1) | 0x80)};
+  for (uint8_t result : results)
+    if (result == after) return true;
+  return false;
+}
+
+void apply() {
+  // 16 KB bank numbers; the host wraps them through the image's size.
+  const uintptr_t outer = board::prg16kCount() > 16 ? (mmc1.chr0 & 0x10) : 0;
+  const uintptr_t bank = mmc1.prg & 0x0F;
+  switch ((mmc1.control >> 2) & 3) {
+    case 0:
+    case 1:
+      host::mapPrg16k(8, outer | (bank & 0x0E));
+      host::mapPrg16k(12, outer | (bank & 0x0E) | 1);
+      break;
+    case 2:
+      host::mapPrg16k(8, outer);
+      host::mapPrg16k(12, outer | bank);
+      break;
+    case 3:
+      host::mapPrg16k(8, outer | bank);
+      host::mapPrg16k(12, outer | 0x0F);
+      break;
+  }
+
+  if (mmc1.control & 0x10) {
+    board::mapChr4k(0, mmc1.chr0);
+    board::mapChr4k(4, mmc1.chr1);
+  } else {
+    board::mapChr4k(0, mmc1.chr0 & 0x1E);
+    board::mapChr4k(4, (mmc1.chr0 & 0x1E) | 1);
+  }
+
+  switch (mmc1.control & 3) {
+    case 0:
+      host::mirrorSingleLow();
+      break;
+    case 1:
+      host::mirrorSingleHigh();
+      break;
+    case 2:
+      host::mirrorVertical();
+      break;
+    case 3:
+      host::mirrorHorizontal();
+      break;
+  }
+
+  // Disabled work RAM reads as open bus and keeps what it holds.
+  if (mmc1.prg & 0x10) {
+    host::unmapCpuPage(6);
+    host::unmapCpuPage(7);
+  } else {
+    host::mapWram8k(6, 0);
+  }
+}
+
+void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
+  const uint16_t address = board::address(page, offset);
+  const uint8_t byte = static_cast<uint8_t>(value);
+  if (mmc1.writeBackSeen && address == mmc1.writeBackAddress && byte != mmc1.writeBackValue &&
+      isReadModifyWriteResult(mmc1.writeBackValue, byte)) {
+    mmc1.writeBackSeen = false;
+    return;
+  }
+  mmc1.writeBackSeen = byte == host::getCpuPage(page)[offset & 0xFFF];
+  mmc1.writeBackAddress = address;
+  mmc1.writeBackValue = byte;
+
+  if (byte & 0x80) {
+    mmc1.shift = 0;
+    mmc1.shiftCount = 0;
+    mmc1.control |= 0x0C;
+    apply();
+    return;
+  }
+  mmc1.shift |= static_cast<uint8_t>((byte & 1) << mmc1.shiftCount);
+  if (++mmc1.shiftCount < 5) return;
+  switch ((address >> 13) & 3) {
+    case 0:
+      mmc1.control = mmc1.shift;
+      break;
+    case 1:
+      mmc1.chr0 = mmc1.shift;
+      break;
+    case 2:
+      mmc1.chr1 = mmc1.shift;
+      break;
+    case 3:
+      mmc1.prg = mmc1.shift;
+      break;
+  }
+  mmc1.shift = 0;
+  mmc1.shiftCount = 0;
+  apply();
+}
+
+// The console's reset button does not reach the cartridge: a soft reset keeps
+// the registers and only maps them again.
+void reset(uintptr_t*, uintptr_t powerOn) {
+  if (powerOn) mmc1 = Mmc1{};
+  board::setWriteHandlers(8, 15, write);
+  apply();
+}
+
+// State bytes: 0 control, 1 CHR bank 0, 2 CHR bank 1, 3 PRG bank, 4 shift
+// register, 5 bits shifted in, 6 write-back seen, 7-8 its address, 9 its value.
+void saveState(uint8_t* bytes) {
+  std::memset(bytes, 0, MAPPER_STATE_BYTES);
+  bytes[0] = mmc1.control;
+  bytes[1] = mmc1.chr0;
+  bytes[2] = mmc1.chr1;
+  bytes[3] = mmc1.prg;
+  bytes[4] = mmc1.shift;
+  bytes[5] = mmc1.shiftCount;
+  bytes[6] = mmc1.writeBackSeen;
+  bytes[7] = static_cast<uint8_t>(mmc1.writeBackAddress);
+  bytes[8] = static_cast<uint8_t>(mmc1.writeBackAddress >> 8);
+  bytes[9] = mmc1.writeBackValue;
+}
+
+void loadState(uint8_t* bytes) {
+  mmc1.control = bytes[0] & 0x1F;
+  mmc1.chr0 = bytes[1] & 0x1F;
+  mmc1.chr1 = bytes[2] & 0x1F;
+  mmc1.prg = bytes[3] & 0x1F;
+  mmc1.shift = bytes[4] & 0x1F;
+  mmc1.shiftCount = bytes[5] % 5;
+  mmc1.writeBackSeen = bytes[6] != 0;
+  mmc1.writeBackAddress = static_cast<uint16_t>(bytes[7] | bytes[8] << 8);
+  mmc1.writeBackValue = bytes[9];
+  apply();
+}
+
+}  // namespace
+
+extern const MapperDefinition mmc1Board{1, reset, nullptr, nullptr, nullptr, saveState, loadState};

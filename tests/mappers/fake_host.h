@@ -1,0 +1,51 @@
+// A cartridge slot without a console: the plug-in loaded from Mappers/INES.so
+// and given a host table of recording functions over plain memory. Every PRG
+// byte holds the number of its 8 KB bank and every CHR ROM byte the number of
+// its 1 KB bank, so a read tells which bank a window shows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cart/plugin_abi.h"
+
+struct FakeCartridge {
+  // Loads the plug-in (once per process), creates the mapper's instance and
+  // runs the hard reset's calls: reset with power-on, shutdown, the default
+  // handlers, reset without.
+  FakeCartridge(int mapper, int prgKb, int chrKb, uint8_t headerFlags = 0);
+  ~FakeCartridge();
+
+  bool created() const { return instance != nullptr; }
+  void softReset();
+  void shutdown();
+
+  uint8_t read(uint16_t address) const;
+  void write(uint16_t address, uint8_t value);
+  int prgBankAt(uint16_t address) const { return read(address); }  // 8 KB bank number
+  int chrRomBank(int slot) const;  // 1 KB bank, -1 when the page is not CHR ROM
+  int chrRamPage(int slot) const;  // 1 KB page of CHR RAM, -1 when it is not CHR RAM
+  bool chrWritable(int slot) const;
+  int nameTable(int index) const;  // the screen number seen at $2000 + index * $400
+
+  void scanline(uintptr_t line, uintptr_t mask);
+  // One whole NTSC frame of line hooks (0 ... 239, 240, 240, 241 ... 260); returns
+  // the lines whose hook raised the IRQ.
+  std::vector<int> frameOfHooks(uintptr_t mask = 0x18);
+  void fetch(uintptr_t table, uintptr_t tile, intptr_t offset = 0);
+  std::vector<uint8_t> saveState();
+  void loadState(const std::vector<uint8_t>& bytes);
+
+  uintptr_t* instance = nullptr;
+  std::vector<uint8_t> prg;
+  std::vector<uint8_t> chr;
+  uint8_t workRam[65536] = {};
+  uint8_t chrRam[16384] = {};
+  uint8_t* chrPages[16] = {};
+  uint8_t* chrWritePages[16] = {};
+  int nameTables[4] = {};
+  int irqCount = 0;
+  uintptr_t sramSize = 0;
+  int batteryLoads = 0;
+  int batterySaves = 0;
+};

@@ -287,7 +287,7 @@ void spriteZeroTest(int line, uint16_t start) {
   if (!spriteBits) return;
   unsigned x = sprite[3];
   bool leftEdge = x < 8;
-  unsigned leftKeep = (1u << x) - 1;  // drops the columns left of 8
+  unsigned leftKeep = leftEdge ? (1u << x) - 1 : 0xFF;  // drops the columns left of 8
   if (!(ppu.mask & 0x04) && leftEdge) spriteBits &= leftKeep;
   unsigned stream = x + ppu.fineX;
   unsigned column = (start & 0x1F) + (stream >> 3);

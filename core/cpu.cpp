@@ -1,10 +1,75 @@
-// Placeholder until the 6502 lands.
 #include "core/cpu.h"
-void runCpuCycles(uint32_t) {}
-void executeOpcode(uint8_t) {}
-void enterNmi() {}
-void enterIrq() {}
-void resetCpu() {}
-uint8_t composeStatus(bool) { return 0; }
-void decomposeStatus(uint8_t) {}
-uint8_t dmcFetch(void*, uint16_t) { return 0; }
+
+#include "core/bus.h"
+#include "core/cpu_instructions.h"
+#include "core/cpu_log.h"
+#include "core/cpu_run.h"
+#include "core/machine_state.h"
+
+namespace {
+
+// The plain interpreter: every logging hook is compiled away.
+struct PlainCpu {
+  static constexpr bool logging = false;
+  static void markInstruction(uint16_t, int, bool) {}
+  static void markData(uint32_t, uint16_t) {}
+  static void markTarget(uint16_t, uint16_t) {}
+};
+
+void interruptEntry(uint16_t vector) {
+  CpuRegisters& r = machine.cpu;
+  cpu6502::push(static_cast<uint8_t>(r.pc >> 8));
+  cpu6502::push(static_cast<uint8_t>(r.pc));
+  cpu6502::push(composeStatus(false));
+  r.interruptDisable = 0x04;
+  r.pc = cpu6502::pageWord(vector);
+  machine.cycleCount += 7;
+}
+
+}  // namespace
+
+void runCpuCycles(uint32_t cycles) {
+  if (cpuLogActive) {
+    runCpuCyclesLogged(cycles);
+    return;
+  }
+  cpu6502::runUntilTarget<PlainCpu>(cycles);
+}
+
+void executeOpcode(uint8_t opcode) { cpu6502::dispatchTable<PlainCpu>[opcode](); }
+
+void enterNmi() { interruptEntry(0xFFFA); }
+
+void enterIrq() { interruptEntry(0xFFFE); }
+
+void resetCpu() {
+  CpuRegisters& r = machine.cpu;
+  machine.cycleCount = 0;
+  machine.cycleTarget = 0;
+  machine.effectiveAddress = 0;
+  r.interruptDisable = 0x04;
+  r.s = static_cast<uint8_t>(r.s - 3);
+  r.pc = cpu6502::pageWord(0xFFFC);
+}
+
+uint8_t composeStatus(bool breakBit) {
+  const CpuRegisters& r = machine.cpu;
+  return static_cast<uint8_t>((r.negative & 0x80) | (r.overflow ? 0x40 : 0) | 0x20 |
+                              (breakBit ? 0x10 : 0) | r.decimal | r.interruptDisable |
+                              (r.notZero == 0 ? 0x02 : 0) | r.carry);
+}
+
+void decomposeStatus(uint8_t status) {
+  CpuRegisters& r = machine.cpu;
+  r.negative = status & 0x80;
+  r.overflow = status & 0x40;
+  r.decimal = status & 0x08;
+  r.interruptDisable = status & 0x04;
+  r.notZero = (status & 0x02) ? 0 : 1;
+  r.carry = status & 0x01;
+}
+
+uint8_t dmcFetch(void*, uint16_t address) {
+  machine.cycleCount += 4;
+  return busRead(address);
+}

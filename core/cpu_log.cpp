@@ -1,6 +1,101 @@
-// Placeholder until the CPU log lands.
 #include "core/cpu_log.h"
+
+#include <bit>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "cart/image.h"
+#include "core/cpu_instructions.h"
+#include "core/cpu_run.h"
+#include "core/machine_state.h"
+#include "core/replacement_file.h"
+#include "platform/platform.h"
+
 bool cpuLogActive = false;
-void startCpuLog() {}
-void stopCpuLog() {}
-void executeOpcodeLogged(uint8_t) {}
+
+namespace {
+
+constexpr const char* logSuffix = ".cpuLog.orv";
+
+// One entry per byte of the PRG-ROM image that was loaded when the log started.
+std::unique_ptr<uint16_t[]> logEntries;
+uint32_t logSize = 0;
+std::unique_ptr<ReplacementFile> logFile;
+
+// The entry of the PRG-ROM byte that the CPU sees at a cartridge address, or null.
+uint16_t* entryAt(uint32_t address) {
+  if (address < 0x8000 || address > 0xFFFF) return nullptr;
+  const uintptr_t byte =
+      reinterpret_cast<uintptr_t>(machine.readPages[address >> 11] + (address & 0x7FF));
+  const uintptr_t rom = reinterpret_cast<uintptr_t>(imageInfo.prgRom);
+  if (!imageInfo.prgRom || byte < rom) return nullptr;
+  const uintptr_t position = byte - rom;
+  if (position >= static_cast<uintptr_t>(imageInfo.prgBanks) * 16384 || position >= logSize)
+    return nullptr;
+  return &logEntries[position];
+}
+
+void mark(uint32_t address, uint16_t flags) {
+  if (uint16_t* entry = entryAt(address)) *entry |= flags;
+}
+
+struct LoggingCpu {
+  static constexpr bool logging = true;
+
+  static void markInstruction(uint16_t start, int operandBytes, bool immediate) {
+    if (start < 0x8000) return;
+    mark(start, cpu6502::opcodeByte);
+    const uint16_t operandFlag = immediate ? cpu6502::immediateByte : cpu6502::operandByte;
+    for (int i = 1; i <= operandBytes; ++i) mark(static_cast<uint16_t>(start + i), operandFlag);
+  }
+  static void markData(uint32_t effectiveAddress, uint16_t flags) { mark(effectiveAddress, flags); }
+  static void markTarget(uint16_t target, uint16_t flag) { mark(target, flag); }
+};
+
+bool endsWithSuffix(const std::string& path) {
+  const std::string suffix = logSuffix;
+  return path.size() >= suffix.size() &&
+         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+void executeOpcodeLogged(uint8_t opcode) { cpu6502::dispatchTable<LoggingCpu>[opcode](); }
+
+void runCpuCyclesLogged(uint32_t cycles) { cpu6502::runUntilTarget<LoggingCpu>(cycles); }
+
+void startCpuLog() {
+  if (!machine.imageLoaded) return;
+  std::string path(imagePath);
+  if (path.size() >= imagePathSize) path.resize(imagePathSize - 1);
+  if (!platform().askSavePath(mainWindow(), path, {FileFilter{"Cpu log", "*.cpuLog.orv"}},
+                              logSuffix))
+    return;
+  if (!endsWithSuffix(path)) path += logSuffix;
+  stopCpuLog();
+  // Written beside the target and renamed over it at the stop, so a failed
+  // write keeps any earlier log; when it cannot be created the log still runs.
+  logFile = std::make_unique<ReplacementFile>(path);
+  if (!logFile->isOpen()) logFile.reset();
+  logSize = static_cast<uint32_t>(imageInfo.prgBanks) * 16384;
+  logEntries = std::make_unique<uint16_t[]>(logSize);
+  cpuLogActive = true;
+}
+
+void stopCpuLog() {
+  if (logEntries) {
+    if (logFile) {
+      if constexpr (std::endian::native == std::endian::big) {
+        for (uint32_t i = 0; i < logSize; ++i)
+          logEntries[i] = static_cast<uint16_t>(logEntries[i] << 8 | logEntries[i] >> 8);
+      }
+      if (logFile->write(logEntries.get(), static_cast<size_t>(logSize) * 2)) logFile->commit();
+    }
+    logEntries.reset();
+    logSize = 0;
+  }
+  logFile.reset();
+  cpuLogActive = false;
+}

@@ -13,15 +13,17 @@
 //   $E000 PRG bank: bits 0-3 16 KB bank, bit 4 set disables the work RAM at $6000
 //
 // Consecutive writes: the chip ignores a write on the CPU cycle right after
-// another, which is what a read-modify-write instruction (INC $FFFF, the
-// usual way to reset the port) produces: it writes the byte it read back,
-// then the modified byte. The plug-in sees no cycles, so it recognises that
-// pair instead: a write whose value is the ROM byte under its own address
-// (the unchanged write-back), followed by a write to the same address of a
-// different value that one of INC, DEC, ASL, LSR, ROL or ROR makes from it.
-// Only the second write of such a pair is dropped. Ordinary serial code
-// (STA, LSR A, STA ...) writes a ROM-equal value and its shifted successor to
-// the same register only by coincidence of the ROM contents.
+// another. Games meet this through a read-modify-write instruction on the port
+// (INC $FFFF over a ROM byte of $FF is the usual way to reset it): the CPU
+// writes the byte it read back, then the modified byte, and only the first
+// counts. The plug-in sees no cycles, so it recognises that pair instead: a
+// reset write (bit 7 set) whose value is the ROM byte under its own address,
+// followed by a write to the same address of a value without bit 7 that one of
+// INC, DEC, ASL, LSR, ROL or ROR makes from it. Only that second write is
+// dropped. Read-modify-writes that shift data bits in are not recognised
+// (games do not send data that way); a plain reset followed by a data write
+// is mistaken for the pair only where the ROM byte under the port address
+// equals the reset value and the data value happens to be one of those results.
 #include <cstring>
 
 #include "mappers/board.h"
@@ -36,7 +38,7 @@ struct Mmc1 {
   uint8_t prg = 0;
   uint8_t shift = 0;
   uint8_t shiftCount = 0;
-  // The last write when it looked like the write-back of a read-modify-write.
+  // The last write when it looked like the write-back of a read-modify-write reset.
   bool writeBackSeen = false;
   uint16_t writeBackAddress = 0;
   uint8_t writeBackValue = 0;
@@ -107,12 +109,12 @@ void apply() {
 void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
   const uint16_t address = board::address(page, offset);
   const uint8_t byte = static_cast<uint8_t>(value);
-  if (mmc1.writeBackSeen && address == mmc1.writeBackAddress && byte != mmc1.writeBackValue &&
+  if (mmc1.writeBackSeen && address == mmc1.writeBackAddress && !(byte & 0x80) &&
       isReadModifyWriteResult(mmc1.writeBackValue, byte)) {
     mmc1.writeBackSeen = false;
     return;
   }
-  mmc1.writeBackSeen = byte == host::getCpuPage(page)[offset & 0xFFF];
+  mmc1.writeBackSeen = (byte & 0x80) && byte == host::getCpuPage(page)[offset & 0xFFF];
   mmc1.writeBackAddress = address;
   mmc1.writeBackValue = byte;
 

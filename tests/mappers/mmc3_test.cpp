@@ -1,0 +1,192 @@
+// MMC3 over the fake host: bank select and data, PRG and CHR inversion,
+// mirroring, work RAM protect, and the scanline counter driven by the line hook.
+#include <gtest/gtest.h>
+
+#include "tests/mappers/board_test_support.h"
+
+namespace {
+
+void setBank(FakeCartridge& cart, uint8_t select, uint8_t bank) {
+  cart.write(0x8000, select);
+  cart.write(0x8001, bank);
+}
+
+TEST(Mmc3, PrgBanksAndMode) {
+  FakeCartridge cart(4, 256, 256);
+  setBank(cart, 6, 5);
+  setBank(cart, 7, 9);
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{5, 9, 30, 31}));
+  cart.write(0x8000, 0x40);  // $8000 and $C000 swap
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{30, 9, 5, 31}));
+  setBank(cart, 0x46, 40);  // wraps through the 32 banks
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{30, 9, 8, 31}));
+}
+
+TEST(Mmc3, ChrBanksAndInversion) {
+  FakeCartridge cart(4, 128, 256);
+  setBank(cart, 0, 0x11);  // 2 KB: bit 0 ignored
+  setBank(cart, 1, 0x20);
+  for (uint8_t r = 2; r < 6; ++r) setBank(cart, r, static_cast<uint8_t>(0x40 + r));
+  EXPECT_EQ(chrBanks(cart), (std::vector<int>{0x10, 0x11, 0x20, 0x21, 0x42, 0x43, 0x44, 0x45}));
+  cart.write(0x8000, 0x80);
+  EXPECT_EQ(chrBanks(cart), (std::vector<int>{0x42, 0x43, 0x44, 0x45, 0x10, 0x11, 0x20, 0x21}));
+}
+
+TEST(Mmc3, ChrRamBanksWithinEightKilobytes) {
+  FakeCartridge cart(4, 128, 0);
+  setBank(cart, 2, 9);
+  EXPECT_EQ(cart.chrRamPage(4), 1);
+  EXPECT_TRUE(cart.chrWritable(4));
+}
+
+TEST(Mmc3, Mirroring) {
+  FakeCartridge cart(4, 128, 128);
+  cart.write(0xA000, 1);
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{0, 0, 1, 1}));
+  cart.write(0xBFFE, 0);
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{0, 1, 0, 1}));
+}
+
+TEST(Mmc3, FourScreenBoardIgnoresMirroring) {
+  FakeCartridge cart(4, 128, 128, 0x08);
+  cart.write(0xA000, 1);
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(Mmc3, WorkRamProtect) {
+  FakeCartridge cart(4, 128, 128);
+  cart.write(0x6000, 0x11);  // enabled and writable from power-on
+  EXPECT_EQ(cart.read(0x6000), 0x11);
+  cart.write(0xA001, 0xC0);  // write-protected: reads work, writes are lost
+  cart.write(0x6000, 0x22);
+  cart.write(0x7FFF, 0x22);
+  EXPECT_EQ(cart.read(0x6000), 0x11);
+  EXPECT_EQ(cart.read(0x7FFF), 0x00);
+  cart.write(0xA001, 0x00);  // disabled: open bus
+  EXPECT_EQ(cart.read(0x6000), 0x60);
+  cart.write(0x6000, 0x33);
+  cart.write(0xA001, 0x80);
+  EXPECT_EQ(cart.read(0x6000), 0x11);
+  cart.write(0x7FFF, 0x44);
+  EXPECT_EQ(cart.read(0x7FFF), 0x44);
+}
+
+void armIrq(FakeCartridge& cart, uint8_t latch) {
+  cart.write(0xC000, latch);
+  cart.write(0xC001, 0);
+  cart.write(0xE001, 0);
+}
+
+// Hook 0 (pre-render) reloads the counter; hook N follows visible line N - 1.
+TEST(Mmc3, IrqAfterLatchLines) {
+  for (uint8_t latch : {1, 2, 20, 120, 239}) {
+    FakeCartridge cart(4, 128, 128);
+    armIrq(cart, latch);
+    std::vector<int> lines = cart.frameOfHooks();
+    ASSERT_FALSE(lines.empty()) << int{latch};
+    EXPECT_EQ(lines.front(), latch) << int{latch};
+    EXPECT_EQ(lines.size(), 1u) << "stays raised until acknowledged";
+  }
+}
+
+TEST(Mmc3, AcknowledgedIrqRepeatsEveryLatchPlusOneLines) {
+  FakeCartridge cart(4, 128, 128);
+  armIrq(cart, 49);
+  std::vector<int> lines;
+  for (uintptr_t line = 0; line <= 240; ++line) {
+    int before = cart.irqCount;
+    cart.scanline(line, 0x18);
+    if (cart.irqCount != before) {
+      lines.push_back(static_cast<int>(line));
+      cart.write(0xE000, 0);  // acknowledge, as a handler does
+      cart.write(0xE001, 0);
+    }
+  }
+  EXPECT_EQ(lines, (std::vector<int>{49, 99, 149, 199}));
+}
+
+TEST(Mmc3, LatchZeroRequestsEveryLine) {
+  FakeCartridge cart(4, 128, 128);
+  armIrq(cart, 0);
+  int raised = 0;
+  for (uintptr_t line = 0; line <= 240; ++line) {
+    int before = cart.irqCount;
+    cart.scanline(line, 0x08);
+    raised += cart.irqCount - before;
+    cart.write(0xE000, 0);
+    cart.write(0xE001, 0);
+  }
+  EXPECT_EQ(raised, 241);
+}
+
+TEST(Mmc3, DisableAcknowledgesAndStopsRequests) {
+  FakeCartridge cart(4, 128, 128);
+  armIrq(cart, 10);
+  cart.write(0xE000, 0);
+  EXPECT_TRUE(cart.frameOfHooks().empty());
+  cart.write(0xE001, 0);  // the counter kept running: 10, 9 ... reloads after 0
+  EXPECT_FALSE(cart.frameOfHooks().empty());
+}
+
+TEST(Mmc3, ReloadTakesTheNewLatchAtTheNextClock) {
+  FakeCartridge cart(4, 128, 128);
+  armIrq(cart, 100);
+  for (uintptr_t line = 0; line <= 30; ++line) cart.scanline(line, 0x18);
+  cart.write(0xC000, 5);  // a new latch alone waits for the counter to run out
+  cart.write(0xC001, 0);  // a reload takes it at the next clock (line 31), IRQ at 36
+  std::vector<int> lines;
+  for (uintptr_t line = 31; line <= 240; ++line) {
+    int before = cart.irqCount;
+    cart.scanline(line, 0x18);
+    if (cart.irqCount != before) lines.push_back(static_cast<int>(line));
+  }
+  EXPECT_EQ(lines, (std::vector<int>{36}));
+}
+
+TEST(Mmc3, NoClocksWhileRenderingIsOff) {
+  FakeCartridge cart(4, 128, 128);
+  armIrq(cart, 3);
+  EXPECT_TRUE(cart.frameOfHooks(0x00).empty());
+  EXPECT_TRUE(cart.frameOfHooks(0x06).empty());  // clipping bits alone do not render
+  EXPECT_EQ(cart.frameOfHooks(0x10), (std::vector<int>{3}));
+}
+
+// NTSC calls hook 240 twice: after visible line 239 (a clock) and again at
+// the start of vertical blank (none). Vertical-blank lines never clock.
+TEST(Mmc3, OnlyPreRenderAndVisibleLinesClock) {
+  FakeCartridge cart(4, 128, 128);
+  armIrq(cart, 240);
+  EXPECT_EQ(cart.frameOfHooks(), (std::vector<int>{240}));
+
+  FakeCartridge pal(4, 128, 128);
+  armIrq(pal, 241);  // 241 clocks per frame: the request would need the 242nd
+  for (uintptr_t line = 0; line <= 311; ++line) pal.scanline(line, 0x18);
+  EXPECT_EQ(pal.irqCount, 0);
+}
+
+TEST(Mmc3, StateRoundTripKeepsMappingAndCounter) {
+  FakeCartridge cart(4, 256, 256);
+  setBank(cart, 0xC6, 7);
+  setBank(cart, 0xC3, 0x31);
+  cart.write(0xA000, 1);
+  cart.write(0xA001, 0xC0);
+  armIrq(cart, 30);
+  for (uintptr_t line = 0; line <= 10; ++line) cart.scanline(line, 0x18);
+  const std::vector<uint8_t> state = cart.saveState();
+  const std::vector<int> mapping = mappingOf(cart);
+
+  FakeCartridge fresh(4, 256, 256);
+  fresh.loadState(state);
+  EXPECT_EQ(mappingOf(fresh), mapping);
+  fresh.write(0x6000, 0x55);  // still write-protected
+  EXPECT_EQ(fresh.read(0x6000), 0);
+  std::vector<int> lines;
+  for (uintptr_t line = 11; line <= 240; ++line) {
+    int before = fresh.irqCount;
+    fresh.scanline(line, 0x18);
+    if (fresh.irqCount != before) lines.push_back(static_cast<int>(line));
+  }
+  EXPECT_EQ(lines, (std::vector<int>{30}));
+}
+
+}  // namespace

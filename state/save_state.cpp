@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "apu/apu.h"
+#include "apu/apu_state_text.h"
 #include "cart/image.h"
 #include "cart/mapper_plugin.h"
 #include "cart/side_file_path.h"
@@ -147,6 +148,10 @@ int writeState(std::FILE* file) {
   if ((flags & nameTable1Used) && !put(file, nameTable1, nameTableBytes)) return errorNameTable1;
   if ((flags & chrRamUsed) && !put(file, memoryAreas.chrRam, storedChrRamBytes)) return errorChrRam;
 
+  // A state whose text did not reach the file must not replace a good one.
+  writeApuText(file);
+  if (std::ferror(file) || std::fflush(file) != 0) return errorApu;
+
   if (auto saveMapperState = instanceEntry<MapperStateFn>(instanceSaveState)) {
     uint8_t mapperBytes[MAPPER_STATE_BYTES] = {};
     saveMapperState(mapperBytes);
@@ -183,7 +188,10 @@ int readState(std::FILE* file) {
   ppu.fineX = ppuRegisters[9] & 7;
 
   if (!get(file, ppu.spriteRam, sizeof ppu.spriteRam)) return errorSpriteRam;
-  if (!get(file, ppu.paletteRam, sizeof ppu.paletteRam)) return errorPalette;
+  uint8_t palette[sizeof ppu.paletteRam];
+  if (!get(file, palette, sizeof palette)) return errorPalette;
+  // Palette RAM holds six bits per entry.
+  for (size_t i = 0; i < sizeof palette; ++i) ppu.paletteRam[i] = palette[i] & 0x3F;
 
   uint8_t padPort[4];
   if (!get(file, padPort, sizeof padPort)) return errorInputRegisters;
@@ -211,6 +219,13 @@ int readState(std::FILE* file) {
   else if (!get(file, nameTable1, nameTableBytes))
     return errorNameTable1;
   if ((flags & chrRamUsed) && !get(file, memoryAreas.chrRam, storedChrRamBytes)) return errorChrRam;
+
+  // Text that does not parse leaves the APU as reset, so the next frame runs
+  // on a consistent APU either way.
+  apuReset(tvSystem() == tvPal, 0);
+  bool apuRead = readApuText(file);
+  apuStateRestored();
+  if (!apuRead) return errorApu;
 
   if (auto loadMapperState = instanceEntry<MapperStateFn>(instanceLoadState)) {
     uint8_t mapperBytes[MAPPER_STATE_BYTES];

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,8 +16,11 @@
 
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "apu/apu.h"
+#include "apu/apu_state_text.h"
 #include "cart/image.h"
 #include "cart/mapper_plugin.h"
+#include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "ppu/ppu_state.h"
@@ -440,6 +445,10 @@ TEST_F(StateTest, ShortFileGivesTheCodeOfTheSectionItEndsIn) {
       {chrAt - 1, 54},
       {chrAt, 55},
       {apuAt - 1, 55},
+      {apuAt, 60},
+      {apuAt + 5, 60},
+      {(apuAt + mapperAt) / 2, 60},
+      {mapperAt - 3, 60},
       {mapperAt, 70},
       {full.size() - 1, 70},
       {full.size(), 0},
@@ -483,6 +492,114 @@ TEST_F(StateTest, HostileValuesStayInRange) {
   EXPECT_EQ(machine.padReadCount[0], 0x7F);
   EXPECT_EQ(machine.padReadCount[1], 0x7F);
   EXPECT_EQ(machine.cycleCount, 7u);
+}
+
+// ---------------------------------------------------------------- APU text
+
+// The lines of the APU text of a state without a mapper block.
+std::vector<std::vector<std::string>> apuLines(const std::vector<uint8_t>& bytes) {
+  size_t n = bytes[wramLengthAt] | bytes[wramLengthAt + 1] << 8;
+  size_t at = wramAt + n;
+  uint8_t flags = bytes[at++];
+  at += (flags & 1 ? 1024 : 0) + (flags & 2 ? 1024 : 0) + (flags & 4 ? 8192 : 0);
+  std::vector<std::vector<std::string>> lines(1);
+  std::string value;
+  for (; at < bytes.size(); ++at) {
+    char c = static_cast<char>(bytes[at]);
+    if (c == ' ') {
+      lines.back().push_back(value);
+      value.clear();
+    } else if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      value += c;
+    }
+  }
+  lines.pop_back();
+  return lines;
+}
+
+TEST_F(StateTest, ApuTextHasItsGroupsAndNegateIsMinusOne) {
+  useNoMapper();
+  apuWriteRegister(0, 0x4015, 0x0F);
+  apuWriteRegister(0, 0x4001, 0xAB);  // pulse 1: sweep on, negate
+  apuWriteRegister(0, 0x4005, 0xA3);  // pulse 2: sweep on, no negate
+  std::vector<std::vector<std::string>> lines = apuLines(saved());
+  ASSERT_EQ(lines.size(), 15u);
+  const size_t counts[15] = {5, 5, 7, 8, 5, 7, 8, 0, 5, 5, 5, 7, 2, 5, 12};
+  for (size_t i = 0; i < 15; ++i) EXPECT_EQ(lines[i].size(), counts[i]) << "line " << i + 1;
+  EXPECT_EQ(lines[3][6], "-1");
+  EXPECT_EQ(lines[3][5], "3");  // sweep shift
+  EXPECT_EQ(lines[6][6], "0");
+  EXPECT_EQ(lines[1][0], "1");   // pulse 1 enabled
+  EXPECT_EQ(lines[13][0], "0");  // DMC not enabled
+}
+
+TEST_F(StateTest, ApuTextRoundTrips) {
+  useNoMapper();
+  apuWriteRegister(0, 0x4015, 0x1F);
+  apuWriteRegister(0, 0x4000, 0xBF);
+  apuWriteRegister(0, 0x4001, 0xAB);
+  apuWriteRegister(0, 0x4002, 0x80);
+  apuWriteRegister(0, 0x4003, 0x02);
+  apuWriteRegister(0, 0x4008, 0xC0);
+  apuWriteRegister(0, 0x400B, 0x01);
+  apuWriteRegister(0, 0x400C, 0x3A);
+  apuWriteRegister(0, 0x400E, 0x85);
+  apuWriteRegister(0, 0x400F, 0x08);
+  apuWriteRegister(0, 0x4017, 0x00);
+  apuRunUntil(5000);
+  apuEndFrame(5000);
+  sampleBufferEndFrame(5000);
+  std::vector<uint8_t> bytes = saved();
+  apuReset(false, 0);
+  ASSERT_NE(saved(), bytes);
+  ASSERT_EQ(load(bytes), 0);
+  EXPECT_EQ(saved(), bytes);
+}
+
+TEST_F(StateTest, ApuTextThatDoesNotParseGivesTheApuMessage) {
+  useNoMapper();
+  apuWriteRegister(0, 0x4015, 0x0F);
+  apuWriteRegister(0, 0x4001, 0xAB);
+  std::vector<uint8_t> good = saved();
+  apuReset(false, 0);
+  std::vector<uint8_t> resetState = saved();
+  const size_t apuAt = fixedBytes;
+  const std::string texts[] = {
+      "",
+      "garbage",
+      "1 2 3",
+      "99999999999999999999999999999 0 3 0 0\n",
+      std::string(1000, '7'),
+      "- - - -",
+      "0x10 0 3 0 0\n",
+  };
+  for (const std::string& text : texts) {
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + apuAt);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    apuWriteRegister(0, 0x4015, 0x0F);
+    EXPECT_EQ(load(bytes), 60) << text.substr(0, 40);
+    EXPECT_EQ(saved(), resetState) << "the APU is left as reset";
+  }
+  // A value out of its range, in an otherwise good text: the noise's feedback shift.
+  std::vector<std::vector<std::string>> lines = apuLines(good);
+  lines[12][1] = "7";
+  std::vector<uint8_t> bytes(good.begin(), good.begin() + apuAt);
+  for (const auto& line : lines) {
+    for (const std::string& value : line)
+      bytes.insert(bytes.end(), value.begin(), value.end()), bytes.push_back(' ');
+    bytes.push_back('\n');
+  }
+  EXPECT_EQ(load(bytes), 60);
+  lines[12][1] = "13";
+  bytes.assign(good.begin(), good.begin() + apuAt);
+  for (const auto& line : lines) {
+    for (const std::string& value : line)
+      bytes.insert(bytes.end(), value.begin(), value.end()), bytes.push_back(' ');
+    bytes.push_back('\n');
+  }
+  EXPECT_EQ(load(bytes), 0);
 }
 
 // ---------------------------------------------------------------- messages
@@ -666,6 +783,153 @@ TEST_F(StateCommandTest, ShortStateFileShowsItsMessageAndKeepsRunning) {
   loadState();
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error ppu regs (QuickState)"});
   EXPECT_TRUE(machine.running);
+}
+
+// ---------------------------------------------------------------- continuing a run
+
+uint32_t crc32(const std::vector<uint8_t>& bytes) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+struct Recording {
+  std::vector<uint32_t> frames;
+  std::vector<std::string> apu;
+  std::vector<int16_t> samples;
+};
+
+std::string apuText() {
+  std::FILE* file = std::tmpfile();
+  writeApuText(file);
+  std::vector<uint8_t> bytes = fileBytes(file);
+  std::fclose(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The picture and the APU continue exactly. The sample stream cannot: the
+// synthesis buffer (its sub-sample position, integrator and the tails of the
+// last steps) is not part of a state, so after a short settling the samples
+// carry the same sound on a slightly shifted sample grid. Loudness and the
+// amount of movement per frame show a wrong volume or pitch of any channel.
+void expectSameRun(const Recording& resumed, const Recording& straight) {
+  EXPECT_EQ(resumed.frames, straight.frames);
+  EXPECT_EQ(resumed.apu, straight.apu);
+  ASSERT_EQ(resumed.samples.size(), straight.samples.size());
+  const size_t frames = straight.frames.size();
+  const size_t perFrame = straight.samples.size() / frames;
+  for (size_t f = 4; f < frames; ++f) {
+    double power[2] = {}, movement[2] = {};
+    for (size_t i = f * perFrame + 1; i < (f + 1) * perFrame; ++i) {
+      int k = 0;
+      for (const std::vector<int16_t>* samples : {&straight.samples, &resumed.samples}) {
+        power[k] += double((*samples)[i]) * (*samples)[i];
+        movement[k] += std::abs((*samples)[i] - (*samples)[i - 1]);
+        ++k;
+      }
+    }
+    EXPECT_NEAR(std::sqrt(power[1] / power[0]), 1.0, 0.02) << "frame " << f;
+    EXPECT_NEAR(movement[1] / movement[0], 1.0, 0.05) << "frame " << f;
+  }
+}
+
+class StateRunTest : public StateCommandTest {
+ protected:
+  // Runs `count` frames as the Run command does, holding pad keys that change
+  // at fixed frames of the run, and records every picture and sample.
+  Recording play(int count) {
+    Recording recording;
+    const size_t firstSample = host.writtenSamples().size();
+    int frame = 0;
+    host.clearKeys();
+    host.setPumpHandler([&] {
+      recording.frames.push_back(crc32(host.framePixels()));
+      recording.apu.push_back(apuText());
+      ++frame;
+      if (frame == 4) host.setKey(205, true);  // Right
+      if (frame == 9) host.setKey(208, true);  // Down
+      if (frame == 14) host.clearKeys();
+      if (frame == 15) host.setKey(52, true);  // pad 2's B
+      if (frame >= count) machine.running = false;
+    });
+    machine.running = true;
+    runFrames();
+    host.setPumpHandler(nullptr);
+    host.clearKeys();
+    const std::vector<int16_t>& samples = host.writtenSamples();
+    recording.samples.assign(samples.begin() + static_cast<std::ptrdiff_t>(firstSample),
+                             samples.end());
+    return recording;
+  }
+};
+
+TEST_F(StateRunTest, LoadedStateContinuesAsTheRunThatNeverStopped) {
+  for (uint8_t system : {tvNtsc, tvPal}) {
+    SCOPED_TRACE(system == tvPal ? "PAL" : "NTSC");
+    machine.statusFlags = static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | system);
+    switchMode(system);
+    ASSERT_EQ(loadImageFile("Busy Machine.nes", readFileBytes(STATE_TEST_ROM)), 0);
+    play(47);
+    saveState();
+    ASSERT_TRUE(host.boxes().empty()) << boxTexts().front();
+    Recording straight = play(30);
+
+    loadState();
+    ASSERT_TRUE(host.boxes().empty()) << boxTexts().front();
+    Recording resumed = play(30);
+    EXPECT_EQ(resumed.frames, straight.frames);
+    expectSameRun(resumed, straight);
+    // Also after the image was loaded anew and ran elsewhere.
+    ASSERT_EQ(loadImage(), 0);
+    play(5);
+    loadState();
+    ASSERT_TRUE(host.boxes().empty()) << boxTexts().front();
+    Recording reloaded = play(30);
+    EXPECT_EQ(reloaded.frames, straight.frames);
+    expectSameRun(reloaded, straight);
+
+    // The run is not a still picture in silence.
+    std::vector<uint32_t> distinct = straight.frames;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GT(distinct.size(), 20u);
+    ASSERT_GT(straight.samples.size(), 30u * 600);
+    int16_t low = *std::min_element(straight.samples.begin(), straight.samples.end());
+    int16_t high = *std::max_element(straight.samples.begin(), straight.samples.end());
+    EXPECT_GT(high - low, 1000);
+    host.clearBoxes();
+  }
+}
+
+TEST_F(StateRunTest, FailedLoadLeavesAMachineThatRuns) {
+  ASSERT_EQ(loadImageFile("Busy Machine.nes", readFileBytes(STATE_TEST_ROM)), 0);
+  play(20);
+  saveState();
+  std::vector<uint8_t> good = readFileBytes(slotFile(0, "Busy Machine"));
+  const struct {
+    size_t length;
+    const char* message;
+  } cuts[] = {
+      {fixedBytes + 8192 + 1024 + 1024 + 8192 + 40, "Error apu (QuickState)"},
+      {cpuAt + 3, "Error cpu regs (QuickState)"},
+      {wramAt + 100, "Error wram (QuickState)"},
+  };
+  for (const auto& cut : cuts) {
+    std::vector<uint8_t> bytes(good.begin(),
+                               good.begin() + static_cast<std::ptrdiff_t>(cut.length));
+    writeFile("states/Busy Machine.ss0.orv", bytes);
+    host.clearBoxes();
+    loadState();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{cut.message});
+    host.clearBoxes();
+    Recording after = play(10);
+    EXPECT_EQ(after.frames.size(), 10u) << cut.length;
+    EXPECT_TRUE(host.boxes().empty()) << cut.length;
+    EXPECT_EQ(machine.badOpcodeAddress, -1) << cut.length;
+  }
 }
 
 }  // namespace

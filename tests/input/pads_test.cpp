@@ -3,10 +3,13 @@
 #include "input/pads.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
+#include "core/bus.h"
+#include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "tests/support/machine_fixture.h"
 
@@ -294,6 +297,102 @@ TEST_F(PadModeMenus, ModeIsTakenModuloFour) {
   EXPECT_EQ(padMode[1], 2);
   expectChecks(1, 2);
   expectChecks(0, 0);
+}
+
+// ---------------------------------------------------------------- the serial port
+
+std::vector<uint8_t> serialReads(uint16_t port, int count) {
+  std::vector<uint8_t> reads;
+  for (int i = 0; i < count; ++i) reads.push_back(busRead(port));
+  return reads;
+}
+
+TEST_F(PadTest, StrobedReadsHandOutTheButtonsInOrder) {
+  padMode[0] = 0;
+  padMode[1] = 3;
+  hold({45, keyUp, 51, 77});  // pad 1: A, Up; pad 2: A, Right
+  busWrite(1, 0x4016);
+  busWrite(0, 0x4016);
+  EXPECT_EQ(serialReads(0x4016, 8),
+            (std::vector<uint8_t>{0x41, 0x40, 0x40, 0x40, 0x41, 0x40, 0x40, 0x40}));
+  EXPECT_EQ(serialReads(0x4017, 8),
+            (std::vector<uint8_t>{0x41, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x41}));
+
+  // A new strobe starts both pads over; the pads count their reads apart.
+  hold({44, 30, keyDown, keyRight});  // pad 1: B, Select, Down, Right
+  busWrite(1, 0x4016);
+  busWrite(0, 0x4016);
+  EXPECT_EQ(busRead(0x4016), 0x40);
+  EXPECT_EQ(busRead(0x4016), 0x41);
+  EXPECT_EQ(busRead(0x4017), 0x40);
+  EXPECT_EQ(serialReads(0x4016, 6), (std::vector<uint8_t>{0x41, 0x40, 0x40, 0x41, 0x40, 0x41}));
+}
+
+TEST_F(PadTest, HeldStrobeKeepsReadingButtonA) {
+  hold({45});
+  busWrite(1, 0x4016);
+  EXPECT_EQ(serialReads(0x4016, 4), (std::vector<uint8_t>(4, 0x41)));
+  hold({44});
+  EXPECT_EQ(serialReads(0x4016, 4), (std::vector<uint8_t>(4, 0x40)));
+  busWrite(0, 0x4016);
+  EXPECT_EQ(serialReads(0x4016, 2), (std::vector<uint8_t>{0x40, 0x41}));
+}
+
+// ---------------------------------------------------------------- polls during a run
+
+class PadRunTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(startUp(), 0);
+    ImageBuilder image(2, 1);
+    image.code(0xC000, {0x4C, 0x00, 0xC0}).resetVector(0xC000);  // jmp $C000
+    ASSERT_EQ(loadImageFile("spin.nes", image.bytes()), 0);
+  }
+  // Runs as the Run command does; returns the frames shown.
+  int run(int stopAfter, std::function<void(int)> atFrame = nullptr) {
+    int frames = 0;
+    host.setPumpHandler([&] {
+      ++frames;
+      if (atFrame) atFrame(frames);
+      if (frames >= stopAfter) machine.running = false;
+    });
+    int before = host.presentCount();
+    machine.running = true;
+    runLoop();
+    host.setPumpHandler(nullptr);
+    return host.presentCount() - before;
+  }
+};
+
+TEST_F(PadRunTest, FailedReadAtTheStartKeepsTheRunFromStarting) {
+  host.failKeyRead(true);
+  EXPECT_EQ(run(5), 0);
+  EXPECT_FALSE(machine.running);
+  host.failKeyRead(false);
+  EXPECT_EQ(run(5), 5);
+}
+
+TEST_F(PadRunTest, FailedReadDuringARunStopsItAfterThatFrame) {
+  host.setKey(45, true);
+  int shown = run(100, [&](int frame) {
+    if (frame == 2) host.failKeyRead(true);  // the poll of frame 3 fails
+  });
+  EXPECT_EQ(shown, 3);
+  EXPECT_FALSE(machine.running);
+  EXPECT_EQ(PadBits[0], released);
+  EXPECT_TRUE(host.boxes().empty());
+}
+
+TEST_F(PadRunTest, EveryFrameEndsWithAPoll) {
+  std::vector<uint16_t> seen;
+  run(4, [&](int frame) {
+    seen.push_back(PadBits[0]);
+    host.clearKeys();
+    if (frame == 1) host.setKey(45, true);
+    if (frame == 2) host.setKey(keyLeft, true);
+  });
+  EXPECT_EQ(seen, (std::vector<uint16_t>{released, pressing({A}), pressing({Left}), released}));
 }
 
 }  // namespace

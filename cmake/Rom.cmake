@@ -1,16 +1,26 @@
 # Assembles a 6502 program of ours into an iNES image with ca65 / ld65.
 #   orvandine_rom(TARGET name SOURCE file.s CONFIG file.cfg OUTPUT path)
+#   orvandine_rom(TARGET name SOURCES a.s b.s ... CONFIG file.cfg OUTPUT path)
+# Each source is assembled on its own; the objects are linked together.
 function(orvandine_rom)
-  cmake_parse_arguments(ROM "" "TARGET;SOURCE;CONFIG;OUTPUT" "INCLUDES" ${ARGN})
-  get_filename_component(stem ${ROM_SOURCE} NAME_WE)
-  set(object ${CMAKE_CURRENT_BINARY_DIR}/${stem}.o)
+  cmake_parse_arguments(ROM "" "TARGET;SOURCE;CONFIG;OUTPUT" "SOURCES;INCLUDES" ${ARGN})
+  set(sources ${ROM_SOURCE} ${ROM_SOURCES})
+  set(objects)
+  set(commands)
+  foreach(source ${sources})
+    get_filename_component(stem ${source} NAME_WE)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/${ROM_TARGET}_${stem}.o)
+    list(APPEND objects ${object})
+    list(APPEND commands COMMAND ${CA65} -I ${CMAKE_CURRENT_SOURCE_DIR} -o ${object} ${source})
+  endforeach()
+  get_filename_component(name ${ROM_OUTPUT} NAME)
   add_custom_command(
     OUTPUT ${ROM_OUTPUT}
-    COMMAND ${CA65} -I ${CMAKE_CURRENT_SOURCE_DIR} -o ${object} ${ROM_SOURCE}
-    COMMAND ${LD65} -C ${ROM_CONFIG} -o ${ROM_OUTPUT} ${object}
-    DEPENDS ${ROM_SOURCE} ${ROM_CONFIG} ${ROM_INCLUDES}
+    ${commands}
+    COMMAND ${LD65} -C ${ROM_CONFIG} -o ${ROM_OUTPUT} ${objects}
+    DEPENDS ${sources} ${ROM_CONFIG} ${ROM_INCLUDES}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    COMMENT "Assembling ${stem}"
+    COMMENT "Assembling ${name}"
     VERBATIM)
   add_custom_target(${ROM_TARGET} ALL DEPENDS ${ROM_OUTPUT})
 endfunction()

@@ -27,10 +27,12 @@ constexpr uint32_t trainerBytes = 512;
 // A footer is shown as text; more than this is garbage that is not worth keeping.
 constexpr long maxFooterBytes = 65536;
 
-// The PRG and CHR blocks hold the data of the file whose header imageInfo shows.
-// Cleared whenever a header replaces imageInfo's values, so "Save Rom" never
+// The PRG block that holds the data of the file whose header imageInfo shows.
+// Forgotten whenever a header replaces imageInfo's values, so "Save Rom" never
 // writes one image's data under another image's name.
-bool imagePlaced = false;
+const uint8_t* placedPrgRom = nullptr;
+
+bool imagePlaced() { return placedPrgRom && placedPrgRom == imageInfo.prgRom; }
 
 uint32_t dataOffset() { return headerBytes + (imageInfo.trainerBit ? trainerBytes : 0); }
 
@@ -78,7 +80,7 @@ void readFooter(std::FILE* file) {
 // What stays when a load fails after the previous image's blocks were given up.
 void abandonImage() {
   detachImageMemory();
-  imagePlaced = false;
+  placedPrgRom = nullptr;
   machine.imageLoaded = false;
   machine.running = false;
 }
@@ -115,7 +117,7 @@ int checkHeader(const uint8_t header[16], uint32_t& size) {
                header[3] == 0x1A;
   if (!magic) return 2;
 
-  imagePlaced = false;
+  placedPrgRom = nullptr;
   imageInfo.prgBanks = header[4];
   imageInfo.chrBanks = header[5];
   imageInfo.mirroringBit = header[6] & 0x01;
@@ -218,7 +220,7 @@ int askHeaderQuestions(int code) {
 bool placeImage(uint32_t size) {
   // The blocks below replace the ones the page tables may still show.
   detachImageMemory();
-  imagePlaced = false;
+  placedPrgRom = nullptr;
   uint32_t prgBytes = uint32_t{imageInfo.prgBanks} * 16384;
   uint32_t chrBytes = uint32_t{imageInfo.chrBanks} * 8192;
   if (createImageBlocks(prgBytes, chrBytes) != 0) return false;
@@ -235,7 +237,7 @@ bool placeImage(uint32_t size) {
   }
   if (imageInfo.hasExtraData) readFooter(file);
   std::fclose(file);
-  imagePlaced = true;
+  placedPrgRom = imageInfo.prgRom;
   regionFromPath(imagePath);
   return true;
 }
@@ -267,7 +269,7 @@ int loadImage() {
 void saveImage() {
   uint32_t prgBytes = uint32_t{imageInfo.prgBanks} * 16384;
   uint32_t chrBytes = uint32_t{imageInfo.chrBanks} * 8192;
-  if (!imagePlaced || prgRomBytes() < prgBytes || chrRomBytes() < chrBytes) {
+  if (!imagePlaced() || prgRomBytes() < prgBytes || chrRomBytes() < chrBytes) {
     reportError("No image to save");
     return;
   }

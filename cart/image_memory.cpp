@@ -1,5 +1,6 @@
 #include "cart/image_memory.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "cart/image.h"
@@ -10,14 +11,18 @@
 
 namespace {
 
+// Image blocks are created with 256 bytes of room for their descriptor
+// before the data area.
+constexpr size_t descriptorRoom = 256;
+
 // The data area of a block as the mapping holds it, or 0 when `data` is not that area.
 size_t blockDataBytes(int index, const uint8_t* data) {
   if (!data || !blockDirectory.exists(index) || data != memoryBlocks[index].data) return 0;
   auto view = reinterpret_cast<uintptr_t>(blockDirectory.view(index));
   auto start = reinterpret_cast<uintptr_t>(data);
   size_t mapped = blockDirectory.mappingHandles[index].size;
-  if (start < view || start - view > mapped) return 0;
-  return mapped - (start - view);
+  if (start < view || start - view > mapped || mapped < descriptorRoom) return 0;
+  return std::min(mapped - descriptorRoom, mapped - (start - view));
 }
 
 bool inBlock(const uint8_t* pointer, int index) {

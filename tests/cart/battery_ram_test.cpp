@@ -1,0 +1,241 @@
+// Battery RAM files in save/ beside the executable, and the paths of the
+// files kept per image.
+#include "cart/battery_ram.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "cart/image.h"
+#include "cart/side_file_path.h"
+#include "core/memory_areas.h"
+#include "tests/cart/cart_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// ---- sideFilePath ----
+
+struct PathCase {
+  const char* executable;
+  const char* image;
+  const char* subdirectory;
+  const char* extension;
+  const char* expected;  // beside the folder of the test's executable
+};
+
+const PathCase pathCases[] = {
+    {"orvandine", "/roms/Game (U).nes", "save/", "sav", "save/Game (U).sav"},
+    {"orvandine", "Game (U).nes", "states/", "ss3.orv", "states/Game (U).ss3.orv"},
+    {"orvandine", "C:\\roms\\Game.nes", "save/", "sav", "save/Game.sav"},
+    {"orvandine", "/roms\\mixed/Game.v1.nes", "save/", "sav", "save/Game.v1.sav"},
+    {"orvandine", "/roms.d/Game", "save/", "sav", "save/Game.sav"},
+    {"orvandine", "/roms/Game.", "save/", "sav", "save/Game.sav"},
+    {"orvandine", "/roms/.nes", "save/", "sav", "save/.sav"},
+    {"orvandine", "/roms/Game.nes", "save\\", "sav", "save/Game.sav"},
+    {"bin.d/orvandine", "/roms/Game", "save/", "sav", "bin.d/save/Game.sav"},
+};
+
+class SideFilePath : public MachineTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(SideFilePath, BuildsThePathAndCreatesTheFolder) {
+  const PathCase& c = GetParam();
+  fs::create_directories(fs::path(folder + "/" + c.executable).parent_path());
+  host.setExecutablePath(folder + "/" + c.executable);
+  setImagePath(c.image);
+  std::string path = sideFilePath(c.subdirectory, c.extension);
+  EXPECT_EQ(path, folder + "/" + c.expected);
+  EXPECT_TRUE(fs::is_directory(fs::path(path).parent_path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SideFilePath, ::testing::ValuesIn(pathCases));
+
+class SideFilePathTest : public MachineTest {};
+
+TEST_F(SideFilePathTest, BackslashEndsTheExecutablesFolderToo) {
+  host.setExecutablePath(folder + "/bin\\orvandine.exe");
+  setImagePath("Game.nes");
+  EXPECT_EQ(sideFilePath("save/", "sav"), folder + "/bin\\save/Game.sav");
+  EXPECT_TRUE(fs::is_directory(folder + "/bin\\save"));
+}
+
+// ---- battery RAM ----
+
+class BatteryRamTest : public CartTest {
+ protected:
+  void loadBatteryImage(uint8_t flags6 = 0x02, const std::string& name = "Game (U).nes") {
+    ASSERT_EQ(loadImageFile(name, ImageBuilder(1, 1, 0, flags6).bytes()), 0);
+    // The plug-in keeps its own battery file around resets; start without one.
+    fs::remove_all(folder + "/save");
+    host.clearBoxes();
+  }
+  std::string saveFile(const std::string& name = "Game (U).sav") const {
+    return folder + "/save/" + name;
+  }
+  void writeSave(const Bytes& bytes) {
+    fs::create_directories(folder + "/save");
+    std::ofstream(saveFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  static void setSramSize(uintptr_t size) { hostFunction<HostSetSizeFn>(hostSetSramSize)(size); }
+  static Bytes workRam(size_t bytes) {
+    return Bytes(memoryAreas.workRam, memoryAreas.workRam + bytes);
+  }
+  static Bytes pattern(size_t bytes, uint8_t seed) {
+    Bytes out(bytes);
+    for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(seed + i * 7);
+    return out;
+  }
+};
+
+TEST_F(BatteryRamTest, SaveWritesExactlyTheDeclaredSizeAndLoadReadsItBack) {
+  loadBatteryImage();
+  setSramSize(8192);
+  Bytes saved = pattern(8192, 3);
+  std::copy(saved.begin(), saved.end(), memoryAreas.workRam);
+  memoryAreas.workRam[8192] = 0xEE;  // beyond the battery RAM
+  hostCall(hostSaveBatteryRam);
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(readFileBytes(saveFile()), saved);
+
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + workRamSize, 0);
+  hostCall(hostLoadBatteryRam);
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(workRam(8192), saved);
+  EXPECT_EQ(memoryAreas.workRam[8192], 0);
+}
+
+TEST_F(BatteryRamTest, SavingTwiceReplacesTheFile) {
+  loadBatteryImage();
+  setSramSize(1024);
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 1024, 0x11);
+  saveBatteryRam();
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 1024, 0x22);
+  saveBatteryRam();
+  EXPECT_EQ(readFileBytes(saveFile()), Bytes(1024, 0x22));
+  setSramSize(16);
+  saveBatteryRam();
+  EXPECT_EQ(readFileBytes(saveFile()), Bytes(16, 0x22));
+  EXPECT_EQ(filesIn(folder + "/save"), std::vector<std::string>{"Game (U).sav"});
+}
+
+TEST_F(BatteryRamTest, ShorterFileIsReportedAndWhatWasReadStays) {
+  loadBatteryImage();
+  setSramSize(8192);
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 8192, 0x77);
+  writeSave(pattern(100, 9));
+  loadBatteryRam();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error in load sram"});
+  EXPECT_EQ(workRam(100), pattern(100, 9));
+  EXPECT_EQ(memoryAreas.workRam[100], 0x77);
+  EXPECT_EQ(memoryAreas.workRam[8191], 0x77);
+}
+
+TEST_F(BatteryRamTest, LongerFileGivesOnlyTheDeclaredSize) {
+  loadBatteryImage();
+  setSramSize(2048);
+  writeSave(pattern(10000, 5));
+  loadBatteryRam();
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(workRam(2048), pattern(2048, 5));
+  EXPECT_EQ(memoryAreas.workRam[2048], 0);
+}
+
+TEST_F(BatteryRamTest, MissingFileChangesNothing) {
+  loadBatteryImage();
+  setSramSize(8192);
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 8192, 0x42);
+  loadBatteryRam();
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(workRam(8192), Bytes(8192, 0x42));
+}
+
+TEST_F(BatteryRamTest, SizeZeroReadsNothingAndSavesAnEmptyFile) {
+  loadBatteryImage();
+  setSramSize(0);
+  writeSave(pattern(64, 1));
+  loadBatteryRam();
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(memoryAreas.workRam[0], 0);
+  saveBatteryRam();
+  EXPECT_TRUE(host.boxes().empty());
+  ASSERT_TRUE(fs::exists(saveFile()));
+  EXPECT_EQ(fs::file_size(saveFile()), 0u);
+}
+
+TEST_F(BatteryRamTest, NoBatteryBitSavesNothing) {
+  loadBatteryImage(0x00);
+  setSramSize(8192);
+  saveBatteryRam();
+  runCommand(40012);  // F12: an image and a size, but no battery
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_FALSE(fs::exists(saveFile()));
+}
+
+TEST_F(BatteryRamTest, SaveCommandNeedsAnImageAndASize) {
+  runCommand(40012);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"No wram to save"});
+  loadBatteryImage();
+  setSramSize(0);
+  runCommand(40012);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"No wram to save"});
+  setSramSize(256);
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 256, 0x5C);
+  host.clearBoxes();
+  runCommand(40012);
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(readFileBytes(saveFile()), Bytes(256, 0x5C));
+}
+
+TEST_F(BatteryRamTest, ShortWriteIsReportedAndKeepsThePreviousFile) {
+  loadBatteryImage();
+  setSramSize(8192);
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 8192, 0x31);
+  saveBatteryRam();
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 8192, 0x32);
+  {
+    FileSizeLimit limit(1000);
+    saveBatteryRam();
+  }
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error in save sram"});
+  EXPECT_EQ(readFileBytes(saveFile()), Bytes(8192, 0x31));
+  EXPECT_EQ(filesIn(folder + "/save"), std::vector<std::string>{"Game (U).sav"});
+}
+
+TEST_F(BatteryRamTest, UncreatableFileIsReported) {
+  loadBatteryImage();
+  setSramSize(8192);
+  std::ofstream(folder + "/save") << "a file where the folder belongs";
+  saveBatteryRam();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Could not save SRAM"});
+}
+
+TEST_F(BatteryRamTest, SameNameInAnotherFolderSharesTheFile) {
+  loadBatteryImage(0x02, "a/Game (U).nes");
+  setSramSize(512);
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 512, 0x99);
+  saveBatteryRam();
+  setImagePath(folder + "/b/Game (U).nes");
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 512, 0);
+  loadBatteryRam();
+  EXPECT_EQ(workRam(512), Bytes(512, 0x99));
+  EXPECT_TRUE(host.boxes().empty());
+}
+
+TEST_F(BatteryRamTest, OversizedDeclarationStaysInsideTheWorkRam) {
+  loadBatteryImage();
+  setSramSize(0x20000);
+  host.clearBoxes();
+  writeSave(pattern(0x20000, 2));
+  loadBatteryRam();
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(workRam(workRamSize), pattern(workRamSize, 2));
+  saveBatteryRam();
+  EXPECT_EQ(fs::file_size(saveFile()), workRamSize);
+}
+
+}  // namespace

@@ -1,4 +1,3 @@
-// DEVELOPERS: read /work/main/00-READ-FIRST-RULES-FOR-DEVELOPERS.md (build dir, commits, naming and test rules) before changing this tree.
 /* The interface between the emulator and the mapper plug-in Mappers/INES.so.
    Shared by the host and mappers/. Every table is an array of machine words;
    function words hold plain C function pointers. The layouts are fixed word

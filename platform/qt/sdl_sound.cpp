@@ -1,0 +1,135 @@
+#include "platform/qt/sdl_sound.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int sampleRate = 44100;
+constexpr Uint16 callbackSamples = 512;
+
+void audioCallback(void* user, Uint8* stream, int bytes) {
+  static_cast<SdlSoundDevice*>(user)->fillFromRing(stream, bytes);
+}
+
+}  // namespace
+
+SdlSoundDevice::~SdlSoundDevice() { close(); }
+
+bool SdlSoundDevice::openWith(const char* driver) {
+  // The program handles SIGINT and SIGTERM itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  subsystem_ = true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = sampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = callbackSamples;
+  wanted.callback = audioCallback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  // No changes allowed: SDL converts to whatever the hardware wants.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+    return false;
+  }
+  const char* name = SDL_GetCurrentAudioDriver();
+  driver_ = name ? name : "";
+  return true;
+}
+
+bool SdlSoundDevice::open() {
+  if (device_) return true;
+  if (openWith(nullptr)) return true;
+  std::string reason = SDL_GetError();
+  // A machine without a sound card still runs, silently.
+  if (!openWith("dummy")) return false;
+  fallback_ = true;
+  std::fprintf(stderr, "orvandine: no audio device could be opened (%s); sound is discarded\n",
+               reason.c_str());
+  return true;
+}
+
+void SdlSoundDevice::close() {
+  if (device_) {
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+  if (subsystem_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+  }
+}
+
+bool SdlSoundDevice::setFormat() { return device_ != 0; }
+
+bool SdlSoundDevice::createRing(uint32_t bytes) {
+  if (!device_ || bytes < 2) return false;
+  SDL_LockAudioDevice(device_);
+  ring_.assign(bytes & ~1u, 0);
+  playCursor_ = 0;
+  SDL_UnlockAudioDevice(device_);
+  return true;
+}
+
+bool SdlSoundDevice::play() {
+  if (!device_ || ring_.empty()) return false;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlSoundDevice::stop() {
+  if (device_) SDL_PauseAudioDevice(device_, 1);
+}
+
+void SdlSoundDevice::fillFromRing(uint8_t* out, int bytes) {
+  if (bytes <= 0) return;
+  const auto size = static_cast<uint32_t>(ring_.size());
+  if (size == 0) {
+    std::memset(out, 0, static_cast<size_t>(bytes));
+    return;
+  }
+  auto left = static_cast<uint32_t>(bytes);
+  while (left > 0) {
+    uint32_t part = std::min(left, size - playCursor_);
+    std::memcpy(out, ring_.data() + playCursor_, part);
+    out += part;
+    left -= part;
+    playCursor_ += part;
+    if (playCursor_ >= size) playCursor_ = 0;
+  }
+}
+
+bool SdlSoundDevice::lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock& out) {
+  const auto size = static_cast<uint32_t>(ring_.size());
+  if (!device_ || size == 0 || locked_) return false;
+  if (entireRing) {
+    offset = 0;
+    bytes = size;
+  }
+  if (offset >= size || bytes > size || bytes == 0) return false;
+  SDL_LockAudioDevice(device_);
+  locked_ = true;
+  out = SoundLock{};
+  out.part1 = ring_.data() + offset;
+  out.bytes1 = std::min(bytes, size - offset);
+  if (out.bytes1 < bytes) {
+    out.part2 = ring_.data();
+    out.bytes2 = bytes - out.bytes1;
+  }
+  return true;
+}
+
+bool SdlSoundDevice::unlock(const SoundLock&) {
+  if (!locked_) return false;
+  locked_ = false;
+  SDL_UnlockAudioDevice(device_);
+  return true;
+}

@@ -105,18 +105,25 @@ TEST(Mmc3, AcknowledgedIrqRepeatsEveryLatchPlusOneLines) {
   EXPECT_EQ(lines, (std::vector<int>{49, 99, 149, 199}));
 }
 
-TEST(Mmc3, LatchZeroRequestsEveryLine) {
+// Acknowledged at once each time, latch 0 requests at every clock: the 241
+// clocking hooks of an NTSC frame and none of the vertical-blank ones.
+TEST(Mmc3, LatchZeroRequestsOnEveryClockingLine) {
   FakeCartridge cart(4, 128, 128);
   armIrq(cart, 0);
-  int raised = 0;
-  for (uintptr_t line = 0; line <= 240; ++line) {
-    int before = cart.irqCount;
-    cart.scanline(line, 0x08);
-    raised += cart.irqCount - before;
-    cart.write(0xE000, 0);
-    cart.write(0xE001, 0);
+  std::vector<uintptr_t> hooks;
+  for (uintptr_t line = 0; line <= 240; ++line) hooks.push_back(line);
+  for (uintptr_t line = 240; line <= 260; ++line) hooks.push_back(line);
+  for (int frame = 0; frame < 2; ++frame) {
+    int raised = 0;
+    for (uintptr_t line : hooks) {
+      int before = cart.irqCount;
+      cart.scanline(line, 0x08);
+      raised += cart.irqCount - before;
+      cart.write(0xE000, 0);
+      cart.write(0xE001, 0);
+    }
+    EXPECT_EQ(raised, 241) << frame;
   }
-  EXPECT_EQ(raised, 241);
 }
 
 TEST(Mmc3, DisableAcknowledgesAndStopsRequests) {

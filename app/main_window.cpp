@@ -29,8 +29,15 @@ void runCommandRun() {
   runLoop();
 }
 
-void stopCommand() {
+// A restart asked for during the run (a load or hard reset) must not start
+// the machine again after the user stopped it.
+void stopRunning() {
   machine.running = false;
+  machine.statusFlags &= static_cast<uint8_t>(~restartRequest);
+}
+
+void stopCommand() {
+  stopRunning();
   silenceSound();
 }
 
@@ -47,8 +54,7 @@ void setScale(int scale) {
 }
 
 void closeWindow() {
-  machine.running = false;
-  machine.statusFlags &= static_cast<uint8_t>(~restartRequest);
+  stopRunning();
   destroyToolWindows();
   platform().postQuit(0);
 }
@@ -159,10 +165,7 @@ void mainWindowProc(const WindowMessage& message) {
       break;
     case msgKillFocus:
       savedRunning = machine.running;
-      if (!runInBackground) {
-        machine.running = false;
-        silenceSound();
-      }
+      if (!runInBackground) stopCommand();
       break;
     case msgPaint:
       if (!machine.running) repaintFrame();

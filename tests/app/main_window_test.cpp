@@ -26,7 +26,7 @@ class MainWindowTest : public MachineTest {
   }
 
   // Runs `actions[i]` at the end of frame i + 1 (inside the frame loop's
-  // message pump), then stops the machine after the last one.
+  // message pump), then stops the machine with the Stop command.
   void duringFrames(std::vector<std::function<void()>> actions) {
     frames = 0;
     host.setPumpHandler([this, actions] {
@@ -34,7 +34,7 @@ class MainWindowTest : public MachineTest {
       if (frames <= static_cast<int>(actions.size())) {
         if (actions[frames - 1]) actions[frames - 1]();
       } else {
-        machine.running = false;
+        runCommand(40004);
       }
     });
   }
@@ -138,6 +138,14 @@ TEST_F(MainWindowTest, DroppedFileWhileRunningKeepsRunningTheNewImage) {
   EXPECT_TRUE(ranSecond);
   EXPECT_TRUE(machine.imageLoaded);
   EXPECT_EQ(frames, 4);
+}
+
+TEST_F(MainWindowTest, StopAfterALoadDuringTheRunStaysStopped) {
+  ASSERT_EQ(loadImageFile("spin.nes", spinningImage()), 0);
+  duringFrames({[] { runCommand(40059); }});  // reload: a hard reset asks for a restart
+  command(40003);
+  EXPECT_EQ(frames, 2);
+  EXPECT_FALSE(machine.running);
 }
 
 TEST_F(MainWindowTest, BadModeIsRefused) {

@@ -1,7 +1,8 @@
 // The plug-in's exports: the library table and the instance table of the
 // created mapper. Every board gets the same battery handling around its own
 // reset and shutdown: with the header's battery bit, 8 KB of work RAM are
-// declared and loaded at power-on and saved at each shutdown.
+// declared and loaded at power-on and saved at each shutdown while the
+// board's image is still in place.
 #include "cart/plugin_abi.h"
 #include "mappers/host.h"
 #include "mappers/mapper_registry.h"
@@ -31,9 +32,12 @@ void resetInstance(uintptr_t* hostTable, uintptr_t powerOn) {
   if (host::hasBattery()) host::loadBatteryRam();
 }
 
+// Loading another image replaces the PRG ROM (the cartridge windows stop
+// showing it) and names the new image's save file before the old board is
+// shut down: saving then would write this game's RAM into the other's file.
 void shutdownInstance() {
   if (current->shutdown) current->shutdown();
-  if (host::table && host::hasBattery()) host::saveBatteryRam();
+  if (host::table && host::hasBattery() && host::getPrgBank(15) >= 0) host::saveBatteryRam();
 }
 
 uintptr_t* createInstance(uintptr_t mapperNumber) {

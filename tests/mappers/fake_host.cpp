@@ -221,6 +221,10 @@ void FakeCartridge::shutdown() {
   if (auto fn = entry<MapperShutdown>(instance, instanceShutdown)) fn();
 }
 
+void FakeCartridge::detachImage() {
+  for (int window = 16; window < 32; ++window) readPages[window] = writePages[window] = dummyPage;
+}
+
 uint8_t FakeCartridge::read(uint16_t address) const {
   return readPages[address >> 11][address & 0x7FF];
 }

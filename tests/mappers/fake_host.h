@@ -19,6 +19,9 @@ struct FakeCartridge {
   bool created() const { return instance != nullptr; }
   void softReset();
   void shutdown();
+  // What a load does before the old board's shutdown: the cartridge windows
+  // stop showing its PRG ROM.
+  void detachImage();
 
   uint8_t read(uint16_t address) const;
   void write(uint16_t address, uint8_t value);

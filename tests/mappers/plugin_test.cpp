@@ -95,6 +95,15 @@ TEST_P(EveryBoard, BatteryRamLoadedAtPowerOnAndSavedAtShutdown) {
   EXPECT_EQ(cart.batteryLoads, 1) << "a soft reset keeps the RAM as it is";
 }
 
+TEST_P(EveryBoard, NoSaveOnceAnotherImageReplacedThisOne) {
+  const BoardImage& b = GetParam();
+  FakeCartridge cart(b.mapper, b.prgKb, b.chrKb, 0x02);
+  const int savesBefore = cart.batterySaves;
+  cart.detachImage();
+  cart.shutdown();
+  EXPECT_EQ(cart.batterySaves, savesBefore);
+}
+
 TEST_P(EveryBoard, NoBatteryNoBatteryRam) {
   const BoardImage& b = GetParam();
   FakeCartridge cart(b.mapper, b.prgKb, b.chrKb, 0x01);

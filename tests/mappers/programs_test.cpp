@@ -194,4 +194,22 @@ TEST_F(MapperMachine, BatteryRamLoadedAtPowerOnAndSavedAtShutdown) {
   EXPECT_EQ(file[2], saved[2]);
 }
 
+// Loading another battery image while one runs: the first game's RAM never
+// lands in the second's save file.
+TEST_F(MapperMachine, LoadingAnotherImageKeepsItsSaveFile) {
+  ASSERT_EQ(startUp(), 0);
+  ImageBuilder first(8, 0, 1, 0x02);
+  first.code(0xFFF0, {0x4C, 0xF0, 0xFF}).resetVector(0xFFF0);
+  ImageBuilder second = first;
+  second.prg[0] = 0x55;  // another game
+  const std::vector<uint8_t> secondSave(8192, 0x22);
+  writeFile("save/second.sav", secondSave);
+
+  ASSERT_EQ(loadImageFile("first.nes", first.bytes()), 0);
+  busWrite(0x99, 0x6000);
+  ASSERT_EQ(loadImageFile("second.nes", second.bytes()), 0);
+  EXPECT_EQ(busRead(0x6000), 0x22);
+  EXPECT_EQ(readFileBytes(folder + "/save/second.sav"), secondSave);
+}
+
 }  // namespace

@@ -382,8 +382,7 @@ void QtDialog::dialogKeyDown(const QKeyEvent& event) {
 void QtDialog::show() {
   if (!window_ || window_->isVisible()) return;
   window_->show();
-  window_->raise();
-  window_->activateWindow();
+  bringToFront(window_);
   deliver(DialogEvent{DialogEventKind::shown});
 }
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -184,6 +185,14 @@ int virtualKeyOf(const QKeyEvent& event, int scanCode) {
 
 }  // namespace
 
+void bringToFront(QWidget* widget) {
+  static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                               QGuiApplication::platformName() != QLatin1String("minimal");
+  if (!widget || !canRaise) return;
+  widget->raise();
+  widget->activateWindow();
+}
+
 // ---------------------------------------------------------------- construction
 
 QtPlatform::QtPlatform() : handle_(static_cast<WindowHandle>(getpid())) {
@@ -299,8 +308,7 @@ QMainWindow* QtPlatform::mainWidget() const { return window_; }
 void QtPlatform::showMainWindow() {
   if (!window_) return;
   window_->show();
-  window_->raise();
-  window_->activateWindow();
+  bringToFront(window_);
   sendToMain(WindowMessage{msgShowWindow});
   sendToMain(WindowMessage{msgWindowPosChanged});
 }
@@ -385,10 +393,7 @@ void QtPlatform::deliverPosted(WindowHandle window, const WindowMessage& message
   if (!dialog) return;
   if (message.id == msgSetFocus) {
     // The window comes to the front, as a user expects of the command that shows it.
-    if (dialog->isVisible()) {
-      dialog->window()->raise();
-      dialog->window()->activateWindow();
-    }
+    if (dialog->isVisible()) bringToFront(dialog->window());
     dialog->deliver(DialogEvent{DialogEventKind::setFocus});
     return;
   }
@@ -591,8 +596,7 @@ bool QtPlatform::isWindow(WindowHandle window) {
 
 void QtPlatform::bringToForeground(WindowHandle window) {
   if (QWidget* widget = widgetOf(window)) {
-    widget->raise();
-    widget->activateWindow();
+    bringToFront(widget);
     return;
   }
   PosixPlatform::bringToForeground(window);
@@ -643,14 +647,22 @@ void QtPlatform::keyEvent(QObject* receiver, QKeyEvent& event) {
 void QtPlatform::translateAccelerator(QObject* receiver, const QKeyEvent& event, int scanCode) {
   if (!window_ || !proc_) return;
   QWidget* target = widgetOfReceiver(receiver);
-  if (!target || target->window() != window_) return;
+  if (!target) return;
+  QWidget* top = target->window();
+  const bool toolWindow = top != window_;
+  if (toolWindow) {
+    // A tool window keeps what its edit boxes take (typed values, captured keys).
+    bool ours = std::any_of(dialogs_.begin(), dialogs_.end(),
+                            [top](const auto& dialog) { return dialog->window() == top; });
+    if (!ours || qobject_cast<QLineEdit*>(top->focusWidget())) return;
+  }
   // An open menu or a modal box has the keyboard to itself.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
   if (modifiers & (Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier)) return;
   const bool control = (modifiers & Qt::ControlModifier) != 0;
   const int virtualKey = virtualKeyOf(event, scanCode);
-  if (virtualKey == 0) return;
+  if (virtualKey == 0 || (toolWindow && virtualKey >= '0' && virtualKey <= '9')) return;
   for (const Accelerator& accelerator : accelerators_) {
     if (accelerator.virtualKey != virtualKey || accelerator.control != control) continue;
     WindowMessage message{msgCommand};

@@ -135,5 +135,8 @@ class QtPlatform : public PosixPlatform {
   uint8_t keys_[256] = {};
 };
 
+// Raises and activates a window where the windowing system lets programs do so.
+void bringToFront(QWidget* widget);
+
 // The filter string of a file dialog for (display text, pattern) pairs.
 QStringList fileDialogFilters(const std::vector<FileFilter>& filters);

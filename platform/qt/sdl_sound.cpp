@@ -49,9 +49,13 @@ bool SdlSoundDevice::open() {
   if (device_) return true;
   if (openWith(nullptr)) return true;
   std::string reason = SDL_GetError();
-  // A machine without a sound card still runs, silently.
-  if (!openWith("dummy")) return false;
   fallback_ = true;
+  // A machine without a sound card still runs, silently.
+  if (!openWith("dummy")) {
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    fallback_ = false;
+    return false;
+  }
   std::fprintf(stderr, "orvandine: no audio device could be opened (%s); sound is discarded\n",
                reason.c_str());
   return true;
@@ -66,6 +70,8 @@ void SdlSoundDevice::close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
   }
+  // The next device tries the real drivers again.
+  if (fallback_) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
 bool SdlSoundDevice::setFormat() { return device_ != 0; }

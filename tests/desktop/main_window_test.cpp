@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, KeysThatNoAcceleratorNamesSendNothing) {
   }
 }
 
-TEST_F(MainWindowTest, AcceleratorsBelongToTheMainWindowOnly) {
+TEST_F(MainWindowTest, ToolWindowsKeepTheKeysTheirEditBoxesTake) {
   openMainWindow();
   DialogTemplate form;
   form.number = 127;
@@ -126,13 +126,26 @@ TEST_F(MainWindowTest, AcceleratorsBelongToTheMainWindowOnly) {
   form.width = 100;
   form.height = 40;
   form.controls.push_back(ControlTemplate{1041, ControlKind::edit, "", 5, 5, 60, 12});
+  form.controls.push_back(ControlTemplate{1039, ControlKind::button, "Find", 5, 20, 40, 14});
   Dialog* dialog = qt.createDialog(form, nullptr);
   dialog->show();
   settle();
-  QTest::keyClick(qt.dialogOf(dialog->handle())->controlWidget(1041), Qt::Key_5);
+  QWidget* edit = qt.dialogOf(dialog->handle())->controlWidget(1041);
+  QWidget* button = qt.dialogOf(dialog->handle())->controlWidget(1039);
+  dialog->focusControl(1041);
+  QTest::keyClick(edit, Qt::Key_5);
+  QTest::keyClick(edit, Qt::Key_F5);
+  QTest::keyClick(edit, Qt::Key_N, Qt::ControlModifier);
   settle();
   EXPECT_TRUE(commands().empty());
   EXPECT_EQ(dialog->text(1041), "5");
+  // Elsewhere in a tool window the keys work, but digits stay digits.
+  dialog->focusControl(1039);
+  QTest::keyClick(button, Qt::Key_5);
+  QTest::keyClick(button, Qt::Key_F5);
+  QTest::keyClick(button, Qt::Key_N, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(commands(), (std::vector<int>{40017, 40008}));
   qt.destroyDialog(dialog);
 }
 

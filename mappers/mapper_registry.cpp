@@ -2,7 +2,8 @@
 
 extern const MapperDefinition nromBoard, uxromBoard, cnromBoard, axromBoard, uxrom180Board,
     cnrom185Board;
-extern const MapperDefinition mmc1Board, mmc3Board, mmc2Board, mmc4Board;
+extern const MapperDefinition mmc1Board, mmc3Board, txsromBoard, tqromBoard, namco108Board,
+    mmc2Board, mmc4Board;
 extern const MapperDefinition colorDreamsBoard, gxromBoard, jaleco87Board, jaleco140Board,
     sunsoft1Board, nina0306Board, bnromNina001Board, camerica71Board, camerica232Board,
     action53Board;
@@ -12,7 +13,8 @@ const MapperDefinition* const boards[] = {
     &nromBoard,         &mmc1Board,     &uxromBoard,      &cnromBoard,       &mmc3Board,
     &axromBoard,        &mmc2Board,     &mmc4Board,       &colorDreamsBoard, &action53Board,
     &bnromNina001Board, &gxromBoard,    &camerica71Board, &nina0306Board,    &jaleco87Board,
-    &jaleco140Board,    &uxrom180Board, &sunsoft1Board,   &cnrom185Board,    &camerica232Board};
+    &jaleco140Board,    &uxrom180Board, &sunsoft1Board,   &cnrom185Board,    &camerica232Board,
+    &txsromBoard,       &tqromBoard,    &namco108Board};
 }
 
 const MapperDefinition* findMapper(uintptr_t number) {

@@ -1,4 +1,13 @@
-// 4 MMC3 (TxROM). Registers at $8000-$FFFF, chosen by address bits 13-14 and 0:
+// 4 MMC3 (TxROM) and its relatives:
+//   118 TxSROM: the name tables follow bit 7 of the CHR banks of the pattern
+//       pages $0000-$0FFF (page q's bank for name table q); $A000 does nothing
+//   119 TQROM: CHR banks with bit 6 set show the board's 8 KB CHR RAM instead
+//       of CHR ROM (bank AND 7)
+//   206 Namco 108 (DxROM, the MMC3's forerunner): only the bank select and
+//       data registers, at $8000-$9FFF, without PRG mode or CHR inversion;
+//       6-bit CHR and 4-bit PRG banks, mirroring as the header says, no work
+//       RAM, no IRQ
+// The MMC3's registers at $8000-$FFFF, chosen by address bits 13-14 and 0:
 //   $8000 even  bank select: bits 0-2 register R0-R7 for the next $8001 write,
 //               bit 6 PRG mode, bit 7 CHR inversion
 //   $8001 odd   bank data: R0, R1 2 KB CHR banks (bit 0 ignored), R2-R5 1 KB CHR
@@ -41,6 +50,9 @@
 
 namespace {
 
+enum class Variant { mmc3, txsrom, tqrom, namco108 };
+Variant variant = Variant::mmc3;
+
 struct Mmc3 {
   uint8_t banks[8] = {0, 2, 4, 5, 6, 7, 0, 1};
   uint8_t bankSelect = 0;
@@ -57,8 +69,8 @@ struct Mmc3 {
 constexpr uintptr_t noLine = ~uintptr_t{0};
 uintptr_t lastLine = noLine;
 
-bool workRamEnabled() { return (mmc3.workRamControl & 0x80) != 0; }
-bool workRamWritable() { return (mmc3.workRamControl & 0xC0) == 0x80; }
+bool workRamEnabled() { return variant != Variant::namco108 && (mmc3.workRamControl & 0x80) != 0; }
+bool workRamWritable() { return workRamEnabled() && !(mmc3.workRamControl & 0x40); }
 
 void applyPrg() {
   const uintptr_t secondLast = board::prg8kCount() - 2;
@@ -69,17 +81,34 @@ void applyPrg() {
   host::mapPrg8k(14, secondLast + 1);
 }
 
+// The 1 KB CHR bank of each pattern page.
+void chrPageBanks(uint8_t (&pages)[8]) {
+  const unsigned inverted = (mmc3.bankSelect & 0x80) ? 4 : 0;
+  pages[0 ^ inverted] = mmc3.banks[0] & 0xFE;
+  pages[1 ^ inverted] = mmc3.banks[0] | 1;
+  pages[2 ^ inverted] = mmc3.banks[1] & 0xFE;
+  pages[3 ^ inverted] = mmc3.banks[1] | 1;
+  for (unsigned k = 0; k < 4; ++k) pages[(4 + k) ^ inverted] = mmc3.banks[2 + k];
+}
+
 void applyChr() {
-  const uintptr_t inverted = (mmc3.bankSelect & 0x80) ? 4 : 0;
-  board::mapChr1k(0 ^ inverted, mmc3.banks[0] & 0xFE);
-  board::mapChr1k(1 ^ inverted, mmc3.banks[0] | 1);
-  board::mapChr1k(2 ^ inverted, mmc3.banks[1] & 0xFE);
-  board::mapChr1k(3 ^ inverted, mmc3.banks[1] | 1);
-  for (uintptr_t k = 0; k < 4; ++k) board::mapChr1k((4 + k) ^ inverted, mmc3.banks[2 + k]);
+  uint8_t pages[8];
+  chrPageBanks(pages);
+  for (uintptr_t slot = 0; slot < 8; ++slot) {
+    if (variant == Variant::tqrom && (pages[slot] & 0x40))
+      host::mapChrRam1k(slot, pages[slot] & 0x07);
+    else
+      board::mapChr1k(slot, pages[slot]);
+  }
+  if (variant == Variant::txsrom)
+    host::setNameTables(pages[0] >> 7, pages[1] >> 7, pages[2] >> 7, pages[3] >> 7);
 }
 
 void applyMirroring() {
-  if (mmc3.mirroring & 1)
+  if (variant == Variant::txsrom) return;  // set with the CHR banks
+  if (variant == Variant::namco108)
+    host::mirrorFromHeader();
+  else if (mmc3.mirroring & 1)
     host::mirrorHorizontal();
   else
     host::mirrorVertical();
@@ -102,8 +131,15 @@ void applyAll() {
 }
 
 void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
-  const uint8_t byte = static_cast<uint8_t>(value);
+  uint8_t byte = static_cast<uint8_t>(value);
   const bool odd = offset & 1;
+  if (variant == Variant::namco108) {
+    if (page > 9) return;
+    if (!odd)
+      byte &= 0x07;
+    else
+      byte &= (mmc3.bankSelect & 7) >= 6 ? 0x0F : 0x3F;
+  }
   switch (page & 0xE) {
     case 0x8:
       if (!odd) {
@@ -164,19 +200,26 @@ void clockCounter() {
 }
 
 uintptr_t scanlineHook(uintptr_t line, uintptr_t mask) {
+  if (variant == Variant::namco108) return 0;
   const bool clockingLine = line <= 240 && line != lastLine;
   lastLine = line;
   if (clockingLine && (mask & 0x18)) clockCounter();
   return 0;
 }
 
-void reset(uintptr_t*, uintptr_t powerOn) {
+void reset(Variant board, uintptr_t powerOn) {
+  variant = board;
   if (powerOn) mmc3 = Mmc3{};
   lastLine = noLine;
   board::setWriteHandlers(6, 7, writeWorkRam);
   board::setWriteHandlers(8, 15, write);
   applyAll();
 }
+
+void resetMmc3(uintptr_t*, uintptr_t powerOn) { reset(Variant::mmc3, powerOn); }
+void resetTxsrom(uintptr_t*, uintptr_t powerOn) { reset(Variant::txsrom, powerOn); }
+void resetTqrom(uintptr_t*, uintptr_t powerOn) { reset(Variant::tqrom, powerOn); }
+void resetNamco108(uintptr_t*, uintptr_t powerOn) { reset(Variant::namco108, powerOn); }
 
 // State bytes: 0-7 R0-R7, 8 bank select, 9 mirroring, 10 work RAM control,
 // 11 IRQ latch, 12 IRQ counter, 13 bit 0 reload, bit 1 enabled, bit 2 pending.
@@ -206,5 +249,11 @@ void loadState(uint8_t* bytes) {
 
 }  // namespace
 
-extern const MapperDefinition mmc3Board{4,       reset,     nullptr,  scanlineHook,
+extern const MapperDefinition mmc3Board{4,       resetMmc3, nullptr,  scanlineHook,
                                         nullptr, saveState, loadState};
+extern const MapperDefinition txsromBoard{118,     resetTxsrom, nullptr,  scanlineHook,
+                                          nullptr, saveState,   loadState};
+extern const MapperDefinition tqromBoard{119,     resetTqrom, nullptr,  scanlineHook,
+                                         nullptr, saveState,  loadState};
+extern const MapperDefinition namco108Board{206,     resetNamco108, nullptr,  nullptr,
+                                            nullptr, saveState,     loadState};

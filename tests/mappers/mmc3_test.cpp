@@ -197,3 +197,50 @@ TEST(Mmc3, StateRoundTripKeepsMappingAndCounter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Txsrom, NameTablesFollowBit7OfTheLowPatternPages) {
+  FakeCartridge cart(118, 128, 256, 1);
+  cart.write(0x8000, 0);
+  cart.write(0x8001, 0x80);  // pages 0-1: bank $80-$81, screen 1
+  cart.write(0x8000, 1);
+  cart.write(0x8001, 0x02);  // pages 2-3: screen 0
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{1, 1, 0, 0}));
+  cart.write(0xA000, 0);  // no mirroring register
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{1, 1, 0, 0}));
+  cart.write(0x8000, 0x82);  // inverted: R2-R5 give pages 0-3
+  cart.write(0x8001, 0x85);
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{1, 0, 0, 0}));
+}
+
+TEST(Tqrom, Bit6PicksChrRam) {
+  FakeCartridge cart(119, 128, 64);
+  cart.write(0x8000, 2);
+  cart.write(0x8001, 0x43);
+  cart.write(0x8000, 3);
+  cart.write(0x8001, 0x05);
+  EXPECT_EQ(cart.chrRamPage(4), 3);
+  EXPECT_TRUE(cart.chrWritable(4));
+  EXPECT_EQ(cart.chrRomBank(5), 5);
+}
+
+TEST(Namco108, BankRegistersOnlyAndHeaderMirroring) {
+  FakeCartridge cart(206, 128, 64, 1);
+  cart.write(0x8000, 0x46);  // no PRG mode: R6 at $8000
+  cart.write(0x8001, 0x13);  // 4 bits
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{3, 1, 14, 15}));
+  cart.write(0x8000, 0x82);  // no inversion
+  cart.write(0x8001, 0x7F);  // 6 bits
+  EXPECT_EQ(cart.chrRomBank(4), 0x3F);
+  cart.write(0xA000, 1);  // no mirroring register
+  cart.write(0xC000, 0);  // no IRQ
+  cart.write(0xC001, 0);
+  cart.write(0xE001, 0);
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{0, 1, 0, 1}));
+  EXPECT_TRUE(cart.frameOfHooks().empty());
+  cart.write(0x6000, 0x12);  // no work RAM
+  EXPECT_EQ(cart.read(0x6000), 0x60);
+}
+
+}  // namespace

@@ -54,8 +54,9 @@ void visitPulse(PulseChannel& pulse, Visitor& v) {
 
 template <typename Visitor>
 void visitApu(ApuState& state, Visitor& v) {
-  // Between frames the next step lies less than one step period ahead.
-  v.number(state.nextStepHalf, -(1 << 20), 1 << 20);
+  // Between frames the next step is never behind the frame's start and lies
+  // about one step period ahead.
+  v.number(state.nextStepHalf, 0, 1 << 17);
   v.number(state.stepIndex, 0, 4);
   v.number(state.stepReload, 3, 4);
   v.flag(state.frameIrqFlag);
@@ -203,9 +204,16 @@ bool readApuText(std::FILE* file) {
   TextParser parser{file};
   visitApu(apuState, parser);
   if (!parser.ok || !endOfSection(file)) return false;
-  // Frame interrupts only exist in four-step mode.
+  // Combinations that no register write produces and whose interrupt time
+  // would never be reached: frame interrupts in five-step mode, DMC interrupts
+  // of a looping sample.
   constexpr int stepReloadField = 2, frameIrqEnabledField = 4;
-  if (parser.values[frameIrqEnabledField] != 0 && parser.values[stepReloadField] != 3) return false;
+  constexpr int dmcLoopField = 81, dmcIrqEnabledField = 85;
+  static_assert(dmcIrqEnabledField + 1 == 86, "the DMC's interrupt flag is the last value");
+  if (parser.count != 86) return false;
+  const int64_t* values = parser.values;
+  if (values[frameIrqEnabledField] != 0 && values[stepReloadField] != 3) return false;
+  if (values[dmcLoopField] != 0 && values[dmcIrqEnabledField] != 0) return false;
   TextApplier applier{parser.values};
   visitApu(apuState, applier);
   return true;

@@ -193,6 +193,12 @@ void bringToFront(QWidget* widget) {
   widget->activateWindow();
 }
 
+// The owner of a modal window that closed gets the keyboard back, as on the desktop
+// the program was made for; without a window manager nobody else would give it.
+void giveBackFocus(QWidget* owner) {
+  if (owner && owner->isVisible()) bringToFront(owner->window());
+}
+
 // ---------------------------------------------------------------- construction
 
 QtPlatform::QtPlatform() : handle_(static_cast<WindowHandle>(getpid())) {
@@ -496,6 +502,7 @@ BoxResult QtPlatform::messageBox(WindowHandle owner, const std::string& text,
   enterModal(&box);
   box.exec();
   leaveModal(&box);
+  giveBackFocus(parent);
   if (kind == BoxKind::ok) return BoxResult::ok;
   return (yes && box.clickedButton() == yes) ? BoxResult::yes : BoxResult::no;
 }
@@ -540,6 +547,7 @@ bool QtPlatform::askOpenPath(WindowHandle owner, std::string& path,
   enterModal(&dialog);
   int accepted = dialog.exec();
   leaveModal(&dialog);
+  giveBackFocus(dialog.parentWidget());
   if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   return takePath(dialog.selectedFiles().first(), path);
 }
@@ -557,6 +565,7 @@ bool QtPlatform::askSavePath(WindowHandle owner, std::string& path,
   enterModal(&dialog);
   int accepted = dialog.exec();
   leaveModal(&dialog);
+  giveBackFocus(dialog.parentWidget());
   if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   QString chosen = dialog.selectedFiles().first();
   // A name typed without an extension gets the default one.

@@ -76,13 +76,6 @@ uintptr_t* fakeCreate(uintptr_t mapperNumber) {
   return FakeMapper::createFails ? nullptr : fakeInstance;
 }
 
-void setWriteHandlerDirectly(uintptr_t page, MapperWriteHandler handler) {
-  machine.writeHandlers[page] = handler;
-}
-void setReadHandlerDirectly(uintptr_t page, MapperReadHandler handler) {
-  machine.readHandlers[page] = handler;
-}
-
 }  // namespace
 
 void FakeMapper::install() {
@@ -93,13 +86,5 @@ void FakeMapper::install() {
   fakeInstance[instanceReset] = reinterpret_cast<uintptr_t>(fakeReset);
   fakeInstance[instanceShutdown] = reinterpret_cast<uintptr_t>(fakeShutdown);
   mapperPlugin.mapperLibrary = fakeLibrary;
-  ensureHandlerSetters();
-}
-
-void ensureHandlerSetters() {
-  fillHostTable();
-  if (!hostTable[hostSetWriteHandler])
-    hostTable[hostSetWriteHandler] = reinterpret_cast<uintptr_t>(setWriteHandlerDirectly);
-  if (!hostTable[hostSetReadHandler])
-    hostTable[hostSetReadHandler] = reinterpret_cast<uintptr_t>(setReadHandlerDirectly);
+  fillHostTable();  // the soft reset installs the default handlers through it
 }

@@ -46,9 +46,6 @@ struct FakeMapper {
   static void install();
 };
 
-// The host table's handler setters, for as long as the host table is not filled in this build.
-void ensureHandlerSetters();
-
 // What the 16 write handlers receive.
 struct RecordedWrite {
   uintptr_t page, offset, value;

@@ -388,8 +388,8 @@ TEST_F(CpuLogTest, BytesOutsideTheImageOrPastTheLogMarkNothing) {
   imageInfo.prgBanks = 4;
   for (int window = 17; window < 32; ++window)
     machine.readPages[window] = bigger.data() + window * 2048;
-  // Window 17 ($8800) shows image byte 34816, past the 32 KB log; window 31
-  // ($F800) shows byte 63488, also past it; window 8 of the new image lies inside.
+  // $8800 shows image byte 34816, past the 32 KB log; $A000 shows byte
+  // $1000, inside it, so only that read is marked (at entry $1000).
   machine.readPages[20] = bigger.data() + 0x1000;
   place(0x0300, {0xAD, 0x00, 0x80, 0xAD, 0x00, 0x88, 0xAD, 0x00, 0xA0});
   machine.cpu.pc = 0x0300;
@@ -408,6 +408,37 @@ TEST_F(CpuLogTest, TheLogSurvivesResets) {
   softReset();
   runCpuCycles(2);
   EXPECT_EQ(stopAndRead(path), (Marks{{0xC000, opcodeByte}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MachineTest, TheLogSurvivesLoadingAnotherImage) {
+  ASSERT_EQ(startUp(), 0);
+  ImageBuilder first(2, 1);
+  first.resetVector(0xC000);
+  ASSERT_EQ(loadImageFile("first.nes", first.bytes()), 0);
+  const std::string path = folder + "/first.cpuLog.orv";
+  host.answerOpenPath(path);
+  startCpuLog();
+  ASSERT_TRUE(cpuLogActive);
+
+  // A 16 KB image shows twice: $C000 is its byte 0, so entry 0 is marked.
+  ImageBuilder second(1, 1);
+  second.resetVector(0xC000).code(0xC000, {0xAD, 0x10, 0xC0});  // LDA $C010
+  ASSERT_EQ(loadImageFile("second.nes", second.bytes()), 0);
+  ASSERT_TRUE(cpuLogActive);
+  runCpuCycles(4);
+  stopCpuLog();
+
+  const std::vector<uint8_t> log = readFileBytes(path);
+  ASSERT_EQ(log.size(), 65536u) << "the size of the image the log started with";
+  std::map<size_t, uint16_t> marks;
+  for (size_t i = 0; i < log.size(); i += 2)
+    if (log[i] | log[i + 1]) marks[i / 2] = static_cast<uint16_t>(log[i] | log[i + 1] << 8);
+  EXPECT_EQ(marks, (std::map<size_t, uint16_t>{
+                       {0, opcodeByte}, {1, operandByte}, {2, operandByte}, {0x10, readAbsolute}}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cart/image.h"
 #include "core/cpu.h"
 #include "core/cpu_log.h"
+#include "core/memory_areas.h"
 #include "tests/cpu/cpu_fixture.h"
 
 namespace {
@@ -30,6 +31,39 @@ bool parseTraceLine(const std::string& line, TraceLine& out) {
 // The trace's lines before its first undocumented opcode.
 constexpr int documentedLines = 5003;
 
+// Runs the trace's documented part with one of the two interpreters.
+void followTrace(const std::string& traceFile, void (*execute)(uint8_t), const uint8_t* ram) {
+  std::ifstream trace(traceFile);
+  std::string text;
+  int line = 0;
+  while (line < documentedLines && std::getline(trace, text)) {
+    ++line;
+    TraceLine expected{};
+    ASSERT_TRUE(parseTraceLine(text, expected)) << "line " << line << ": " << text;
+    const CpuRegisters& r = machine.cpu;
+    ASSERT_EQ(r.pc, expected.pc) << "line " << line << ": " << text;
+    ASSERT_EQ(r.a, expected.a) << "line " << line << ": " << text;
+    ASSERT_EQ(r.x, expected.x) << "line " << line << ": " << text;
+    ASSERT_EQ(r.y, expected.y) << "line " << line << ": " << text;
+    ASSERT_EQ(composeStatus(false), expected.p) << "line " << line << ": " << text;
+    ASSERT_EQ(r.s, expected.sp) << "line " << line << ": " << text;
+    ASSERT_EQ(machine.cycleCount, expected.cycles) << "line " << line << ": " << text;
+    execute(machine.readPages[r.pc >> 11][r.pc & 0x7FF]);
+  }
+  EXPECT_EQ(line, documentedLines);
+  EXPECT_EQ(machine.badOpcodeAddress, -1);
+  // The documented-opcode tests leave their failure code in $02.
+  EXPECT_EQ(ram[2], 0);
+}
+
+// Automation mode: start at $C000 with the state the trace begins with.
+void enterAutomationMode() {
+  machine.cpu.pc = 0xC000;
+  machine.cpu.s = 0xFD;
+  decomposeStatus(0x24);
+  machine.cycleCount = 7;
+}
+
 }  // namespace
 
 class NestestTest : public CpuTest {
@@ -44,43 +78,16 @@ class NestestTest : public CpuTest {
     ASSERT_EQ(image[4], 1) << "nestest has one 16 KB PRG bank";
     nestestPrg.assign(image.begin() + 16, image.begin() + 16 + 16384);
     mapPrg(nestestPrg.data(), 16384);
-    // Automation mode: start at $C000 with the state the trace begins with.
-    machine.cpu.pc = 0xC000;
-    machine.cpu.s = 0xFD;
-    decomposeStatus(0x24);
-    machine.cycleCount = 7;
-  }
-
-  // Runs the trace's documented part with one of the two interpreters.
-  void followTrace(void (*execute)(uint8_t)) {
-    std::ifstream trace(traceFile);
-    std::string text;
-    int line = 0;
-    while (line < documentedLines && std::getline(trace, text)) {
-      ++line;
-      TraceLine expected{};
-      ASSERT_TRUE(parseTraceLine(text, expected)) << "line " << line << ": " << text;
-      const CpuRegisters& r = machine.cpu;
-      ASSERT_EQ(r.pc, expected.pc) << "line " << line << ": " << text;
-      ASSERT_EQ(r.a, expected.a) << "line " << line << ": " << text;
-      ASSERT_EQ(r.x, expected.x) << "line " << line << ": " << text;
-      ASSERT_EQ(r.y, expected.y) << "line " << line << ": " << text;
-      ASSERT_EQ(composeStatus(false), expected.p) << "line " << line << ": " << text;
-      ASSERT_EQ(r.s, expected.sp) << "line " << line << ": " << text;
-      ASSERT_EQ(machine.cycleCount, expected.cycles) << "line " << line << ": " << text;
-      execute(machine.readPages[r.pc >> 11][r.pc & 0x7FF]);
-    }
-    EXPECT_EQ(line, documentedLines);
-    EXPECT_EQ(machine.badOpcodeAddress, -1);
-    // The documented-opcode tests leave their failure code in $02.
-    EXPECT_EQ(ram[2], 0);
+    enterAutomationMode();
   }
 
   std::string imageFile, traceFile;
   std::vector<uint8_t> nestestPrg;
 };
 
-TEST_F(NestestTest, DocumentedOpcodesFollowTheReferenceTrace) { followTrace(executeOpcode); }
+TEST_F(NestestTest, DocumentedOpcodesFollowTheReferenceTrace) {
+  followTrace(traceFile, executeOpcode, ram);
+}
 
 TEST_F(NestestTest, TheLoggingInterpreterFollowsTheSameTrace) {
   imageInfo.prgRom = nestestPrg.data();
@@ -91,7 +98,7 @@ TEST_F(NestestTest, TheLoggingInterpreterFollowsTheSameTrace) {
   host.answerOpenPath(logPath);
   startCpuLog();
   ASSERT_TRUE(cpuLogActive);
-  followTrace(executeOpcodeLogged);
+  followTrace(traceFile, executeOpcodeLogged, ram);
   stopCpuLog();
 
   const std::vector<uint8_t> log = readFileBytes(logPath);
@@ -106,4 +113,19 @@ TEST_F(NestestTest, TheLoggingInterpreterFollowsTheSameTrace) {
   size_t marked = 0;
   for (size_t i = 0; i < log.size(); i += 2) marked += (log[i] | log[i + 1]) != 0;
   EXPECT_GT(marked, 3000u);
+}
+
+// The whole machine: the image loaded as the Open command loads it, mapped by
+// the plug-in through the host table, reset by the hard reset.
+TEST_F(MachineTest, NestestLoadedAndResetFollowsTheReferenceTrace) {
+  const std::string imageFile = sharedRom("nestest.nes");
+  const std::string traceFile = sharedRom("nestest.log");
+  if (imageFile.empty() || traceFile.empty()) GTEST_SKIP() << "../shared/roms is absent";
+  ASSERT_EQ(startUp(), 0);
+  ASSERT_EQ(loadImageFile("nestest.nes", readFileBytes(imageFile)), 0);
+  ASSERT_TRUE(machine.imageLoaded);
+  EXPECT_EQ(machine.cpu.s, 0xFD);
+  EXPECT_EQ(machine.cpu.pc, 0xC004) << "nestest's reset vector";
+  enterAutomationMode();
+  followTrace(traceFile, executeOpcode, memoryAreas.internalRam);
 }

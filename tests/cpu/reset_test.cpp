@@ -3,6 +3,7 @@
 #include "cart/mapper_plugin.h"
 #include "core/bus.h"
 #include "core/cpu.h"
+#include "core/memory_areas.h"
 #include "tests/cpu/cpu_fixture.h"
 
 namespace {
@@ -97,6 +98,34 @@ TEST_F(ResetTest, SoftResetWithoutImageChangesNothing) {
   EXPECT_EQ(machine.cpu.interruptDisable, 0);
   EXPECT_EQ(machine.writeHandlers[9], recordWrite);
   EXPECT_EQ(machine.cycleCount, 500u);
+}
+
+}  // namespace
+
+namespace {
+
+// With the real loader, plug-in and host table.
+TEST_F(MachineTest, ALoadedImageStartsAtItsResetVector) {
+  ASSERT_EQ(startUp(), 0);
+  ImageBuilder image(2, 1);
+  image.resetVector(0xC123).code(0xC123,
+                                 {0x08, 0xA9, 0x42, 0x8D, 0x00, 0x80});  // PHP; LDA #$42; STA $8000
+  ASSERT_EQ(loadImageFile("start.nes", image.bytes()), 0);
+  ASSERT_TRUE(machine.imageLoaded);
+  EXPECT_EQ(machine.cpu.s, 0xFD);
+  EXPECT_EQ(machine.cpu.pc, 0xC123);
+  EXPECT_NE(machine.statusFlags & restartRequest, 0);
+  for (int page = 0; page < 16; ++page) EXPECT_EQ(machine.readHandlers[page], defaultRead) << page;
+  runCpuCycles(9);
+  EXPECT_EQ(machine.cpu.pc, 0xC129);
+  EXPECT_EQ(memoryAreas.internalRam[0x1FD], 0x36);
+  EXPECT_EQ(machine.cpu.a, 0x42);
+
+  softReset();
+  EXPECT_EQ(machine.cpu.pc, 0xC123);
+  EXPECT_EQ(machine.cpu.s, 0xF9);  // $FC after the PHP, less three
+  EXPECT_EQ(machine.cpu.a, 0x42);
+  EXPECT_EQ(machine.cycleCount, 0u);
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ struct FakeCartridge {
   void softReset();
   void shutdown();
   // What a load does before the old board's shutdown: the cartridge windows
-  // stop showing its PRG ROM.
-  void detachImage();
+  // stop showing its PRG ROM, and the new image's PRG takes its place (another
+  // game's, or the same again for a reload).
+  void replaceImage(bool sameImage);
 
   uint8_t read(uint16_t address) const;
   void write(uint16_t address, uint8_t value);

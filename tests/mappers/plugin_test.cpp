@@ -98,13 +98,18 @@ TEST_P(EveryBoard, BatteryRamLoadedAtPowerOnAndSavedAtShutdown) {
   EXPECT_EQ(cart.batteryLoads, 1) << "a soft reset keeps the RAM as it is";
 }
 
-TEST_P(EveryBoard, NoSaveOnceAnotherImageReplacedThisOne) {
+// A load has already named the new image's save file when the old board
+// shuts down: only a reload of the same image saves there.
+TEST_P(EveryBoard, SaveAtShutdownOnlyWhenTheSameImageWasLoadedAgain) {
   const BoardImage& b = GetParam();
-  FakeCartridge cart(b.mapper, b.prgKb, b.chrKb, 0x02);
-  const int savesBefore = cart.batterySaves;
-  cart.detachImage();
-  cart.shutdown();
-  EXPECT_EQ(cart.batterySaves, savesBefore);
+  for (bool sameImage : {false, true}) {
+    FakeCartridge cart(b.mapper, b.prgKb, b.chrKb, 0x02);
+    writeAll(cart, b.writes);
+    const int savesBefore = cart.batterySaves;
+    cart.replaceImage(sameImage);
+    cart.shutdown();
+    EXPECT_EQ(cart.batterySaves, savesBefore + (sameImage ? 1 : 0)) << sameImage;
+  }
 }
 
 TEST_P(EveryBoard, NoBatteryNoBatteryRam) {

@@ -201,7 +201,7 @@ TEST_F(MapperMachine, LoadingAnotherImageKeepsItsSaveFile) {
   ImageBuilder first(8, 0, 1, 0x02);
   first.code(0xFFF0, {0x4C, 0xF0, 0xFF}).resetVector(0xFFF0);
   ImageBuilder second = first;
-  second.prg[0] = 0x55;  // another game
+  second.code(0xE000, {0x55});  // another game
   const std::vector<uint8_t> secondSave(8192, 0x22);
   writeFile("save/second.sav", secondSave);
 

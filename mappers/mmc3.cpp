@@ -7,6 +7,13 @@
 //       data registers, at $8000-$9FFF, without PRG mode or CHR inversion;
 //       6-bit CHR and 4-bit PRG banks, mirroring as the header says, no work
 //       RAM, no IRQ
+// MMC6 (HKROM) carries the same number as the MMC3. Its 1 KB of work RAM at
+// $7000 is switched on by bit 5 of the bank select, which the MMC3 ignores,
+// and its $A001 holds read (bits 7, 5) and write (bits 6, 4) enables of the two
+// halves instead of enable and protect. The first bank select with bit 5 set
+// makes the board an MMC6; it then maps its work RAM while a read enable is
+// set and takes writes while a write enable is set (the halves are not told
+// apart, and the 8 KB at $6000 stand for the 1 KB and its mirrors).
 // The MMC3's registers at $8000-$FFFF, chosen by address bits 13-14 and 0:
 //   $8000 even  bank select: bits 0-2 register R0-R7 for the next $8001 write,
 //               bit 6 PRG mode, bit 7 CHR inversion
@@ -63,14 +70,22 @@ struct Mmc3 {
   bool irqReload = false;
   bool irqEnabled = false;
   bool irqPending = false;
+  bool mmc6 = false;
 } mmc3;
 
 // The previous hook's line; between frames a vertical-blank line, never 0.
 constexpr uintptr_t noLine = ~uintptr_t{0};
 uintptr_t lastLine = noLine;
 
-bool workRamEnabled() { return variant != Variant::namco108 && (mmc3.workRamControl & 0x80) != 0; }
-bool workRamWritable() { return workRamEnabled() && !(mmc3.workRamControl & 0x40); }
+bool workRamEnabled() {
+  if (variant == Variant::namco108) return false;
+  if (mmc3.mmc6) return (mmc3.bankSelect & 0x20) && (mmc3.workRamControl & 0xA0);
+  return (mmc3.workRamControl & 0x80) != 0;
+}
+bool workRamWritable() {
+  if (mmc3.mmc6) return workRamEnabled() && (mmc3.workRamControl & 0x50);
+  return workRamEnabled() && !(mmc3.workRamControl & 0x40);
+}
 
 void applyPrg() {
   const uintptr_t secondLast = board::prg8kCount() - 2;
@@ -144,8 +159,10 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
     case 0x8:
       if (!odd) {
         mmc3.bankSelect = byte;
+        if ((byte & 0x20) && variant == Variant::mmc3) mmc3.mmc6 = true;
         applyPrg();
         applyChr();
+        if (mmc3.mmc6) applyWorkRam();
       } else {
         mmc3.banks[mmc3.bankSelect & 7] = byte;
         if ((mmc3.bankSelect & 7) >= 6)
@@ -159,7 +176,7 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
         mmc3.mirroring = byte & 1;
         applyMirroring();
       } else {
-        mmc3.workRamControl = byte & 0xC0;
+        mmc3.workRamControl = byte & 0xF0;
         applyWorkRam();
       }
       break;
@@ -222,7 +239,8 @@ void resetTqrom(uintptr_t*, uintptr_t powerOn) { reset(Variant::tqrom, powerOn);
 void resetNamco108(uintptr_t*, uintptr_t powerOn) { reset(Variant::namco108, powerOn); }
 
 // State bytes: 0-7 R0-R7, 8 bank select, 9 mirroring, 10 work RAM control,
-// 11 IRQ latch, 12 IRQ counter, 13 bit 0 reload, bit 1 enabled, bit 2 pending.
+// 11 IRQ latch, 12 IRQ counter, 13 bit 0 reload, bit 1 enabled, bit 2 pending,
+// bit 3 the board showed itself an MMC6.
 void saveState(uint8_t* bytes) {
   std::memset(bytes, 0, MAPPER_STATE_BYTES);
   std::memcpy(bytes, mmc3.banks, 8);
@@ -231,19 +249,21 @@ void saveState(uint8_t* bytes) {
   bytes[10] = mmc3.workRamControl;
   bytes[11] = mmc3.irqLatch;
   bytes[12] = mmc3.irqCounter;
-  bytes[13] = static_cast<uint8_t>(mmc3.irqReload | mmc3.irqEnabled << 1 | mmc3.irqPending << 2);
+  bytes[13] = static_cast<uint8_t>(mmc3.irqReload | mmc3.irqEnabled << 1 | mmc3.irqPending << 2 |
+                                   mmc3.mmc6 << 3);
 }
 
 void loadState(uint8_t* bytes) {
   std::memcpy(mmc3.banks, bytes, 8);
   mmc3.bankSelect = bytes[8];
   mmc3.mirroring = bytes[9] & 1;
-  mmc3.workRamControl = bytes[10] & 0xC0;
+  mmc3.workRamControl = bytes[10] & 0xF0;
   mmc3.irqLatch = bytes[11];
   mmc3.irqCounter = bytes[12];
   mmc3.irqReload = bytes[13] & 1;
   mmc3.irqEnabled = bytes[13] & 2;
   mmc3.irqPending = bytes[13] & 4;
+  mmc3.mmc6 = (bytes[13] & 8) && variant == Variant::mmc3;
   applyAll();
 }
 

@@ -71,6 +71,32 @@ TEST(Mmc3, WorkRamProtect) {
   EXPECT_EQ(cart.read(0x7FFF), 0x44);
 }
 
+// MMC6: bit 5 of the bank select switches the work RAM on, $A001 holds read
+// and write enables; $F0 (everything enabled) is a write protect on the MMC3.
+TEST(Mmc3, Mmc6WorkRamEnables) {
+  FakeCartridge cart(4, 128, 128);
+  cart.write(0x8000, 0x26);
+  cart.write(0xA001, 0xF0);
+  cart.write(0x7000, 0x31);
+  EXPECT_EQ(cart.read(0x7000), 0x31);
+  cart.write(0xA001, 0xA0);  // read only
+  cart.write(0x7000, 0x32);
+  EXPECT_EQ(cart.read(0x7000), 0x31);
+  cart.write(0x8000, 0x06);  // RAM off: open bus
+  EXPECT_EQ(cart.read(0x7000), 0x70);
+  cart.write(0x8000, 0x20);
+  cart.write(0xA001, 0x30);  // the other half's enables count too
+  cart.write(0x7000, 0x33);
+  EXPECT_EQ(cart.read(0x7000), 0x33);
+
+  const std::vector<uint8_t> state = cart.saveState();
+  FakeCartridge fresh(4, 128, 128);
+  fresh.loadState(state);
+  fresh.write(0xA001, 0xF0);  // still an MMC6: not a write protect
+  fresh.write(0x7001, 0x34);
+  EXPECT_EQ(fresh.read(0x7001), 0x34);
+}
+
 void armIrq(FakeCartridge& cart, uint8_t latch) {
   cart.write(0xC000, latch);
   cart.write(0xC001, 0);

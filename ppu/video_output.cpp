@@ -11,7 +11,7 @@ namespace {
 
 struct VideoOutput {
   std::unique_ptr<Display> display;
-  bool imageCreated = false;
+  bool ready = false;  // every display object exists and the table is built
   bool locked = false;
   int depth = 0;
   Rect fullSource;
@@ -34,7 +34,7 @@ const Rect& sourceRect() {
 
 int initVideo() {
   video.display.reset();
-  video.imageCreated = false;
+  video.ready = false;
   video.locked = false;
   video.depth = 0;
 
@@ -46,7 +46,6 @@ int initVideo() {
   if (!video.display->createPrimary()) return fail(3, "DDraw Primary CreateSurface didn't work");
   if (!video.display->createImage(256, 240))
     return fail(4, "DDraw CreateSurface didn't work for its Backbuffer");
-  video.imageCreated = true;
 
   video.fullSource = Rect{0, 0, 256, 240};
   video.croppedSource = Rect{0, 8, 256, 232};
@@ -65,19 +64,20 @@ int initVideo() {
     default:
       return fail(5, "Invalid screen depth");
   }
+  video.ready = true;
   return 0;
 }
 
 void shutdownVideo() {
   if (video.display && video.locked) video.display->unlock();
   video.display.reset();
-  video.imageCreated = false;
+  video.ready = false;
   video.locked = false;
   discardColourTable();
 }
 
 FrameBuffer lockFrame() {
-  if (!video.imageCreated || video.locked) return {};
+  if (!video.ready || video.locked) return {};
   uint8_t* base = nullptr;
   int pitchBytes = 0;
   if (!video.display->lock(base, pitchBytes) || !base) return {};
@@ -87,7 +87,7 @@ FrameBuffer lockFrame() {
 }
 
 void presentFrame() {
-  if (!video.imageCreated) return;
+  if (!video.ready) return;
   if (video.locked) {
     video.display->unlock();
     video.locked = false;
@@ -96,7 +96,7 @@ void presentFrame() {
 }
 
 void repaintFrame() {
-  if (!video.imageCreated || video.locked) return;
+  if (!video.ready || video.locked) return;
   video.display->present(sourceRect());
 }
 

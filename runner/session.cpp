@@ -40,6 +40,8 @@ bool loadImageFile(const RunnerOptions& options) {
   }
   setImagePath(options.image);
   loadImage();
+  if (!machine.imageLoaded)
+    std::fprintf(stderr, "orvandine-run: could not load %s\n", options.image.c_str());
   return machine.imageLoaded;
 }
 

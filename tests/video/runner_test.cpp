@@ -1,0 +1,380 @@
+// orvandine-run from the outside: options, its one output line, the files it
+// writes, pads from a script, save states, header questions, and pictures of
+// our own images and of the public test images compared by CRC.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/machine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunnerResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+  // From the output line.
+  int frames = -1;
+  int badop = -1;
+  uint32_t crc = 0;
+};
+
+std::string quoted(const std::string& text) {
+  std::string result = "'";
+  for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return result + "'";
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string videoRom(const std::string& name) { return std::string(VIDEO_TEST_ROMS) + "/" + name; }
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvandine-runner-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    for (const std::string& path : cleanup) fs::remove(path, ignored);
+  }
+
+  std::string file(const std::string& name) const { return folder + "/" + name; }
+
+  RunnerResult run(const std::vector<std::string>& arguments) {
+    std::string command = quoted(ORVANDINE_RUNNER);
+    for (const std::string& argument : arguments) command += " " + quoted(argument);
+    const std::string errors = file("stderr.txt");
+    command += " 2>" + quoted(errors);
+    RunnerResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = readText(errors);
+    std::smatch match;
+    static const std::regex line(
+        R"(^frames=(\d+) ms=\d+ fps=\d+ badop=([01]) crc=([0-9A-F]{8})\n$)");
+    if (std::regex_match(result.out, match, line)) {
+      result.frames = std::stoi(match[1]);
+      result.badop = std::stoi(match[2]);
+      result.crc = static_cast<uint32_t>(std::stoul(match[3], nullptr, 16));
+    }
+    return result;
+  }
+
+  std::string folder;
+  std::vector<std::string> cleanup;
+};
+
+// CRC-32 of a picture of one colour, as the runner computes it.
+uint32_t plainPictureCrc(uint32_t pixel) {
+  std::vector<uint8_t> bytes(256 * 240 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 4)
+    for (int b = 0; b < 4; ++b) bytes[i + b] = static_cast<uint8_t>(pixel >> (8 * b));
+  return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+struct Png {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool readPng(const std::string& path, Png& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  png.width = image.width;
+  png.height = image.height;
+  png.rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) != 0;
+}
+
+uint32_t le16(const std::vector<uint8_t>& bytes, size_t at) {
+  return bytes[at] | bytes[at + 1] << 8;
+}
+uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
+  return le16(bytes, at) | le16(bytes, at + 2) << 16;
+}
+
+TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {},
+      {"--frames", "many", videoRom("backdrop.nes")},
+      {"--frames", "-3", videoRom("backdrop.nes")},
+      {"--bogus", videoRom("backdrop.nes")},
+      {"--answer", "maybe", videoRom("backdrop.nes")},
+      {"--save-state", "10", videoRom("backdrop.nes")},
+      {videoRom("backdrop.nes"), "--screenshot"},
+      {videoRom("backdrop.nes"), videoRom("bad_opcode.nes")},
+  };
+  for (const auto& arguments : mistakes) {
+    RunnerResult result = run(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("usage: orvandine-run"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(RunnerTest, AnImageThatDoesNotLoadFailsWithItsMessage) {
+  RunnerResult missing = run({file("missing.nes")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("could not load " + file("missing.nes")), std::string::npos)
+      << missing.err;
+  EXPECT_EQ(missing.frames, 0);
+
+  std::ofstream(file("junk.nes")) << "this is not an image";
+  RunnerResult junk = run({file("junk.nes")});
+  EXPECT_EQ(junk.status, 1);
+  EXPECT_NE(junk.err.find("message: Invalid Header\n"), std::string::npos) << junk.err;
+}
+
+TEST_F(RunnerTest, BackdropPictureCrcAndScreenshot) {
+  const std::string shot = file("backdrop.png");
+  RunnerResult result = run({"--frames", "5", "--screenshot", shot, videoRom("backdrop.nes")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.frames, 5);
+  EXPECT_EQ(result.badop, 0);
+  EXPECT_EQ(result.crc, plainPictureCrc(0x0FD7FF));  // colour $21, all 240 rows
+  Png png;
+  ASSERT_TRUE(readPng(shot, png));
+  EXPECT_EQ(png.width, 256u);
+  EXPECT_EQ(png.height, 240u);
+  for (size_t i = 0; i < png.rgb.size(); i += 3) {
+    ASSERT_EQ(png.rgb[i], 0x0F) << i / 3;
+    ASSERT_EQ(png.rgb[i + 1], 0xD7) << i / 3;
+    ASSERT_EQ(png.rgb[i + 2], 0xFF) << i / 3;
+  }
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(RunnerTest, NoFramesStillReportsTheLine) {
+  RunnerResult result = run({"--frames", "0", videoRom("backdrop.nes")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.frames, 0);
+  EXPECT_EQ(result.crc, plainPictureCrc(0));
+}
+
+TEST_F(RunnerTest, AnUndefinedOpcodeIsReported) {
+  RunnerResult bad = run({"--frames", "2", videoRom("bad_opcode.nes")});
+  EXPECT_EQ(bad.status, 0);
+  EXPECT_EQ(bad.badop, 1);
+  RunnerResult good = run({"--frames", "2", videoRom("frame_counter.nes")});
+  EXPECT_EQ(good.badop, 0);
+}
+
+// Passes of an 8-cycle loop in one frame, and the frames counted by the NMI.
+struct Counted {
+  int passes;
+  int frames;
+};
+
+Counted countedFrames(const std::vector<uint8_t>& ram) {
+  return Counted{static_cast<int>(ram.at(0x12) | ram.at(0x13) << 8), ram.at(0x14)};
+}
+
+TEST_F(RunnerTest, PalFramesAreLongerThanNtscFrames) {
+  const std::string ntscRam = file("ntsc.ram"), palRam = file("pal.ram");
+  RunnerResult ntsc =
+      run({"--frames", "20", "--ntsc", "--dump-ram", ntscRam, videoRom("frame_counter.nes")});
+  RunnerResult pal =
+      run({"--frames", "20", "--pal", "--dump-ram", palRam, videoRom("frame_counter.nes")});
+  ASSERT_EQ(ntsc.status, 0) << ntsc.err;
+  ASSERT_EQ(pal.status, 0) << pal.err;
+  std::vector<uint8_t> ntscBytes = readFileBytes(ntscRam), palBytes = readFileBytes(palRam);
+  ASSERT_EQ(ntscBytes.size(), 2048u);
+  ASSERT_EQ(palBytes.size(), 2048u);
+  Counted n = countedFrames(ntscBytes), p = countedFrames(palBytes);
+  // 29781 and 33249 cycles, less the NMI handler's share.
+  EXPECT_GE(n.passes, 3650);
+  EXPECT_LE(n.passes, 3722);
+  EXPECT_GE(p.passes, 4080);
+  EXPECT_LE(p.passes, 4156);
+  EXPECT_GE(n.frames, 19);
+  EXPECT_GE(p.frames, 19);
+}
+
+TEST_F(RunnerTest, WorkRamDumpShowsWhatTheCpuSeesAtSixThousand) {
+  const std::string dump = file("wram.bin");
+  RunnerResult result = run({"--frames", "2", "--dump-wram", dump, videoRom("frame_counter.nes")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<uint8_t> bytes = readFileBytes(dump);
+  ASSERT_EQ(bytes.size(), 8192u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(bytes[i], i) << i;
+  EXPECT_EQ(bytes[0x1FFF], 0xA5);
+}
+
+TEST_F(RunnerTest, PadScriptMovesTheDemoShip) {
+  struct Script {
+    const char* text;
+    int shipX;  // RAM $03, 120 at the start, 2 pixels per frame
+  };
+  const Script scripts[] = {
+      {"", 120},
+      {"0 1 Left\n", -1},          // leftwards the whole time: to the edge
+      {"0 1 Right\n10 1 -\n", 0},  // right for a while, then released
+      {"# pad 2 does not steer\n0 2 Left Right Up\n", 120},
+  };
+  int movedRight = -1;
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.text);
+    std::ofstream(file("pads.txt")) << script.text;
+    const std::string ram = file("demo.ram");
+    RunnerResult result =
+        run({"--frames", "90", "--input", file("pads.txt"), "--dump-ram", ram, ORVANDINE_DEMO});
+    ASSERT_EQ(result.status, 0) << result.err;
+    int x = readFileBytes(ram).at(3);
+    if (script.shipX > 0) {
+      EXPECT_EQ(x, script.shipX);
+    } else if (script.shipX < 0) {
+      EXPECT_LT(x, 4);
+    } else {
+      movedRight = x;
+    }
+  }
+  EXPECT_GT(movedRight, 120);
+  EXPECT_LT(movedRight, 140);  // released after ten frames
+}
+
+TEST_F(RunnerTest, BadPadScriptsAreRefused) {
+  for (const char* text : {"x 1 A\n", "0 3 A\n", "0 1 Jump\n", "0 1\n"}) {
+    std::ofstream(file("pads.txt")) << text;
+    RunnerResult result = run({"--input", file("pads.txt"), ORVANDINE_DEMO});
+    EXPECT_EQ(result.status, 1) << text;
+    EXPECT_NE(result.err.find("input line 1"), std::string::npos) << result.err;
+  }
+  RunnerResult missing = run({"--input", file("none.txt"), ORVANDINE_DEMO});
+  EXPECT_EQ(missing.status, 1);
+}
+
+TEST_F(RunnerTest, WavHoldsTheSampleStream) {
+  const std::string wav = file("run.wav");
+  RunnerResult result = run({"--frames", "60", "--wav", wav, ORVANDINE_DEMO});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<uint8_t> bytes = readFileBytes(wav);
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+  EXPECT_EQ(le16(bytes, 20), 1u);  // PCM
+  EXPECT_EQ(le16(bytes, 22), 1u);  // mono
+  EXPECT_EQ(le32(bytes, 24), 44100u);
+  EXPECT_EQ(le32(bytes, 28), 88200u);
+  EXPECT_EQ(le16(bytes, 32), 2u);
+  EXPECT_EQ(le16(bytes, 34), 16u);
+  EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+  EXPECT_EQ(le32(bytes, 40), bytes.size() - 44);
+  // One second of frames gives about one second of sound.
+  const size_t samples = (bytes.size() - 44) / 2;
+  EXPECT_GE(samples, 40000u);
+  EXPECT_LE(samples, 48000u);
+}
+
+TEST_F(RunnerTest, StateSavedAfterARunIsLoadedBeforeTheNext) {
+  // States live beside the program; a name of our own keeps them apart.
+  const std::string name = "video_state_" + std::to_string(getpid());
+  const std::string image = file(name + ".nes");
+  fs::copy_file(videoRom("frame_counter.nes"), image);
+  cleanup.push_back(
+      (fs::path(ORVANDINE_RUNNER).parent_path() / "states" / (name + ".ss3.orv")).string());
+
+  RunnerResult first =
+      run({"--frames", "20", "--save-state", "3", "--dump-ram", file("first.ram"), image});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_TRUE(fs::exists(cleanup.back()));
+  RunnerResult loaded =
+      run({"--frames", "0", "--load-state", "3", "--dump-ram", file("loaded.ram"), image});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(readFileBytes(file("loaded.ram")), readFileBytes(file("first.ram")));
+
+  RunnerResult onwards =
+      run({"--frames", "10", "--load-state", "3", "--dump-ram", file("onwards.ram"), image});
+  ASSERT_EQ(onwards.status, 0) << onwards.err;
+  EXPECT_EQ(countedFrames(readFileBytes(file("onwards.ram"))).frames,
+            countedFrames(readFileBytes(file("first.ram"))).frames + 10);
+}
+
+TEST_F(RunnerTest, HeaderQuestionsTakeTheGivenAnswer) {
+  // Three PRG banks: not a power of two, which is asked about.
+  ImageBuilder builder(3, 1);
+  builder.code(0xC000, {0x4C, 0x00, 0xC0}).vectors(0xC000, 0xC000, 0xC000);
+  const std::vector<uint8_t> bytes = builder.bytes();
+  std::ofstream(file("three.nes"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const std::string question = "message: PrgRom is not a multiple of 2, do you want to continue\n";
+
+  RunnerResult no = run({"--frames", "2", file("three.nes")});
+  EXPECT_EQ(no.status, 1);
+  EXPECT_NE(no.err.find(question), std::string::npos) << no.err;
+  EXPECT_EQ(no.frames, 0);
+
+  RunnerResult yes = run({"--frames", "2", "--answer", "yes", file("three.nes")});
+  EXPECT_EQ(yes.status, 0) << yes.err;
+  EXPECT_NE(yes.err.find(question), std::string::npos);
+  EXPECT_EQ(yes.frames, 2);
+}
+
+TEST_F(RunnerTest, RunsAreRepeatable) {
+  RunnerResult a = run({"--frames", "100", ORVANDINE_DEMO});
+  RunnerResult b = run({"--frames", "100", ORVANDINE_DEMO});
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.crc, b.crc);
+  RunnerResult c = run({"--frames", "101", ORVANDINE_DEMO});
+  EXPECT_NE(a.crc, c.crc);  // the landscape scrolls every frame
+}
+
+// Pictures checked by eye once and held by their CRC: the demo (title panel,
+// scrolled landscape, ship, balls, moon half behind a hill), nestest's menu,
+// the two raster and sprite demos. full_palette draws only while rendering is
+// off, and such lines are plain black, so its picture is black.
+struct KnownPicture {
+  std::string image;
+  int frames;
+  uint32_t crc;
+};
+
+TEST_F(RunnerTest, KnownPictures) {
+  const KnownPicture pictures[] = {
+      {ORVANDINE_DEMO, 300, 0x237B9278},
+      {sharedRom("nestest.nes"), 120, 0xD9ABEF7A},
+      {sharedRom("RasterDemo.NES"), 120, 0xD9A33369},
+      {sharedRom("SPRITE.NES"), 120, 0x5C2CBAF9},
+      {sharedRom("full_palette.nes"), 60, plainPictureCrc(0)},
+  };
+  int checked = 0;
+  for (const KnownPicture& picture : pictures) {
+    if (picture.image.empty()) continue;  // ../shared/roms is absent
+    SCOPED_TRACE(picture.image);
+    RunnerResult result = run({"--frames", std::to_string(picture.frames), picture.image});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.crc, picture.crc) << std::hex << result.crc;
+    ++checked;
+  }
+  EXPECT_GE(checked, 1);
+}
+
+}  // namespace

@@ -46,20 +46,7 @@ void apply() {
     host::mapChrRam8k(0, regs.chr & 1);
   else
     host::mapChrRom8k(0, regs.chr);
-  switch (regs.mode & 3) {
-    case 0:
-      host::mirrorSingleLow();
-      break;
-    case 1:
-      host::mirrorSingleHigh();
-      break;
-    case 2:
-      host::mirrorVertical();
-      break;
-    case 3:
-      host::mirrorHorizontal();
-      break;
-  }
+  board::mirrorByMode(regs.mode);
 }
 
 void writeSelect(uintptr_t, uintptr_t, uintptr_t value) { regs.select = value & 0x81; }

@@ -55,6 +55,25 @@ inline void mapChr1k(uintptr_t slot, uintptr_t bank) { mapChr(1, slot, bank); }
 inline void mapChr4k(uintptr_t slot, uintptr_t bank) { mapChr(4, slot, bank); }
 inline void mapChr8k(uintptr_t bank) { mapChr(8, 0, bank); }
 
+// The two-bit mirroring control of the MMC1 and the boards that copy it:
+// one-screen low, one-screen high, vertical, horizontal.
+inline void mirrorByMode(unsigned mode) {
+  switch (mode & 3) {
+    case 0:
+      host::mirrorSingleLow();
+      break;
+    case 1:
+      host::mirrorSingleHigh();
+      break;
+    case 2:
+      host::mirrorVertical();
+      break;
+    default:
+      host::mirrorHorizontal();
+      break;
+  }
+}
+
 // Stores a CPU write in the work RAM that the board has mapped at that slot;
 // only for slots the board itself mapped to work RAM.
 inline void writeWorkRam(uintptr_t slot, uintptr_t offset, uintptr_t value) {

@@ -82,20 +82,7 @@ void apply() {
     board::mapChr4k(4, (mmc1.chr0 & 0x1E) | 1);
   }
 
-  switch (mmc1.control & 3) {
-    case 0:
-      host::mirrorSingleLow();
-      break;
-    case 1:
-      host::mirrorSingleHigh();
-      break;
-    case 2:
-      host::mirrorVertical();
-      break;
-    case 3:
-      host::mirrorHorizontal();
-      break;
-  }
+  board::mirrorByMode(mmc1.control);
 
   // Disabled work RAM reads as open bus and keeps what it holds.
   if (mmc1.prg & 0x10) {

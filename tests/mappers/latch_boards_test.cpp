@@ -91,6 +91,40 @@ const LatchCase latchCases[] = {
      {0, 1, 14, 15},
      noChrRom,
      {1, 1, 1, 1}},
+    {"Un1rom", 94, 128, 0, 1, {{0x8000, 0x0C}}, {6, 7, 14, 15}, noChrRom, vertical},
+    {"Bxrom241", 241, 128, 0, 0, {{0x8000, 2}}, {8, 9, 10, 11}, noChrRom, horizontal},
+    {"Sachen146SameAsNina", 146, 64, 64, 0, {{0x4100, 0x0D}}, {4, 5, 6, 7}, range(40, 8), {}},
+    {"Multicart113", 113, 256, 128, 0, {{0x4100, 0xDA}}, {12, 13, 14, 15}, range(80, 8), vertical},
+    {"Multicart113Horizontal",
+     113,
+     256,
+     128,
+     1,
+     {{0x5300, 0x01}},
+     {0, 1, 2, 3},
+     range(8, 8),
+     horizontal},
+    {"Bandai70", 70, 128, 128, 0, {{0x8000, 0x35}}, {6, 7, 14, 15}, range(40, 8), horizontal},
+    {"Bandai152OneScreen",
+     152,
+     128,
+     128,
+     0,
+     {{0x8000, 0xB5}},
+     {6, 7, 14, 15},
+     range(40, 8),
+     {1, 1, 1, 1}},
+    {"Sunsoft89", 89, 128, 128, 0, {{0x8000, 0xAD}}, {4, 5, 14, 15}, range(104, 8), {1, 1, 1, 1}},
+    {"Sunsoft89LowScreen",
+     89,
+     128,
+     128,
+     1,
+     {{0x8000, 0x05}},
+     {0, 1, 14, 15},
+     range(40, 8),
+     {0, 0, 0, 0}},
+    {"Sunsoft93", 93, 128, 0, 1, {{0x8000, 0x51}}, {10, 11, 14, 15}, noChrRom, vertical},
     {"Camerica232BlockAndBank",
      232,
      256,
@@ -145,6 +179,16 @@ TEST(LatchBoards, Cnrom185GatesChr) {
   EXPECT_EQ(cart.chrRomBank(3), -1);
   cart.write(0x8000, 0x03);
   EXPECT_EQ(cart.chrRomBank(3), 3);
+}
+
+TEST(LatchBoards, CpromSwitchesTheUpperFourKilobytesOfSixteen) {
+  FakeCartridge cart(13, 32, 0);
+  cart.write(0x8000, 3);
+  EXPECT_EQ(cart.chrRamPage(0), 0);
+  EXPECT_EQ(cart.chrRamPage(4), 12);
+  EXPECT_EQ(cart.chrRamPage(7), 15);
+  cart.write(0xC000, 0x06);
+  EXPECT_EQ(cart.chrRamPage(4), 8);
 }
 
 TEST(LatchBoards, UnknownMapperHasNoInstance) {

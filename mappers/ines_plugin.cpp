@@ -28,6 +28,7 @@ uintptr_t word(Fn function) {
 // FNV-1a over the last 8 KB of the PRG ROM now loaded, mapped at $E000 for
 // the purpose (the board maps its own banks again afterwards).
 uint32_t imageFingerprint() {
+  if (host::prgSize() < 8192) return 0;  // the host shows its 2 KB scratch page
   host::mapPrg8k(14, host::prgSize() / 8192 - 1);
   uint32_t hash = 2166136261u;
   for (uintptr_t slot = 14; slot < 16; ++slot) {

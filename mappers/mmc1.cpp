@@ -101,7 +101,9 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
     mmc1.writeBackSeen = false;
     return;
   }
-  mmc1.writeBackSeen = (byte & 0x80) && byte == host::getCpuPage(page)[offset & 0xFFF];
+  // Without PRG ROM the host shows a 2 KB scratch page, not a 4 KB slot.
+  mmc1.writeBackSeen =
+      (byte & 0x80) && host::prgSize() != 0 && byte == host::getCpuPage(page)[offset & 0xFFF];
   mmc1.writeBackAddress = address;
   mmc1.writeBackValue = byte;
 

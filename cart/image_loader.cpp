@@ -13,6 +13,7 @@
 #include "apu/sound_output.h"
 #include "cart/image.h"
 #include "cart/image_memory.h"
+#include "cart/mapper_plugin.h"
 #include "core/bus.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
@@ -249,8 +250,26 @@ bool cleanAndReload() {
   return true;
 }
 
+namespace {
+
+// The path of the image whose board is running.
+std::string loadedImagePath;
+
+// The running board shuts down (saving its battery RAM) while its own path,
+// header and work RAM are still in place, before the new image replaces them.
+void retireLoadedBoard() {
+  if (!mapperPlugin.instance) return;
+  std::string requested = imagePath;
+  setImagePath(loadedImagePath);
+  shutdownMapperInstance();
+  setImagePath(requested);
+}
+
+}  // namespace
+
 int loadImage() {
   machine.imageLoaded = false;
+  retireLoadedBoard();
   uint8_t header[16];
   uint32_t length = readImageHeader(header);
   if (length == 0) return 1;
@@ -262,6 +281,7 @@ int loadImage() {
   }
   if (cleanAndReload()) return 3;
   machine.imageLoaded = true;
+  loadedImagePath = imagePath;
   hardReset();
   return 0;
 }

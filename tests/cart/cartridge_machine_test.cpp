@@ -121,6 +121,23 @@ TEST_F(CartridgeMachine, BatteryRamSurvivesAPowerCycle) {
   EXPECT_EQ(saved[8191], 0x42);
 }
 
+TEST_F(CartridgeMachine, OpeningAnotherImageSavesTheFirstOnesRamUnderItsOwnName) {
+  ImageBuilder first(2, 1, 0, 0x02);
+  ImageBuilder second(2, 1, 0, 0x00);  // no battery
+  second.code(0x8000, {0x01, 0x02, 0x03});
+  setImagePath(writeFile("First.nes", first.bytes()));
+  ASSERT_EQ(loadImage(), 0);
+  busWrite(0x77, 0x6000);
+
+  setImagePath(writeFile("Second.nes", second.bytes()));
+  ASSERT_EQ(loadImage(), 0);
+  Bytes saved = readFileBytes(folder + "/save/First.sav");
+  ASSERT_EQ(saved.size(), 8192u);
+  EXPECT_EQ(saved[0], 0x77);
+  EXPECT_TRUE(readFileBytes(folder + "/save/Second.sav").empty());
+  EXPECT_STREQ(imagePath, (folder + "/Second.nes").c_str());
+}
+
 TEST_F(CartridgeMachine, RaisedInterruptEntersTheHandlerAtOnce) {
   ImageBuilder image(2, 1);
   image.vectors(0xC200, 0xC000, 0xC100);

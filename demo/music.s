@@ -10,11 +10,9 @@
 ; Memory: zero page $F0-$F2 (the range $F0-$FF is the music's); no other RAM
 ; ($0700-$07FF stays reserved for the music).
 ;
-; The kick sample: the DMC only reads samples at $C000 + n x 64. It goes in
-; segment "DMC", which the linker config must place on that grid, e.g.
-;     DMC: load = PRG, type = ro, start = $F000;
-; Until it does, the sample sits in RODATA and music_init finds it out of the
-; DMC's reach and leaves the kick out; everything else plays.
+; The kick sample: the DMC only reads samples at $C000 + n x 64, so it goes in
+; segment "DMC", which the linker config places on that grid. Should it ever
+; land elsewhere, music_init leaves the kick out and everything else plays.
 
 .export music_init, music_play
 
@@ -187,7 +185,7 @@ song:
 ; A kick drum for the DMC at 16.9 kHz: a sine falling from 160 Hz towards
 ; 50 Hz that dies away within 0.12 s, as +2 / -2 delta bits (bit 0 first),
 ; starting and ending at level 64.
-.segment "RODATA"
+.segment "DMC"
 dmcKick:
   .byte $FF, $FF, $FF, $4B, $04, $00, $00, $00, $00, $00, $D4, $EE, $FF, $FF, $FF, $FF
   .byte $7F, $5B, $49, $02, $02, $00, $00, $00, $22, $A9, $6A, $77, $7F, $FF, $FF, $FD

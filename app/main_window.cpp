@@ -79,8 +79,8 @@ void runLoop() {
 
 void selectMode(int mode) {
   machine.running = false;
-  machine.statusFlags = static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | mode |
-                                             restartRequest);
+  machine.statusFlags =
+      static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | mode | restartRequest);
   switchMode(mode);
 }
 
@@ -108,57 +108,86 @@ void showToolWindow(int index) {
   platform().postMessage(window->handle(), WindowMessage{msgSetFocus});
 }
 
+namespace {
+
+struct CommandAction {
+  int command;
+  void (*action)();
+};
+
+void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
+
+// Every command of the menu and the accelerator keys but the save slots and
+// the input modes, which come in numbered runs.
+// clang-format off
+const CommandAction commandActions[] = {
+    {40001, [] { openImageDialog(); }},
+    {40059, [] { if (imagePath[0]) loadImage(); }},
+    {40015, hardReset},
+    {40016, softReset},
+    {40017, saveState},
+    {40018, loadState},
+    {40012, saveBatteryCommand},
+    {40058, saveImage},
+    {40002, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
+    {40046, [] { showToolWindow(10); }},
+    {40020, [] { showToolWindow(9); }},
+    {40029, [] { selectMode(tvNtsc); }},
+    {40030, [] { selectMode(tvPal); }},
+    {40003, runCommandRun},
+    {40042, [] { machine.running ? stopCommand() : runCommandRun(); }},
+    {40004, stopCommand},
+    {40057, [] { showToolWindow(7); }},
+    {40055, [] { openBlock(blockRam); }},
+    {40056, [] { openBlock(blockWram); }},
+    {40062, [] { openBlock(blockPrgRom); }},
+    {40069, startCpuLog},
+    {40070, stopCpuLog},
+    {40043, [] { showToolWindow(11); }},
+    {40006, [] { showToolWindow(2); }},
+    {40007, [] { showToolWindow(6); }},
+    {40008, [] { showToolWindow(1); }},
+    {40011, [] { showToolWindow(0); }},
+    {40050, [] { setScale(1); }},
+    {40051, [] { setScale(2); }},
+    {40052, [] { setScale(3); }},
+    {40053, [] { showToolWindow(8); }},
+    {40063, [] { openBlock(blockNameTables); }},
+    {40005, [] { showToolWindow(3); }},
+    {40009, [] { showToolWindow(4); }},
+    {40010, [] { showToolWindow(5); }},
+};
+// clang-format on
+
+// Slots 0-8 are items 40033-40041, slot 9 is 40032.
+int slotOfCommand(int command) {
+  if (command == 40032) return 9;
+  return (command >= 40033 && command <= 40041) ? command - 40033 : -1;
+}
+
+// Pad 1's modes are 40021, 40022, 40024, 40023; pad 2's 40025-40028.
+bool runInputModeCommand(int command) {
+  static const int padModes[8] = {0, 1, 3, 2, 0, 1, 2, 3};
+  if (command < 40021 || command > 40028) return false;
+  setPadMode(command >= 40025 ? 1 : 0, padModes[command - 40021]);
+  return true;
+}
+
+}  // namespace
+
 void runCommand(int command) {
-  if (command >= 40033 && command <= 40041) return selectSaveSlot(command - 40033);
-  if (command >= 40021 && command <= 40028) {
-    static const int padModes[8] = {0, 1, 3, 2, 0, 1, 2, 3};
-    return setPadMode(command >= 40025 ? 1 : 0, padModes[command - 40021]);
-  }
-  switch (command) {
-    case 40001: openImageDialog(); break;
-    case 40059: if (imagePath[0]) loadImage(); break;
-    case 40015: hardReset(); break;
-    case 40016: softReset(); break;
-    case 40017: saveState(); break;
-    case 40018: loadState(); break;
-    case 40032: selectSaveSlot(9); break;
-    case 40012: saveBatteryCommand(); break;
-    case 40058: saveImage(); break;
-    case 40002: platform().postMessage(mainWindow(), WindowMessage{msgClose}); break;
-    case 40046: showToolWindow(10); break;
-    case 40020: showToolWindow(9); break;
-    case 40029: selectMode(tvNtsc); break;
-    case 40030: selectMode(tvPal); break;
-    case 40003: runCommandRun(); break;
-    case 40042: machine.running ? stopCommand() : runCommandRun(); break;
-    case 40004: stopCommand(); break;
-    case 40057: showToolWindow(7); break;
-    case 40055: openBlockInSuite(memoryBlocks[blockRam].name); break;
-    case 40056: openBlockInSuite(memoryBlocks[blockWram].name); break;
-    case 40062: openBlockInSuite(memoryBlocks[blockPrgRom].name); break;
-    case 40069: startCpuLog(); break;
-    case 40070: stopCpuLog(); break;
-    case 40043: showToolWindow(11); break;
-    case 40006: showToolWindow(2); break;
-    case 40007: showToolWindow(6); break;
-    case 40008: showToolWindow(1); break;
-    case 40011: showToolWindow(0); break;
-    case 40050: setScale(1); break;
-    case 40051: setScale(2); break;
-    case 40052: setScale(3); break;
-    case 40053: showToolWindow(8); break;
-    case 40063: openBlockInSuite(memoryBlocks[blockNameTables].name); break;
-    case 40005: showToolWindow(3); break;
-    case 40009: showToolWindow(4); break;
-    case 40010: showToolWindow(5); break;
-    default: break;
-  }
+  if (int slot = slotOfCommand(command); slot >= 0) return selectSaveSlot(slot);
+  if (runInputModeCommand(command)) return;
+  for (const CommandAction& entry : commandActions)
+    if (entry.command == command) return entry.action();
 }
 
 void mainWindowProc(const WindowMessage& message) {
   switch (message.id) {
     case msgClose:
-    case msgDestroy: closeWindow(); break;
+    case msgDestroy:
+      closeWindow();
+      break;
     case msgSetFocus:
       machine.running = savedRunning;
       runLoop();
@@ -170,11 +199,22 @@ void mainWindowProc(const WindowMessage& message) {
     case msgPaint:
       if (!machine.running) repaintFrame();
       break;
-    case msgShowWindow: setWindowSize(windowScale, showAllLines ? 240 : 224); break;
-    case msgWindowPosChanged: updateDestination(); break;
-    case msgCommand: runCommand(static_cast<int>(message.wParam & 0xFFFF)); break;
-    case msgDropFiles: dropFile(message.path); break;
-    case msgCompanion: suiteAnnounced(message.wParam, message.lParam); break;
-    default: break;
+    case msgShowWindow:
+      setWindowSize(windowScale, showAllLines ? 240 : 224);
+      break;
+    case msgWindowPosChanged:
+      updateDestination();
+      break;
+    case msgCommand:
+      runCommand(static_cast<int>(message.wParam & 0xFFFF));
+      break;
+    case msgDropFiles:
+      dropFile(message.path);
+      break;
+    case msgCompanion:
+      suiteAnnounced(message.wParam, message.lParam);
+      break;
+    default:
+      break;
   }
 }

@@ -14,6 +14,7 @@ constexpr int fKey(int n) { return vkF1 + n - 1; }
 
 }  // namespace
 
+// clang-format off
 const std::vector<MenuEntry>& mainMenu() {
   static const std::vector<MenuEntry> menu = {
       popup("&File"),
@@ -107,3 +108,4 @@ const std::vector<Accelerator>& acceleratorTable() {
   };
   return keys;
 }
+// clang-format on

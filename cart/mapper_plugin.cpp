@@ -17,7 +17,8 @@ int loadMapperPlugin() {
     reportError("couldn't LoadLibrary");
     return 1;
   }
-  auto load = reinterpret_cast<LoadDllFn>(platform().librarySymbol(mapperPlugin.library, "Load_DLL"));
+  auto load =
+      reinterpret_cast<LoadDllFn>(platform().librarySymbol(mapperPlugin.library, "Load_DLL"));
   auto unload = platform().librarySymbol(mapperPlugin.library, "Unload_DLL");
   if (!load || !unload) {
     reportError("couldn't GetProcAddress");
@@ -33,7 +34,8 @@ int loadMapperPlugin() {
 
 bool createMapperInstance(uint8_t mapperNumber) {
   if (!mapperPlugin.mapperLibrary) return false;
-  auto create = reinterpret_cast<MapperCreateInstance>(mapperPlugin.mapperLibrary[libraryCreateInstance]);
+  auto create =
+      reinterpret_cast<MapperCreateInstance>(mapperPlugin.mapperLibrary[libraryCreateInstance]);
   mapperPlugin.instance = create ? create(mapperNumber) : nullptr;
   if (!mapperPlugin.instance) {
     // The image stays unloaded; say why instead of leaving the user guessing.

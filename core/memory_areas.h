@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct MemoryAreas {
-  uint8_t* internalRam = nullptr;  // 2 KB
-  uint8_t* workRam = nullptr;      // 64 KB
-  uint8_t* nameTables = nullptr;   // 8 KB, screens 0-3 in the first 4 KB
-  uint8_t* chrRam = nullptr;       // 16 KB
+  uint8_t* internalRam = nullptr;      // 2 KB
+  uint8_t* workRam = nullptr;          // 64 KB
+  uint8_t* nameTables = nullptr;       // 8 KB, screens 0-3 in the first 4 KB
+  uint8_t* chrRam = nullptr;           // 16 KB
   uint8_t* chrRamTileField = nullptr;  // tile-count field of the "chrram" descriptor
   uint8_t* chrRomTileField = nullptr;  // tile-count field of the "chrrom" descriptor
 };

@@ -69,43 +69,44 @@ namespace {
 
 enum class BlockKind { rawData, nesTile };
 
-struct BlockSpec {
+struct BlockLayout {
   int index;
   const char* descriptorName;
   BlockKind kind;
   const char* failureMessage;
 };
 
-constexpr BlockSpec ramSpec{blockRam, "2k ram", BlockKind::rawData, "Error creating ram space"};
-constexpr BlockSpec wramSpec{blockWram, "8k wram", BlockKind::rawData, "Error creating wram space"};
-constexpr BlockSpec nameTableSpec{blockNameTables, "Name Tables", BlockKind::rawData,
-                                  "Error creating ppu NT space"};
-constexpr BlockSpec chrRamSpec{blockChrRam, "chrram", BlockKind::nesTile,
-                               "Error creating memory for chrram"};
-constexpr BlockSpec prgRomSpec{blockPrgRom, "prgrom", BlockKind::rawData,
-                               "Error creating memory for image"};
-constexpr BlockSpec chrRomSpec{blockChrRom, "chrrom", BlockKind::nesTile,
-                               "Error creating memory for chrrom"};
+constexpr BlockLayout ramLayout{blockRam, "2k ram", BlockKind::rawData, "Error creating ram space"};
+constexpr BlockLayout wramLayout{blockWram, "8k wram", BlockKind::rawData,
+                                 "Error creating wram space"};
+constexpr BlockLayout nameTableLayout{blockNameTables, "Name Tables", BlockKind::rawData,
+                                      "Error creating ppu NT space"};
+constexpr BlockLayout chrRamLayout{blockChrRam, "chrram", BlockKind::nesTile,
+                                   "Error creating memory for chrram"};
+constexpr BlockLayout prgRomLayout{blockPrgRom, "prgrom", BlockKind::rawData,
+                                   "Error creating memory for image"};
+constexpr BlockLayout chrRomLayout{blockChrRom, "chrrom", BlockKind::nesTile,
+                                   "Error creating memory for chrrom"};
 
 // Creates one block with its descriptor; returns the createBlock result.
-int createDescribedBlock(const BlockSpec& spec, uint32_t dataArea, uint32_t declaredSize) {
-  MemoryBlock& block = memoryBlocks[spec.index];
-  block.index = spec.index;
-  int result = blockDirectory.createBlock(block.name, dataArea + 256, spec.index,
-                                          platform().mainWindow());
+int createDescribedBlock(const BlockLayout& layout, uint32_t dataArea, uint32_t declaredSize) {
+  MemoryBlock& block = memoryBlocks[layout.index];
+  block.index = layout.index;
+  int result =
+      blockDirectory.createBlock(block.name, dataArea + 256, layout.index, platform().mainWindow());
   if (result != 0) {
     block.start = block.data = block.tileField = nullptr;
-    reportError(spec.failureMessage);
+    reportError(layout.failureMessage);
     return result;
   }
   BlockDirectory& d = blockDirectory;
-  block.start = d.cursor = d.view(spec.index);
+  block.start = d.cursor = d.view(layout.index);
   d.putByte(1);
-  d.putString(spec.kind == BlockKind::rawData ? "raw data" : "nes tile");
+  d.putString(layout.kind == BlockKind::rawData ? "raw data" : "nes tile");
   d.putInt(0xFFFFFFFFu);
   d.putShort(1);
-  d.putPaddedName(spec.descriptorName);
-  if (spec.kind == BlockKind::rawData) {
+  d.putPaddedName(layout.descriptorName);
+  if (layout.kind == BlockKind::rawData) {
     d.putInt(declaredSize);
     d.putInt(0);
     block.tileField = nullptr;
@@ -123,13 +124,13 @@ int createDescribedBlock(const BlockSpec& spec, uint32_t dataArea, uint32_t decl
 }  // namespace
 
 int createMachineBlocks() {
-  if (int result = createDescribedBlock(ramSpec, 2048, 2048)) return result;
+  if (int result = createDescribedBlock(ramLayout, 2048, 2048)) return result;
   memoryAreas.internalRam = memoryBlocks[blockRam].data;
-  if (int result = createDescribedBlock(wramSpec, 65536, 8192)) return result;
+  if (int result = createDescribedBlock(wramLayout, 65536, 8192)) return result;
   memoryAreas.workRam = memoryBlocks[blockWram].data;
-  if (int result = createDescribedBlock(nameTableSpec, 8192, 4096)) return result;
+  if (int result = createDescribedBlock(nameTableLayout, 8192, 4096)) return result;
   memoryAreas.nameTables = memoryBlocks[blockNameTables].data;
-  if (createDescribedBlock(chrRamSpec, 16384, 16384)) return 2;
+  if (createDescribedBlock(chrRamLayout, 16384, 16384)) return 2;
   memoryAreas.chrRam = memoryBlocks[blockChrRam].data;
   memoryAreas.chrRamTileField = memoryBlocks[blockChrRam].tileField;
   return 0;
@@ -138,9 +139,9 @@ int createMachineBlocks() {
 int createImageBlocks(uint32_t prgBytes, uint32_t chrBytes) {
   imageInfo.prgRom = imageInfo.chrRom = nullptr;
   memoryAreas.chrRomTileField = nullptr;
-  if (createDescribedBlock(prgRomSpec, prgBytes, prgBytes)) return 1;
+  if (createDescribedBlock(prgRomLayout, prgBytes, prgBytes)) return 1;
   imageInfo.prgRom = memoryBlocks[blockPrgRom].data;
-  if (createDescribedBlock(chrRomSpec, chrBytes, chrBytes)) return 2;
+  if (createDescribedBlock(chrRomLayout, chrBytes, chrBytes)) return 2;
   imageInfo.chrRom = memoryBlocks[blockChrRom].data;
   memoryAreas.chrRomTileField = memoryBlocks[blockChrRom].tileField;
   return 0;

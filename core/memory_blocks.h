@@ -41,7 +41,14 @@ struct MemoryBlock {
   uint8_t* tileField = nullptr;  // "nes tile" blocks: the tile-count field
 };
 
-enum BlockIndex { blockRam = 0, blockWram = 1, blockPrgRom = 2, blockChrRom = 3, blockChrRam = 4, blockNameTables = 5 };
+enum BlockIndex {
+  blockRam = 0,
+  blockWram = 1,
+  blockPrgRom = 2,
+  blockChrRom = 3,
+  blockChrRam = 4,
+  blockNameTables = 5
+};
 
 extern BlockDirectory blockDirectory;
 extern MemoryBlock memoryBlocks[6];  // by block index

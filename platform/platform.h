@@ -28,9 +28,11 @@ enum MessageId : uint32_t {
 };
 
 struct WindowMessage {
-  uint32_t id = 0;
-  uintptr_t wParam = 0;
-  intptr_t lParam = 0;
+  WindowMessage(uint32_t message = 0, uintptr_t w = 0, intptr_t l = 0)
+      : id(message), wParam(w), lParam(l) {}
+  uint32_t id;
+  uintptr_t wParam;
+  intptr_t lParam;
   std::string path;  // msgDropFiles: the first dropped file
 };
 
@@ -124,8 +126,8 @@ struct DialogEvent {
   DialogEventKind kind = DialogEventKind::created;
   int control = 0;  // command, keyDown: the control's id
   Notification notification = Notification::click;
-  int x = 0, y = 0;   // mouse events, client coordinates
-  int key = 0;        // keyDown: scan code
+  int x = 0, y = 0;      // mouse events, client coordinates
+  int key = 0;           // keyDown: scan code
   uintptr_t wParam = 0;  // user1
   intptr_t lParam = 0;
 };
@@ -251,15 +253,15 @@ class Platform {
   virtual void setTitle(const std::string& title) = 0;
   virtual std::string title() const = 0;
   virtual Rect outerRect() const = 0;
-  virtual Rect clientRect() const = 0;            // left/top 0
+  virtual Rect clientRect() const = 0;  // left/top 0
   virtual Rect clientRectOnScreen() const = 0;
   virtual void moveMainWindow(const Rect& outer) = 0;
   virtual void checkMenuItem(int command, bool on) = 0;
   virtual void acceptDroppedFiles() = 0;
 
   // Message loop
-  virtual int runMessageLoop() = 0;   // until the quit message; returns its code
-  virtual void pumpPending() = 0;     // handles what waits, never waits
+  virtual int runMessageLoop() = 0;  // until the quit message; returns its code
+  virtual void pumpPending() = 0;    // handles what waits, never waits
   virtual void postQuit(int code) = 0;
   virtual void postMessage(WindowHandle window, const WindowMessage& message) = 0;
 

@@ -5,8 +5,9 @@ namespace {
 // A tool window whose contents are not built yet: its caption, and OK /
 // Cancel / close hide it.
 void hideOnClose(Dialog& dialog, const DialogEvent& event) {
-  bool closing = event.kind == DialogEventKind::close ||
-                 (event.kind == DialogEventKind::command && (event.control == 1 || event.control == 2));
+  bool closing =
+      event.kind == DialogEventKind::close ||
+      (event.kind == DialogEventKind::command && (event.control == 1 || event.control == 2));
   if (closing) dialog.hide();
 }
 

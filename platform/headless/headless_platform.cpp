@@ -19,7 +19,9 @@ constexpr int captionAndMenu = 51;
 
 HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc,
                                WindowHandle handle)
-    : handle_(handle), number_(dialogTemplate.number), caption_(dialogTemplate.caption),
+    : handle_(handle),
+      number_(dialogTemplate.number),
+      caption_(dialogTemplate.caption),
       proc_(proc) {
   for (const ControlTemplate& source : dialogTemplate.controls) {
     ControlState state;

@@ -101,8 +101,8 @@ class HeadlessPlatform : public PosixPlatform {
   void answerOpenPath(const std::string& path) { pathAnswers_.push_back(path); }
   void answerCancel() { pathAnswers_.push_back(std::string()); }
   void failWindowCreation(bool fail) { failWindow_ = fail; }
-  void failVideoStep(int step) { videoFailStep_ = step; }    // 1-4
-  void failSoundStep(int step) { soundFailStep_ = step; }    // 1-6
+  void failVideoStep(int step) { videoFailStep_ = step; }        // 1-4
+  void failSoundStep(int step) { soundFailStep_ = step; }        // 1-6
   void failKeyboardStep(int step) { keyboardFailStep_ = step; }  // 1, 2, 3, 5
   void failKeyRead(bool fail) { keyReadFails_ = fail; }
   void failBlock(const std::string& nameSuffix) { failingBlockSuffix_ = nameSuffix; }
@@ -144,8 +144,7 @@ class HeadlessPlatform : public PosixPlatform {
   // ---- Platform ----
   bool createMainWindow(const std::string& title, const Rect& outer,
                         const std::vector<MenuEntry>& menu,
-                        const std::vector<Accelerator>& accelerators,
-                        MainWindowProc proc) override;
+                        const std::vector<Accelerator>& accelerators, MainWindowProc proc) override;
   void destroyMainWindow() override;
   WindowHandle mainWindow() const override { return windowExists_ ? handle_ : 0; }
   void showMainWindow() override;

@@ -43,8 +43,8 @@ bool PosixPlatform::openSharedBlock(const std::string& name, size_t size, Shared
   int fd = shm_open(shmName.c_str(), O_CREAT | O_RDWR, 0600);
   if (fd < 0) return false;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || (static_cast<size_t>(info.st_size) < size &&
-                                ftruncate(fd, static_cast<off_t>(size)) != 0)) {
+  if (fstat(fd, &info) != 0 ||
+      (static_cast<size_t>(info.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0)) {
     close(fd);
     return false;
   }

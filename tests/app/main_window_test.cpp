@@ -1,10 +1,11 @@
 // Run control, the TV system, save slots, tool windows and the messages of
 // the main window, driven as the user drives them: commands and window
 // messages arriving between frames.
+#include "app/main_window.h"
+
 #include <functional>
 #include <vector>
 
-#include "app/main_window.h"
 #include "app/shell.h"
 #include "cart/image.h"
 #include "core/machine_state.h"
@@ -15,7 +16,10 @@ namespace {
 
 // An NROM image whose reset code spins in place.
 std::vector<uint8_t> spinningImage() {
-  return ImageBuilder(2, 1).code(0x8000, {0x4C, 0x00, 0x80}).vectors(0x8000, 0x8000, 0x8000).bytes();
+  return ImageBuilder(2, 1)
+      .code(0x8000, {0x4C, 0x00, 0x80})
+      .vectors(0x8000, 0x8000, 0x8000)
+      .bytes();
 }
 
 class MainWindowTest : public MachineTest {
@@ -132,8 +136,8 @@ TEST_F(MainWindowTest, DroppedFileWhileRunningKeepsRunningTheNewImage) {
   ASSERT_EQ(loadImageFile("spin.nes", spinningImage()), 0);
   std::string second = writeFile("second.nes", spinningImage());
   bool ranSecond = false;
-  duringFrames({[&] { host.dropFile(second); }, [&] { ranSecond = std::string(imagePath) == second; },
-                nullptr});
+  duringFrames({[&] { host.dropFile(second); },
+                [&] { ranSecond = std::string(imagePath) == second; }, nullptr});
   command(40003);
   EXPECT_TRUE(ranSecond);
   EXPECT_TRUE(machine.imageLoaded);
@@ -169,7 +173,8 @@ struct ToolCommand {
   int dialog;
 };
 
-class ToolWindowCommand : public MainWindowTest, public ::testing::WithParamInterface<ToolCommand> {};
+class ToolWindowCommand : public MainWindowTest,
+                          public ::testing::WithParamInterface<ToolCommand> {};
 
 TEST_P(ToolWindowCommand, ShowsTheWindowAndSendsItFocus) {
   HeadlessDialog* dialog = host.dialogByNumber(GetParam().dialog);
@@ -184,12 +189,13 @@ TEST_P(ToolWindowCommand, ShowsTheWindowAndSendsItFocus) {
   EXPECT_EQ(dialog->focusMessages, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menu, ToolWindowCommand,
-    ::testing::Values(ToolCommand{40046, 124}, ToolCommand{40020, 117}, ToolCommand{40057, 127},
-                      ToolCommand{40043, 119}, ToolCommand{40006, 109}, ToolCommand{40007, 108},
-                      ToolCommand{40008, 106}, ToolCommand{40011, 107}, ToolCommand{40053, 126},
-                      ToolCommand{40005, 101}, ToolCommand{40009, 105}, ToolCommand{40010, 110}));
+INSTANTIATE_TEST_SUITE_P(Menu, ToolWindowCommand,
+                         ::testing::Values(ToolCommand{40046, 124}, ToolCommand{40020, 117},
+                                           ToolCommand{40057, 127}, ToolCommand{40043, 119},
+                                           ToolCommand{40006, 109}, ToolCommand{40007, 108},
+                                           ToolCommand{40008, 106}, ToolCommand{40011, 107},
+                                           ToolCommand{40053, 126}, ToolCommand{40005, 101},
+                                           ToolCommand{40009, 105}, ToolCommand{40010, 110}));
 
 TEST_F(MainWindowTest, ConfigurePadChangesNoInputMode) {
   bool pad1Mode0 = host.menuChecked(40021);

@@ -1,8 +1,9 @@
 // Start-up order, failing steps with their messages, and the command line.
+#include "app/startup.h"
+
 #include <filesystem>
 
 #include "app/shell.h"
-#include "app/startup.h"
 #include "cart/mapper_plugin.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
@@ -83,7 +84,8 @@ TEST_P(FailingStartup, ShowsItsMessageThenTheClosingMessage) {
 INSTANTIATE_TEST_SUITE_P(EachStep, FailingStartup, ::testing::ValuesIn(failingSteps),
                          [](const auto& info) {
                            std::string name = info.param.name;
-                           for (char& c : name) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
 
@@ -126,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"\"/games/My Game (U).nes\"", "/games/My Game (U).nes", true},
                       CommandLineCase{"/games/My Game.nes", "/games/My Game.nes", true},
                       CommandLineCase{"\"/games/a.nes", "\"/games/a.nes", true},
-                      CommandLineCase{"\"", "\"", true},
-                      CommandLineCase{"\"\"", "", true}));
+                      CommandLineCase{"\"", "\"", true}, CommandLineCase{"\"\"", "", true}));
 
 TEST_F(StartupTest, OverlongCommandLineIsRefusedNotCut) {
   takeCommandLine(std::string(300, 'a'));

@@ -1,12 +1,13 @@
 // The shared memory blocks: names, descriptors, and what another mapping sees.
-#include <sys/mman.h>
+#include "core/memory_blocks.h"
+
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "core/memory_areas.h"
-#include "core/memory_blocks.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -28,7 +29,8 @@ TEST_F(MemoryBlocksTest, MachineBlocksHaveTheirDescriptors) {
 
   const uint8_t* chrram = memoryBlocks[blockChrRam].start;
   ASSERT_NE(chrram, nullptr);
-  const uint8_t expectedHead[] = {1, 'n', 'e', 's', ' ', 't', 'i', 'l', 'e', 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0};
+  const uint8_t expectedHead[] = {1,   'n', 'e',  's',  ' ',  't',  'i', 'l',
+                                  'e', 0,   0xFF, 0xFF, 0xFF, 0xFF, 1,   0};
   EXPECT_EQ(std::memcmp(chrram, expectedHead, sizeof expectedHead), 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(chrram + 16), "chrram");
   const uint8_t expectedTail[] = {0, 0, 5, 0, 0, 0, 0, 0x00, 0x40, 0x00, 0x00};
@@ -47,7 +49,8 @@ TEST_F(MemoryBlocksTest, MachineBlocksHaveTheirDescriptors) {
   EXPECT_EQ(declared, 8192u);
   std::memcpy(&declared, memoryBlocks[blockNameTables].start + 144, 4);
   EXPECT_EQ(declared, 4096u);
-  EXPECT_STREQ(reinterpret_cast<const char*>(memoryBlocks[blockNameTables].start + 16), "Name Tables");
+  EXPECT_STREQ(reinterpret_cast<const char*>(memoryBlocks[blockNameTables].start + 16),
+               "Name Tables");
 }
 
 TEST_F(MemoryBlocksTest, AnotherMappingSeesTheSameBytes) {
@@ -57,7 +60,8 @@ TEST_F(MemoryBlocksTest, AnotherMappingSeesTheSameBytes) {
   std::string name = std::string("/") + memoryBlocks[blockRam].name;
   int fd = shm_open(name.c_str(), O_RDWR, 0);
   ASSERT_GE(fd, 0);
-  auto* other = static_cast<uint8_t*>(mmap(nullptr, 2304, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  auto* other =
+      static_cast<uint8_t*>(mmap(nullptr, 2304, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
   ASSERT_NE(other, MAP_FAILED);
   EXPECT_EQ(other[152], 0x55);
   other[153] = 0x66;  // an edit from the companion editor
@@ -99,7 +103,9 @@ TEST_F(MemoryBlocksTest, ReleasedBlocksLeaveNoNameBehind) {
 
 TEST_F(MemoryBlocksTest, StaleBlockOfACrashedRunIsReused) {
   char name[192];
-  formatBlockName(name, platform().mainWindow() ? platform().mainWindow() : static_cast<WindowHandle>(getpid()), 0);
+  formatBlockName(
+      name, platform().mainWindow() ? platform().mainWindow() : static_cast<WindowHandle>(getpid()),
+      0);
   int fd = shm_open((std::string("/") + name).c_str(), O_CREAT | O_RDWR, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, 100), 0);  // smaller than the block will be

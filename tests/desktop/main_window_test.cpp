@@ -273,8 +273,9 @@ TEST_F(MainWindowTest, DroppedFileArrivesAfterDropsAreAccepted) {
   EXPECT_TRUE(drop.isAccepted());
   settle();
   ASSERT_EQ(count(msgDropFiles), 1);
-  for (const WindowMessage& message : received)
+  for (const WindowMessage& message : received) {
     if (message.id == msgDropFiles) EXPECT_EQ(message.path, "/tmp/first game.nes");
+  }
 }
 
 TEST_F(MainWindowTest, PostedMessagesReachTheProcedureInOrder) {
@@ -301,8 +302,9 @@ TEST_F(MainWindowTest, OtherProgramsReachTheWindowThroughItsSocket) {
   ASSERT_TRUE(qt.sendWindowMessage(qt.mainWindow(), msgCompanion, 0x32, 0x4242));
   for (int i = 0; i < 100 && count(msgCompanion) == 0; ++i) QTest::qWait(10);
   ASSERT_EQ(count(msgCompanion), 1);
-  for (const WindowMessage& message : received)
+  for (const WindowMessage& message : received) {
     if (message.id == msgCompanion) EXPECT_EQ(message.lParam, 0x4242);
+  }
 }
 
 // The emulator's frame loop runs inside the command handler and pumps once per frame.

@@ -80,7 +80,8 @@ void MachineTest::SetUp() {
   char pattern[] = "/tmp/orvandine-test-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   folder = pattern;
-  fs::create_directory_symlink(fs::path(ORVANDINE_BIN_DIR) / "Mappers", fs::path(folder) / "Mappers");
+  fs::create_directory_symlink(fs::path(ORVANDINE_BIN_DIR) / "Mappers",
+                               fs::path(folder) / "Mappers");
   host.setExecutablePath(folder + "/orvandine");
 }
 
@@ -106,7 +107,8 @@ std::string MachineTest::writeFile(const std::string& name, const std::vector<ui
   std::string path = folder + "/" + name;
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 

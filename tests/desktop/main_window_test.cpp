@@ -274,7 +274,9 @@ TEST_F(MainWindowTest, DroppedFileArrivesAfterDropsAreAccepted) {
   settle();
   ASSERT_EQ(count(msgDropFiles), 1);
   for (const WindowMessage& message : received) {
-    if (message.id == msgDropFiles) EXPECT_EQ(message.path, "/tmp/first game.nes");
+    if (message.id == msgDropFiles) {
+      EXPECT_EQ(message.path, "/tmp/first game.nes");
+    }
   }
 }
 
@@ -303,7 +305,9 @@ TEST_F(MainWindowTest, OtherProgramsReachTheWindowThroughItsSocket) {
   for (int i = 0; i < 100 && count(msgCompanion) == 0; ++i) QTest::qWait(10);
   ASSERT_EQ(count(msgCompanion), 1);
   for (const WindowMessage& message : received) {
-    if (message.id == msgCompanion) EXPECT_EQ(message.lParam, 0x4242);
+    if (message.id == msgCompanion) {
+      EXPECT_EQ(message.lParam, 0x4242);
+    }
   }
 }
 

@@ -37,19 +37,6 @@ void CartTest::expectAllBoxesOwnedByMainWindow() const {
   }
 }
 
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-  previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-  getrlimit(RLIMIT_FSIZE, &previous_);
-  rlimit limited = previous_;
-  limited.rlim_cur = bytes;
-  setrlimit(RLIMIT_FSIZE, &limited);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-  setrlimit(RLIMIT_FSIZE, &previous_);
-  std::signal(SIGXFSZ, previousHandler_);
-}
-
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

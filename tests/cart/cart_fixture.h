@@ -12,6 +12,7 @@
 
 #include "cart/host_table.h"
 #include "core/machine_state.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/machine_fixture.h"
 
 class CartTest : public MachineTest {
@@ -49,17 +50,6 @@ class CartTest : public MachineTest {
 // An image whose PRG and CHR bytes tell where they lie: byte o of PRG ROM is
 // (o >> 10) & 0xFF, byte o of CHR ROM is 0x80 | ((o >> 10) & 0x7F).
 ImageBuilder markedImage(int prgBanks, int chrBanks, int mapper = 0, uint8_t flags6 = 0);
-
-// Files can grow to `bytes` at most while this lives: writes past it fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes);
-  ~FileSizeLimit();
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-};
 
 std::vector<std::string> filesIn(const std::string& folder);
 // Files of a folder whose names continue the given name: what an interrupted

@@ -2,9 +2,6 @@
 // file it writes and the names it chooses.
 #include "core/cpu_log.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <map>
 
@@ -14,6 +11,7 @@
 #include "core/cpu.h"
 #include "core/cpu_access.h"
 #include "tests/cpu/cpu_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -319,18 +317,10 @@ TEST_F(CpuLogTest, AFileThatCannotBeOpenedStillCollectsAndWritesNothing) {
 TEST_F(CpuLogTest, AFailedWriteKeepsThePreviousFile) {
   const std::string path = writeFile("old.cpuLog.orv", {1, 2, 3});
   startLog(path);
-  // Files may not grow past 1 KB while the log is written.
-  struct sigaction ignore = {}, previous = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
-  stopCpuLog();
-  setrlimit(RLIMIT_FSIZE, &old);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    FileSizeLimit limit(1024);  // the log is larger
+    stopCpuLog();
+  }
 
   EXPECT_FALSE(cpuLogActive);
   EXPECT_EQ(readFileBytes(path), (std::vector<uint8_t>{1, 2, 3}));

@@ -33,19 +33,6 @@ class MapperMachine : public MachineTest {
     ASSERT_EQ(loadImageFile(image, readFileBytes(testRom(image))), 0);
     ASSERT_TRUE(machine.imageLoaded);
   }
-  void runFrames(int frames) {
-    int done = 0;
-    host.setPumpHandler([&] {
-      if (++done >= frames) machine.running = false;
-    });
-    runCommand(40003);
-    host.setPumpHandler(nullptr);
-  }
-  uint32_t pixel(int x, int y) const {
-    uint32_t value;
-    std::memcpy(&value, host.framePixels().data() + y * host.framePitch() + x * 4, 4);
-    return value & 0xFFFFFF;
-  }
   // The colours other than the backdrop's (black) inside a rectangle of the picture.
   std::set<uint32_t> coloursIn(int x0, int y0, int x1, int y1) const {
     std::set<uint32_t> colours;
@@ -73,7 +60,7 @@ class BoardPrograms : public MapperMachine, public ::testing::WithParamInterface
 TEST_P(BoardPrograms, EveryCheckPassesAndTheResultsShow) {
   const Program& program = GetParam();
   boot(program.image);
-  runFrames(40);
+  runForFrames(40);
   ASSERT_EQ(ram()[doneFlag], 0xA5) << "the program did not finish";
   EXPECT_EQ(machine.badOpcodeAddress, -1);
   ASSERT_EQ(ram()[checkCount], program.checks);
@@ -98,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Mappers, BoardPrograms, ::testing::ValuesIn(programs),
 // latch 0 one per clocking line (241), latches 239 and 240 one, disabled none.
 TEST_F(MapperMachine, Mmc3IrqsPerFrame) {
   boot("mapper_mmc3.nes");
-  runFrames(40);
+  runForFrames(40);
   ASSERT_EQ(ram()[doneFlag], 0xA5);
   const std::vector<int> counts(ram() + mmc3IrqCounts, ram() + mmc3IrqCounts + 5);
   EXPECT_EQ(counts, (std::vector<int>{7, 241, 1, 1, 0}));
@@ -108,7 +95,7 @@ TEST_F(MapperMachine, Mmc3IrqsPerFrame) {
 // font to red, the one after line 158 to green.
 TEST_F(MapperMachine, Mmc3SplitScreenShowsThreeBands) {
   boot("mapper_mmc3.nes");
-  runFrames(40);
+  runForFrames(40);
   const std::set<uint32_t> top = coloursIn(0, 0, 255, 78);
   const std::set<uint32_t> middle = coloursIn(0, 80, 255, 158);
   const std::set<uint32_t> bottom = coloursIn(0, 160, 255, 239);
@@ -125,7 +112,7 @@ TEST_F(MapperMachine, Mmc3SplitScreenShowsThreeBands) {
 // it, $FE back to white.
 TEST_F(MapperMachine, Mmc2LatchSwitchesMidLine) {
   boot("mapper_mmc2.nes");
-  runFrames(40);
+  runForFrames(40);
   ASSERT_EQ(ram()[doneFlag], 0xA5);
   const int y0 = 22 * 8, y1 = y0 + 7;
   const std::set<uint32_t> before = coloursIn(2 * 8, y0, 7 * 8 - 1, y1);
@@ -154,7 +141,7 @@ class StateRoundTrip : public MapperMachine, public ::testing::WithParamInterfac
 
 TEST_P(StateRoundTrip, StateBytesRestoreTheMappingAfterAHardReset) {
   boot(GetParam());
-  runFrames(40);
+  runForFrames(40);
   auto save = instanceEntry<MapperStateFn>(instanceSaveState);
   ASSERT_TRUE(save);
   uint8_t bytes[MAPPER_STATE_BYTES];

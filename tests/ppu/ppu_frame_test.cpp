@@ -12,28 +12,13 @@
 
 namespace {
 
-class PpuFrameTest : public MachineTest {
- protected:
-  void runFrames(int frames) {
-    int done = 0;
-    host.setPumpHandler([&] {
-      if (++done >= frames) machine.running = false;
-    });
-    runCommand(40003);
-    host.setPumpHandler(nullptr);
-  }
-  uint32_t pixel(int x, int y) const {
-    uint32_t value;
-    std::memcpy(&value, host.framePixels().data() + y * host.framePitch() + x * 4, 4);
-    return value & 0xFFFFFF;
-  }
-};
+class PpuFrameTest : public MachineTest {};
 
 TEST_F(PpuFrameTest, ProgramSeesItsWritesHitsSpriteZeroEveryFrameAndShowsThePicture) {
   ASSERT_EQ(startUp(), 0);
   ASSERT_EQ(loadImageFile("ppu_frame.nes", readFileBytes(testRom("ppu_frame.nes"))), 0);
   ASSERT_TRUE(machine.imageLoaded);
-  runFrames(12);
+  runForFrames(12);
   const uint8_t* ram = memoryAreas.internalRam;
   EXPECT_EQ(ram[2], 1);            // name-table byte, one read behind
   EXPECT_EQ(ram[3], 0x16);         // palette byte, at once

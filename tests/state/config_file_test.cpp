@@ -15,6 +15,7 @@
 #include "core/machine_state.h"
 #include "input/pads.h"
 #include "ppu/video_options.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -66,26 +67,6 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
              << s.runInBackground << s.neverHoldOpposite << s.soundEnabled << s.showAllLines
              << s.clipRight8 << " spare " << s.spare;
 }
-
-// Makes writes past `bytes` fail, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_;
-};
 
 class ConfigFileTest : public MachineTest {
  protected:

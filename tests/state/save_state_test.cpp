@@ -24,6 +24,7 @@
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "ppu/ppu_state.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -50,26 +51,6 @@ std::FILE* fileOf(const std::vector<uint8_t>& bytes) {
   std::rewind(file);
   return file;
 }
-
-// Makes writes past `bytes` fail, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_;
-};
 
 // A mapper instance of our own whose 128 state bytes the tests can see.
 uint8_t mapperBytesSaved[128];

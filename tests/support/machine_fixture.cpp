@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -121,6 +122,24 @@ std::vector<std::string> MachineTest::boxTexts() const {
   std::vector<std::string> texts;
   for (const RecordedBox& box : host.boxes()) texts.push_back(box.text);
   return texts;
+}
+
+int MachineTest::runForFrames(int frames, const std::function<void(int)>& atPump) {
+  int done = 0;
+  host.setPumpHandler([&] {
+    ++done;
+    if (atPump) atPump(done);
+    if (done >= frames) machine.running = false;
+  });
+  runCommand(40003);
+  host.setPumpHandler(nullptr);
+  return done;
+}
+
+uint32_t MachineTest::pixel(int x, int y) const {
+  uint32_t value;
+  std::memcpy(&value, host.framePixels().data() + y * host.framePitch() + x * 4, 4);
+  return value & 0xFFFFFF;
 }
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {

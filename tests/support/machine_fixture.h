@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ class MachineTest : public ::testing::Test {
   // Writes the image and loads it as the Open command does; returns loadImage's result.
   int loadImageFile(const std::string& name, const std::vector<uint8_t>& bytes);
   std::vector<std::string> boxTexts() const;
+  // Runs as the Run command does until `frames` frames have ended; `atPump`
+  // runs in frame n's message pump (n from 1). Returns the frames run.
+  int runForFrames(int frames, const std::function<void(int)>& atPump = {});
+  // A pixel of the last picture, in its 32-bit form 0x00RRGGBB.
+  uint32_t pixel(int x, int y) const;
 
   HeadlessPlatform host;
   std::string folder;  // the executable's folder

@@ -127,15 +127,7 @@ class FrameSchedulerTest : public MachineTest {
   // Runs `frames` frames as the Run command does; `atPump` runs in frame n's
   // message pump (n from 1).
   void run(int frames, std::function<void(int)> atPump = {}) {
-    int done = 0;
-    host.setPumpHandler([&] {
-      ++done;
-      if (atPump) atPump(done);
-      if (done >= frames) machine.running = false;
-    });
-    runCommand(40003);
-    host.setPumpHandler(nullptr);
-    framesRun = done;
+    framesRun = runForFrames(frames, atPump);
   }
 
   // The hook calls of frame `frame` (from 0), found by the line 0 calls.

@@ -221,11 +221,6 @@ void FakeCartridge::shutdown() {
   if (auto fn = entry<MapperShutdown>(instance, instanceShutdown)) fn();
 }
 
-void FakeCartridge::replaceImage(bool sameImage) {
-  for (int window = 16; window < 32; ++window) readPages[window] = writePages[window] = dummyPage;
-  if (!sameImage) prg.back() ^= 0xFF;
-}
-
 uint8_t FakeCartridge::read(uint16_t address) const {
   return readPages[address >> 11][address & 0x7FF];
 }

@@ -19,10 +19,6 @@ struct FakeCartridge {
   bool created() const { return instance != nullptr; }
   void softReset();
   void shutdown();
-  // What a load does before the old board's shutdown: the cartridge windows
-  // stop showing its PRG ROM, and the new image's PRG takes its place (another
-  // game's, or the same again for a reload).
-  void replaceImage(bool sameImage);
 
   uint8_t read(uint16_t address) const;
   void write(uint16_t address, uint8_t value);

@@ -145,7 +145,9 @@ TEST_P(LatchBoards, WindowsShowTheSelectedBanks) {
   writeAll(cart, c.writes);
   EXPECT_EQ(prgBanks(cart), c.prg);
   EXPECT_EQ(chrBanks(cart), c.chr);
-  if (!c.nameTables.empty()) EXPECT_EQ(nameTables(cart), c.nameTables);
+  if (!c.nameTables.empty()) {
+    EXPECT_EQ(nameTables(cart), c.nameTables);
+  }
 
   // The reset button does not reach the cartridge; the mapping survives it.
   const std::vector<int> before = mappingOf(cart);

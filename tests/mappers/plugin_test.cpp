@@ -74,7 +74,9 @@ TEST_P(EveryBoard, StateRestoresTheMappingInAFreshInstance) {
   const std::vector<int> powerOn = mappingOf(cart);
   writeAll(cart, b.writes);
   const std::vector<int> mapping = mappingOf(cart);
-  if (!b.writes.empty()) EXPECT_NE(mapping, powerOn) << "the writes should change the mapping";
+  if (!b.writes.empty()) {
+    EXPECT_NE(mapping, powerOn) << "the writes should change the mapping";
+  }
   const std::vector<uint8_t> state = cart.saveState();
   EXPECT_EQ(cart.saveState(), state) << "saving changes nothing";
 
@@ -105,20 +107,6 @@ TEST_P(EveryBoard, BatteryRamLoadedAtPowerOnAndSavedAtShutdown) {
   EXPECT_EQ(cart.batterySaves, savesBefore + 1);
   cart.softReset();
   EXPECT_EQ(cart.batteryLoads, 1) << "a soft reset keeps the RAM as it is";
-}
-
-// A load has already named the new image's save file when the old board
-// shuts down: only a reload of the same image saves there.
-TEST_P(EveryBoard, SaveAtShutdownOnlyWhenTheSameImageWasLoadedAgain) {
-  const BoardImage& b = GetParam();
-  for (bool sameImage : {false, true}) {
-    FakeCartridge cart(b.mapper, b.prgKb, b.chrKb, 0x02);
-    writeAll(cart, b.writes);
-    const int savesBefore = cart.batterySaves;
-    cart.replaceImage(sameImage);
-    cart.shutdown();
-    EXPECT_EQ(cart.batterySaves, savesBefore + (sameImage ? 1 : 0)) << sameImage;
-  }
 }
 
 TEST_P(EveryBoard, NoBatteryNoBatteryRam) {

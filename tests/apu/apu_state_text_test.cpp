@@ -92,7 +92,9 @@ TEST_F(ApuTextTest, LayoutIsFifteenLinesOfSpaceTerminatedDecimals) {
   const size_t counts[] = {5, 5, 7, 8, 5, 7, 8, 0, 5, 5, 5, 7, 2, 5, 12};
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(tokens(lines[i]).size(), counts[i]) << "line " << i + 1;
-    if (counts[i] != 0) EXPECT_EQ(lines[i].back(), ' ') << "line " << i + 1;
+    if (counts[i] != 0) {
+      EXPECT_EQ(lines[i].back(), ' ') << "line " << i + 1;
+    }
     EXPECT_EQ(lines[i].find("  "), std::string::npos) << "line " << i + 1;
   }
   EXPECT_EQ(tokens(lines[3])[6], "0");

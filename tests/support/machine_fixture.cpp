@@ -107,9 +107,7 @@ int MachineTest::startUp(bool showWindow) {
 std::string MachineTest::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::string path = folder + "/" + name;
   fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  writeFileBytes(path, bytes);
   return path;
 }
 
@@ -140,6 +138,12 @@ uint32_t MachineTest::pixel(int x, int y) const {
   uint32_t value;
   std::memcpy(&value, host.framePixels().data() + y * host.framePitch() + x * 4, 4);
   return value & 0xFFFFFF;
+}
+
+void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {

@@ -52,6 +52,7 @@ class MachineTest : public ::testing::Test {
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string sharedRom(const std::string& name);  // "" when ../shared/roms is absent
 std::string testRom(const std::string& name);    // our own assembled test images
 // Brings every global record of the machine back to its start-of-process state.

@@ -23,15 +23,9 @@ main:
   jsr loadPalette
   jsr loadFont
   jsr runChecks
-  jsr clearNameTables
-  jsr showResults
-@forever:
-  jmp @forever
+  jmp showResultsForever
 
-nmi:
-  inc frames
-irq:
-  rti
+  PLAIN_INTERRUPTS
 
 ; Back to the start-up mapping; A = 0.
 restoreNrom:

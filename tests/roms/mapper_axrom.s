@@ -13,15 +13,9 @@ main:
   jsr runChecks
   lda #0
   sta $8000
-  jsr clearNameTables
-  jsr showResults
-@forever:
-  jmp @forever
+  jmp showResultsForever
 
-nmi:
-  inc frames
-irq:
-  rti
+  PLAIN_INTERRUPTS
 
 ; Bank y: $8000 shows 8 KB bank 4y, $E000 (this program) 4y + 3.
 checkPrg:

@@ -21,15 +21,9 @@ main:
   jsr runChecks
   ldy #1
   sty bankTable + 1
-  jsr clearNameTables
-  jsr showResults
-@forever:
-  jmp @forever
+  jmp showResultsForever
 
-nmi:
-  inc frames
-irq:
-  rti
+  PLAIN_INTERRUPTS
 
 ; The value written sits in ROM under its own address (bus conflicts).
 bankTable:

@@ -30,15 +30,9 @@ main:
   jsr runChecks
   lda #$0E            ; mode 3, 8 KB CHR, vertical
   jsr writeControl
-  jsr clearNameTables
-  jsr showResults
-@forever:
-  jmp @forever
+  jmp showResultsForever
 
-nmi:
-  inc frames
-irq:
-  rti
+  PLAIN_INTERRUPTS
 
 writeControl:
   SERIAL_WRITE $8000

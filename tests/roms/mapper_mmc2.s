@@ -45,10 +45,7 @@ main:
 @forever:
   jmp @forever
 
-nmi:
-  inc frames
-irq:
-  rti
+  PLAIN_INTERRUPTS
 
 checkPrg:
   ldy #0

@@ -12,15 +12,9 @@ main:
   jsr loadPalette
   jsr loadFont
   jsr runChecks
-  jsr clearNameTables
-  jsr showResults
-@forever:
-  jmp @forever
+  jmp showResultsForever
 
-nmi:
-  inc frames
-irq:
-  rti
+  PLAIN_INTERRUPTS
 
 bankTable:
   .byte 0, 1, 2, 3, 4, 5, 6, 7

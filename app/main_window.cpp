@@ -2,27 +2,27 @@
 
 #include "app/shell.h"
 #include "app/startup.h"
-#include "apu/apu.h"
 #include "apu/sound_output.h"
 #include "cart/battery_ram.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/bus.h"
 #include "core/cpu_log.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
+#include "core/tv_system.h"
 #include "input/pads.h"
+#include "platform/command_ids.h"
 #include "ppu/video_options.h"
 #include "ppu/video_output.h"
+#include "state/save_slot.h"
 #include "state/save_state.h"
 #include "tools/companion_link.h"
 
 bool savedRunning = false;
-int saveSlot = 0;
 
 namespace {
-
-constexpr int slotCommand(int slot) { return slot == 9 ? 40032 : 40033 + slot; }
 
 void runCommandRun() {
   machine.running = true;
@@ -66,6 +66,20 @@ void dropFile(const std::string& path) {
 
 }  // namespace
 
+int openImageDialog() {
+  silenceSound();
+  std::string path = imagePath;
+  if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, true))
+    return 1;
+  if (path.size() >= static_cast<size_t>(imagePathSize)) {
+    // Cutting the path could open another file; refuse it instead.
+    showBox("The image path is too long: " + path);
+    return 1;
+  }
+  setImagePath(path);
+  return loadImage();
+}
+
 void runLoop() {
   if (!machine.running) return;
   for (;;) {
@@ -75,30 +89,6 @@ void runLoop() {
     machine.running = true;
   }
   platform().setTitle("Orvandine");
-}
-
-void selectMode(int mode) {
-  machine.running = false;
-  machine.statusFlags =
-      static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | mode | restartRequest);
-  switchMode(mode);
-}
-
-void switchMode(int mode) {
-  if (mode != tvNtsc && mode != tvPal) {
-    reportError("Bad mode (switchMode)");
-    return;
-  }
-  platform().checkMenuItem(40029, mode == tvNtsc);
-  platform().checkMenuItem(40030, mode == tvPal);
-  setWindowSize(windowScale, (mode == tvPal || showAllLines) ? 240 : 224);
-  initApu();
-}
-
-void selectSaveSlot(int slot) {
-  platform().checkMenuItem(slotCommand(saveSlot), false);
-  saveSlot = slot;
-  platform().checkMenuItem(slotCommand(saveSlot), true);
 }
 
 void showToolWindow(int index) {
@@ -121,55 +111,49 @@ void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 // the input modes, which come in numbered runs.
 // clang-format off
 const CommandAction commandActions[] = {
-    {40001, [] { openImageDialog(); }},
-    {40059, [] { if (imagePath[0]) loadImage(); }},
-    {40015, hardReset},
-    {40016, softReset},
-    {40017, saveState},
-    {40018, loadState},
-    {40012, saveBatteryCommand},
-    {40058, saveImage},
-    {40002, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
-    {40046, [] { showToolWindow(10); }},
-    {40020, [] { showToolWindow(9); }},
-    {40029, [] { selectMode(tvNtsc); }},
-    {40030, [] { selectMode(tvPal); }},
-    {40003, runCommandRun},
-    {40042, [] { machine.running ? stopCommand() : runCommandRun(); }},
-    {40004, stopCommand},
-    {40057, [] { showToolWindow(7); }},
-    {40055, [] { openBlock(blockRam); }},
-    {40056, [] { openBlock(blockWram); }},
-    {40062, [] { openBlock(blockPrgRom); }},
-    {40069, startCpuLog},
-    {40070, stopCpuLog},
-    {40043, [] { showToolWindow(11); }},
-    {40006, [] { showToolWindow(2); }},
-    {40007, [] { showToolWindow(6); }},
-    {40008, [] { showToolWindow(1); }},
-    {40011, [] { showToolWindow(0); }},
-    {40050, [] { setScale(1); }},
-    {40051, [] { setScale(2); }},
-    {40052, [] { setScale(3); }},
-    {40053, [] { showToolWindow(8); }},
-    {40063, [] { openBlock(blockNameTables); }},
-    {40005, [] { showToolWindow(3); }},
-    {40009, [] { showToolWindow(4); }},
-    {40010, [] { showToolWindow(5); }},
+    {cmdOpen, [] { openImageDialog(); }},
+    {cmdReload, [] { if (imagePath[0]) loadImage(); }},
+    {cmdHardReset, hardReset},
+    {cmdSoftReset, softReset},
+    {cmdSaveState, saveState},
+    {cmdLoadState, loadState},
+    {cmdSaveBatteryRam, saveBatteryCommand},
+    {cmdSaveRom, saveImage},
+    {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
+    {cmdPreferences, [] { showToolWindow(toolOptions); }},
+    {cmdConfigurePad, [] { showToolWindow(toolPadInput); }},
+    {cmdNtsc, [] { selectMode(tvNtsc); }},
+    {cmdPal, [] { selectMode(tvPal); }},
+    {cmdRun, runCommandRun},
+    {cmdToggleRun, [] { machine.running ? stopCommand() : runCommandRun(); }},
+    {cmdStop, stopCommand},
+    {cmdMemorySearch, [] { showToolWindow(toolMemorySearch); }},
+    {cmdEditInternalRam, [] { openBlock(blockRam); }},
+    {cmdEditWorkRam, [] { openBlock(blockWram); }},
+    {cmdEditPrgRom, [] { openBlock(blockPrgRom); }},
+    {cmdStartCpuLog, startCpuLog},
+    {cmdStopCpuLog, stopCpuLog},
+    {cmdVideoOptions, [] { showToolWindow(toolVideoOptions); }},
+    {cmdTileViewer, [] { showToolWindow(toolTileViewer); }},
+    {cmdSpriteViewer, [] { showToolWindow(toolSpriteViewer); }},
+    {cmdNameTableViewer, [] { showToolWindow(toolNameTableViewer); }},
+    {cmdRegisterView, [] { showToolWindow(toolRegisterView); }},
+    {cmdVideoSize1, [] { setScale(1); }},
+    {cmdVideoSize2, [] { setScale(2); }},
+    {cmdVideoSize3, [] { setScale(3); }},
+    {cmdEditCharacter, [] { showToolWindow(toolTileLaunch); }},
+    {cmdEditNameTables, [] { openBlock(blockNameTables); }},
+    {cmdHeaderInfo, [] { showToolWindow(toolImageInformation); }},
+    {cmdDumpData, [] { showToolWindow(toolDump); }},
+    {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
 };
 // clang-format on
 
-// Slots 0-8 are items 40033-40041, slot 9 is 40032.
-int slotOfCommand(int command) {
-  if (command == 40032) return 9;
-  return (command >= 40033 && command <= 40041) ? command - 40033 : -1;
-}
-
-// Pad 1's modes are 40021, 40022, 40024, 40023; pad 2's 40025-40028.
+// Pad 1's modes One, Two, Four, Three come in that order; pad 2's in theirs.
 bool runInputModeCommand(int command) {
   static const int padModes[8] = {0, 1, 3, 2, 0, 1, 2, 3};
-  if (command < 40021 || command > 40028) return false;
-  setPadMode(command >= 40025 ? 1 : 0, padModes[command - 40021]);
+  if (command < cmdPadOneModeOne || command > cmdPadTwoModeOne + 3) return false;
+  setPadMode(command >= cmdPadTwoModeOne ? 1 : 0, padModes[command - cmdPadOneModeOne]);
   return true;
 }
 

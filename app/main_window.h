@@ -5,12 +5,11 @@
 #include "platform/platform.h"
 
 extern bool savedRunning;
-extern int saveSlot;
 
 void mainWindowProc(const WindowMessage& message);
 void runLoop();
-void selectMode(int mode);
-void switchMode(int mode);
-void selectSaveSlot(int slot);
 void showToolWindow(int index);
 void runCommand(int command);
+// The Open command: asks for an image and loads it; 1 when none was chosen,
+// else what loading it came to.
+int openImageDialog();

@@ -1,31 +1,22 @@
 #include "app/shell.h"
 
-#include <cstring>
+#include "app/main_window.h"
 
-#include "core/machine_state.h"
-
-char imagePath[imagePathSize] = {};
 bool openAtStart = false;
 Dialog* toolWindows[toolWindowCount] = {};
 bool runInBackground = false;
 
 WindowHandle mainWindow() { return platform().mainWindow(); }
 
-BoxResult showBox(const std::string& text, BoxKind kind) {
+BoxResult ShellFrontEnd::showBox(const std::string& text, BoxKind kind) {
   return platform().messageBox(mainWindow(), text, "Orvandine", kind);
 }
 
-BoxResult reportError(const std::string& text) {
-  bool wasRunning = machine.running;
-  machine.running = false;
-  BoxResult result = showBox(text);
-  machine.running = wasRunning;
-  return result;
-}
+void ShellFrontEnd::pumpMessages() { platform().pumpPending(); }
 
-void pumpMessages() { platform().pumpPending(); }
-
-void setImagePath(const std::string& path) {
-  std::strncpy(imagePath, path.c_str(), imagePathSize - 1);
-  imagePath[imagePathSize - 1] = '\0';
+void resetShellRecords() {
+  openAtStart = false;
+  for (Dialog*& window : toolWindows) window = nullptr;
+  savedRunning = false;
+  runInBackground = false;
 }

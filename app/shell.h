@@ -1,21 +1,41 @@
-// Application-wide values of the shell and the one way errors are shown.
+// Values of the program around the machine: its tool windows, its options,
+// and the front end through which the machine talks to the user.
 #pragma once
 
-#include <string>
-
+#include "core/front_end.h"
 #include "platform/platform.h"
 
-constexpr int imagePathSize = 260;
 constexpr int toolWindowCount = 12;
 
-extern char imagePath[imagePathSize];
+// The tool windows by their place in toolWindows.
+enum ToolWindow : int {
+  toolRegisterView = 0,
+  toolNameTableViewer = 1,
+  toolTileViewer = 2,
+  toolImageInformation = 3,
+  toolDump = 4,
+  toolBankPointers = 5,
+  toolSpriteViewer = 6,
+  toolMemorySearch = 7,
+  toolTileLaunch = 8,
+  toolPadInput = 9,
+  toolOptions = 10,
+  toolVideoOptions = 11,
+};
+
 extern bool openAtStart;
 extern Dialog* toolWindows[toolWindowCount];
 extern bool runInBackground;
 
 WindowHandle mainWindow();
-BoxResult reportError(const std::string& text);
-// A box owned by the main window with the caption "Orvandine", shown directly.
-BoxResult showBox(const std::string& text, BoxKind kind = BoxKind::ok);
-void pumpMessages();
-void setImagePath(const std::string& path);  // cut to what imagePath holds
+
+// Boxes owned by the main window with the caption "Orvandine"; the pump runs
+// the platform's waiting messages.
+class ShellFrontEnd : public FrontEnd {
+ public:
+  BoxResult showBox(const std::string& text, BoxKind kind) override;
+  void pumpMessages() override;
+};
+
+// The shell's own records back to their start-of-process state.
+void resetShellRecords();

@@ -4,22 +4,23 @@
 #include "app/main_window.h"
 #include "app/menu_table.h"
 #include "app/shell.h"
-#include "apu/sound_output.h"
-#include "cart/host_table.h"
 #include "cart/image.h"
-#include "cart/mapper_plugin.h"
-#include "core/bus.h"
-#include "core/cpu_log.h"
+#include "cart/image_path.h"
 #include "core/machine_state.h"
-#include "core/memory_blocks.h"
+#include "core/startup_sequence.h"
+#include "core/tv_system.h"
 #include "input/pads.h"
-#include "ppu/renderer.h"
-#include "ppu/video_options.h"
-#include "ppu/video_output.h"
+#include "state/save_slot.h"
 #include "tools/tool_window_templates.h"
 
 namespace {
-constexpr Rect initialWindow{150, 150, 150 + 256, 150 + 240};
+ShellFrontEnd shellFrontEnd;
+}
+
+void installShell() {
+  installProgram(ProgramParts{&shellFrontEnd, mainWindowProc, mainMenu(), acceleratorTable(),
+                              createToolWindows, destroyToolWindows});
+  resetShellRecords();
 }
 
 void takeCommandLine(const std::string& commandLine) {
@@ -37,6 +38,7 @@ void takeCommandLine(const std::string& commandLine) {
 }
 
 int appMain(const std::string& commandLine) {
+  installShell();
   loadConfig();
   takeCommandLine(commandLine);
   int status = runMainWindow();
@@ -44,44 +46,23 @@ int appMain(const std::string& commandLine) {
   return status;
 }
 
-int runMainWindow() {
-  if (!platform().createMainWindow("Orvandine", initialWindow, mainMenu(), acceleratorTable(),
-                                   mainWindowProc)) {
-    reportError("Error creating the window, close appication now");
-    return 1;
-  }
-  int status;
-  if (int failed = initSubsystems(); failed != 0) {
+int startSubsystems() {
+  if (StartupResult failed = initSubsystems(); failed != startupDone) {
     showBox("You saw the error Msg, cleaning up now, then closing");
-    status = failed;
-  } else {
-    platform().showMainWindow();
-    finishStartup();
-    status = platform().runMessageLoop();
+    return failed;
   }
+  platform().showMainWindow();
+  finishStartup();
+  return startupDone;
+}
+
+int runMainWindow() {
+  if (!createMainWindow()) return startupVideoFailed;
+  int status = startSubsystems();
+  if (status == startupDone) status = platform().runMessageLoop();
   shutdownSubsystems();
   platform().destroyMainWindow();
   return status;
-}
-
-int initSubsystems() {
-  if (initVideo() != 0) return 1;
-  if (initSound() != 0) return 2;
-  if (initInput() != 0) return 3;
-  if (createMachineBlocks() != 0) return 10;
-  createToolWindows();
-  if (initCore() != 0) return 11;
-  return 0;
-}
-
-int initCore() {
-  machine.running = false;
-  fillHostTable();
-  if (loadMapperPlugin() != 0) return 1;
-  buildRendererTables();
-  buildOpenBusTable();
-  initPageTables();
-  return 0;
 }
 
 void finishStartup() {
@@ -91,16 +72,6 @@ void finishStartup() {
   setPadMode(0, padMode[0]);
   setPadMode(1, padMode[1]);
   if (openAtStart) loadImage();
-}
-
-void shutdownSubsystems() {
-  machine.running = false;
-  stopCpuLog();
-  shutdownCore();
-  destroyToolWindows();
-  closeInput();
-  closeSound();
-  shutdownVideo();
 }
 
 void createToolWindows() {

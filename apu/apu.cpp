@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/shell.h"
 #include "apu/apu_channels.h"
 #include "core/cpu.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 
 ApuState apuState;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/shell.h"
 #include "apu/sample_buffer.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "platform/platform.h"
 

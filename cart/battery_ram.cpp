@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/shell.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "cart/side_file_path.h"
+#include "core/front_end.h"
 #include "core/memory_areas.h"
 #include "core/replacement_file.h"
 

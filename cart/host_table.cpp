@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/shell.h"
 #include "cart/battery_ram.h"
 #include "cart/image.h"
 #include "cart/image_memory.h"
 #include "core/bus.h"
 #include "core/cpu.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "ppu/ppu_state.h"

@@ -27,12 +27,21 @@ struct ImageInfo {
 
 extern ImageInfo imageInfo;
 
-int loadImage();
+// What loading the image at imagePath came to.
+enum LoadResult : int {
+  loadDone = 0,
+  loadFailed = 1,     // unreadable, or its memory could not be made
+  loadRefused = 2,    // the header check stopped it
+  loadRewritten = 3,  // the header was cleaned and the image reloaded
+};
+
+LoadResult loadImage();
 uint32_t readImageHeader(uint8_t header[16]);
 int checkHeader(const uint8_t header[16], uint32_t& size);
 int askHeaderQuestions(int code);
 bool placeImage(uint32_t size);
 bool cleanAndReload();
 void saveImage();
-void regionFromPath(const char* path);
-int openImageDialog();
+// The TV system a region mark in the file name asks for ("(E)" PAL, "(U)" or
+// "(J)" NTSC), or -1 when it has none.
+int regionFromPath(const char* path);

@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/shell.h"
-#include "apu/sound_output.h"
 #include "cart/image.h"
 #include "cart/image_memory.h"
+#include "cart/image_path.h"
 #include "cart/mapper_plugin.h"
 #include "core/bus.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
 #include "core/replacement_file.h"
+#include "core/tv_system.h"
 
 ImageInfo imageInfo;
 
@@ -239,7 +239,7 @@ bool placeImage(uint32_t size) {
   if (imageInfo.hasExtraData) readFooter(file);
   std::fclose(file);
   placedPrgRom = imageInfo.prgRom;
-  regionFromPath(imagePath);
+  if (int mode = regionFromPath(imagePath); mode >= 0) selectMode(mode);
   return true;
 }
 
@@ -267,23 +267,23 @@ void retireLoadedBoard() {
 
 }  // namespace
 
-int loadImage() {
+LoadResult loadImage() {
   machine.imageLoaded = false;
   retireLoadedBoard();
   uint8_t header[16];
   uint32_t length = readImageHeader(header);
-  if (length == 0) return 1;
+  if (length == 0) return loadFailed;
   int code = checkHeader(header, length);
-  if (askHeaderQuestions(code) != 0) return 2;
+  if (askHeaderQuestions(code) != 0) return loadRefused;
   if (!placeImage(length)) {
     abandonImage();
-    return 1;
+    return loadFailed;
   }
-  if (cleanAndReload()) return 3;
+  if (cleanAndReload()) return loadRewritten;
   machine.imageLoaded = true;
   loadedImagePath = imagePath;
   hardReset();
-  return 0;
+  return loadDone;
 }
 
 void saveImage() {
@@ -320,7 +320,7 @@ void saveImage() {
   imageInfo.extraBytes = 0;
 }
 
-void regionFromPath(const char* path) {
+int regionFromPath(const char* path) {
   int mode = -1;
   const char* cursor = path;
   while (const char* open = std::strchr(cursor, '(')) {
@@ -341,19 +341,5 @@ void regionFromPath(const char* path) {
     }
     cursor = close + 1;
   }
-  if (mode >= 0) selectMode(mode);
-}
-
-int openImageDialog() {
-  silenceSound();
-  std::string path = imagePath;
-  if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, true))
-    return 1;
-  if (path.size() >= static_cast<size_t>(imagePathSize)) {
-    // Cutting the path could open another file; refuse it instead.
-    showBox("The image path is too long: " + path);
-    return 1;
-  }
-  setImagePath(path);
-  return loadImage();
+  return mode;
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/shell.h"
 #include "cart/host_table.h"
+#include "core/front_end.h"
 
 MapperPlugin mapperPlugin;
 

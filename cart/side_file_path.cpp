@@ -1,8 +1,10 @@
 #include "cart/side_file_path.h"
+#include "cart/image_path.h"
+#include "core/front_end.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 
-#include "app/shell.h"
 
 std::string sideFilePath(const char* subdirectory, const char* extension) {
   std::string path = platform().executablePath();

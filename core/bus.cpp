@@ -2,19 +2,17 @@
 
 #include <cstring>
 
-#include "app/shell.h"
 #include "apu/apu.h"
 #include "cart/host_table.h"
 #include "cart/image.h"
 #include "cart/mapper_plugin.h"
 #include "core/cpu.h"
 #include "core/cpu_access.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "input/pads.h"
-#include "ppu/ppu_state.h"
-
-MachineState machine;
+#include "ppu/ppu_registers.h"
 
 namespace {
 

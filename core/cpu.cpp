@@ -69,6 +69,28 @@ void decomposeStatus(uint8_t status) {
   r.carry = status & 0x01;
 }
 
+void saveCpuSection(uint8_t (&bytes)[cpuSectionBytes]) {
+  const CpuRegisters& r = machine.cpu;
+  // The stored status has neither the break bit nor the always-set bit 5.
+  bytes[0] = static_cast<uint8_t>(composeStatus(false) & ~0x20);
+  bytes[1] = r.a;
+  bytes[2] = r.x;
+  bytes[3] = r.y;
+  bytes[4] = r.s;
+  bytes[5] = static_cast<uint8_t>(r.pc);
+  bytes[6] = static_cast<uint8_t>(r.pc >> 8);
+}
+
+void loadCpuSection(const uint8_t (&bytes)[cpuSectionBytes]) {
+  CpuRegisters& r = machine.cpu;
+  decomposeStatus(bytes[0]);
+  r.a = bytes[1];
+  r.x = bytes[2];
+  r.y = bytes[3];
+  r.s = bytes[4];
+  r.pc = static_cast<uint16_t>(bytes[5] | bytes[6] << 8);
+}
+
 uint8_t dmcFetch(void*, uint16_t address) {
   machine.cycleCount += 4;
   return busRead(address);

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_run.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/replacement_file.h"
 #include "platform/platform.h"
@@ -70,8 +71,8 @@ void startCpuLog() {
   if (!machine.imageLoaded) return;
   std::string path(imagePath);
   if (path.size() >= imagePathSize) path.resize(imagePathSize - 1);
-  if (!platform().askSavePath(mainWindow(), path, {FileFilter{"Cpu log", "*.cpuLog.orv"}},
-                              logSuffix))
+  if (!platform().askSavePath(platform().mainWindow(), path,
+                              {FileFilter{"Cpu log", "*.cpuLog.orv"}}, logSuffix))
     return;
   if (!endsWithSuffix(path)) path += logSuffix;
   stopCpuLog();

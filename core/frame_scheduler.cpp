@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/shell.h"
 #include "apu/apu.h"
 #include "apu/sound_output.h"
 #include "cart/mapper_plugin.h"
 #include "core/cpu.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "input/pads.h"
 #include "platform/platform.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell.h"
 #include "cart/image.h"
+#include "core/front_end.h"
 #include "core/memory_areas.h"
 
 BlockDirectory blockDirectory;

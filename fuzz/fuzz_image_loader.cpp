@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "cart/host_table.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/bus.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/shell.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
+#include "platform/command_ids.h"
 #include "platform/platform.h"
 
 uint8_t keyMap[4][8] = {};
@@ -23,8 +24,8 @@ constexpr uint8_t defaultKeyMap[4][8] = {
 
 // Check-mark items of the "Input One" and "Input Two" menus, by pad and mode.
 constexpr int padModeItems[2][4] = {
-    {40021, 40022, 40024, 40023},
-    {40025, 40026, 40027, 40028},
+    {cmdPadOneModeOne, cmdPadOneModeOne + 1, cmdPadOneModeOne + 3, cmdPadOneModeOne + 2},
+    {cmdPadTwoModeOne, cmdPadTwoModeOne + 1, cmdPadTwoModeOne + 2, cmdPadTwoModeOne + 3},
 };
 
 enum Button { buttonUp = 4, buttonDown = 5, buttonLeft = 6, buttonRight = 7 };
@@ -364,4 +365,17 @@ void captureKey(uint8_t (&workingKeyMap)[4][8], int mode, int button) {
       return;
     }
   }
+}
+
+void savePadPort(uint8_t (&bytes)[padPortSectionBytes]) {
+  bytes[0] = static_cast<uint8_t>((machine.padStrobeStep << 7) | (machine.padReadCount[0] & 0x7F));
+  bytes[1] = static_cast<uint8_t>(machine.padReadCount[1] & 0x7F);
+  bytes[2] = 0;
+  bytes[3] = 0;
+}
+
+void loadPadPort(const uint8_t (&bytes)[padPortSectionBytes]) {
+  machine.padStrobeStep = bytes[0] >> 7;
+  machine.padReadCount[0] = bytes[0] & 0x7F;
+  machine.padReadCount[1] = bytes[1] & 0x7F;
 }

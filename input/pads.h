@@ -15,3 +15,8 @@ void closeInput();
 void pollPads();
 void setPadMode(int pad, int mode);
 void captureKey(uint8_t (&workingKeyMap)[4][8], int mode, int button);
+
+// The pad port's section of a state file: strobe step and read counts.
+constexpr int padPortSectionBytes = 4;
+void savePadPort(uint8_t (&bytes)[padPortSectionBytes]);
+void loadPadPort(const uint8_t (&bytes)[padPortSectionBytes]);

@@ -1,13 +1,12 @@
 // The PPU as the CPU sees it at $2000-$3FFF and $4014, and the PPU's own
 // address space behind $2007.
+#include "ppu/ppu_registers.h"
+
 #include <cstring>
 
 #include "core/cpu.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
-#include "ppu/ppu_state.h"
-
-PpuState ppu;
 
 namespace {
 

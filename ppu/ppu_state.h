@@ -27,19 +27,8 @@ extern PpuState ppu;
 
 inline bool renderingEnabled() { return (ppu.mask & 0x18) != 0; }
 
-// CPU-side register handlers ($2000-$2007).
-void writeControl(uint8_t value);
-void writeMask(uint8_t value);
-void writeOamAddress(uint8_t value);
-void writeOamData(uint8_t value);
-void writeScroll(uint8_t value);
-void writeAddress(uint8_t value);
-void writeData(uint8_t value);
-void readStatus();
-void readOamData();
-void readData();
-
-void spriteDma(uint8_t page);
-uint8_t vramRead();
-void vramWrite(uint8_t value);
-void resetPpu();
+// The PPU's sections of a state file.
+constexpr int ppuRegisterSectionBytes = 10;  // control, mask, OAM address, latches, toggle, fine X
+void savePpuRegisters(uint8_t (&bytes)[ppuRegisterSectionBytes]);
+void loadPpuRegisters(const uint8_t (&bytes)[ppuRegisterSectionBytes]);
+void loadPalette(const uint8_t (&bytes)[sizeof PpuState::paletteRam]);

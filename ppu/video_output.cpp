@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/shell.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "ppu/colour_table.h"
 #include "ppu/video_options.h"

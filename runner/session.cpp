@@ -5,33 +5,22 @@
 
 #include "app/config_file.h"
 #include "app/main_window.h"
-#include "app/menu_table.h"
-#include "app/shell.h"
 #include "app/startup.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/machine_state.h"
+#include "core/startup_sequence.h"
+#include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
 #include "ppu/video_output.h"
 #include "runner/input_script.h"
 #include "runner/memory_dumps.h"
 #include "runner/picture.h"
 #include "runner/sound_file.h"
+#include "state/save_slot.h"
 #include "state/save_state.h"
 
 namespace {
-
-// The desktop program's first window position and size.
-constexpr Rect initialWindow{150, 150, 150 + 256, 150 + 240};
-
-bool startUp(HeadlessPlatform& host) {
-  if (!host.createMainWindow("Orvandine", initialWindow, mainMenu(), acceleratorTable(),
-                             mainWindowProc))
-    return false;
-  if (initSubsystems() != 0) return false;
-  host.showMainWindow();
-  finishStartup();
-  return true;
-}
 
 bool loadImageFile(const RunnerOptions& options) {
   if (options.image.size() >= static_cast<size_t>(imagePathSize)) {
@@ -61,7 +50,7 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
     input.advanceTo(done);
     input.pressKeys(host);
   });
-  runCommand(40003);
+  runCommand(cmdRun);
   host.setPumpHandler(nullptr);
   return done;
 }
@@ -94,6 +83,7 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
 
   HeadlessPlatform host;
   installPlatform(&host);
+  installShell();
   host.setMessageEcho(true);
   host.setDefaultAnswer(options.answerYes ? BoxResult::yes : BoxResult::no);
   host.useRealClock(options.realtime);
@@ -101,9 +91,9 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
 
-  if (startUp(host) && loadImageFile(options)) {
+  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options)) {
     result.loaded = true;
-    if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? 40030 : 40029);
+    if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? cmdPal : cmdNtsc);
     if (options.loadStateSlot >= 0) {
       selectSaveSlot(options.loadStateSlot);
       loadState();

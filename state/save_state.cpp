@@ -3,36 +3,22 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/main_window.h"
-#include "app/shell.h"
 #include "apu/apu.h"
 #include "apu/apu_state_text.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "cart/mapper_plugin.h"
 #include "cart/side_file_path.h"
+#include "core/cpu.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/replacement_file.h"
+#include "input/pads.h"
 #include "ppu/ppu_state.h"
+#include "state/save_slot.h"
 
 namespace {
-
-enum StateError {
-  errorRam = 10,
-  errorCpuRegisters = 11,
-  errorPpuRegisters = 20,
-  errorSpriteRam = 21,
-  errorPalette = 22,
-  errorInputRegisters = 40,
-  errorWramSize = 50,
-  errorWram = 51,
-  errorMemoryFlags = 52,
-  errorNameTable0 = 53,
-  errorNameTable1 = 54,
-  errorChrRam = 55,
-  errorApu = 60,
-  errorMapper = 70,
-};
 
 constexpr size_t nameTableBytes = 1024;
 constexpr size_t storedChrRamBytes = 8192;
@@ -55,21 +41,6 @@ bool put(std::FILE* file, const void* data, size_t bytes) {
 
 bool get(std::FILE* file, void* data, size_t bytes) {
   return std::fread(data, 1, bytes, file) == bytes;
-}
-
-uint8_t statusByte(const CpuRegisters& cpu) {
-  return static_cast<uint8_t>((cpu.negative & 0x80) | (cpu.overflow ? 0x40 : 0) |
-                              (cpu.decimal ? 0x08 : 0) | (cpu.interruptDisable ? 0x04 : 0) |
-                              (cpu.notZero == 0 ? 0x02 : 0) | (cpu.carry ? 0x01 : 0));
-}
-
-void applyStatusByte(CpuRegisters& cpu, uint8_t p) {
-  cpu.negative = p & 0x80;
-  cpu.overflow = p & 0x40;
-  cpu.decimal = p & 0x08;
-  cpu.interruptDisable = p & 0x04;
-  cpu.notZero = (p & 0x02) ? 0 : 1;
-  cpu.carry = p & 0x01;
 }
 
 // How many bytes of work RAM a state holds: nothing when the RAM in use is all zero.
@@ -96,35 +67,18 @@ int writeState(std::FILE* file) {
   if (!machineMemoryExists()) return errorRam;
   if (!put(file, memoryAreas.internalRam, internalRamSize)) return errorRam;
 
-  const CpuRegisters& cpu = machine.cpu;
-  const uint8_t registers[7] = {statusByte(cpu),
-                                cpu.a,
-                                cpu.x,
-                                cpu.y,
-                                cpu.s,
-                                static_cast<uint8_t>(cpu.pc),
-                                static_cast<uint8_t>(cpu.pc >> 8)};
+  uint8_t registers[cpuSectionBytes];
+  saveCpuSection(registers);
   if (!put(file, registers, sizeof registers)) return errorCpuRegisters;
 
-  const uint8_t ppuRegisters[10] = {
-      ppu.control,
-      ppu.mask,
-      ppu.oamAddress,
-      static_cast<uint8_t>(ppu.tempAddress),
-      static_cast<uint8_t>(ppu.tempAddress >> 8),
-      static_cast<uint8_t>(ppu.vramAddress),
-      static_cast<uint8_t>(ppu.vramAddress >> 8),
-      ppu.readBuffer,
-      ppu.dataLatch,
-      static_cast<uint8_t>((ppu.writeToggle << 3) | (ppu.fineX & 7)),
-  };
+  uint8_t ppuRegisters[ppuRegisterSectionBytes];
+  savePpuRegisters(ppuRegisters);
   if (!put(file, ppuRegisters, sizeof ppuRegisters)) return errorPpuRegisters;
   if (!put(file, ppu.spriteRam, sizeof ppu.spriteRam)) return errorSpriteRam;
   if (!put(file, ppu.paletteRam, sizeof ppu.paletteRam)) return errorPalette;
 
-  const uint8_t padPort[4] = {
-      static_cast<uint8_t>((machine.padStrobeStep << 7) | (machine.padReadCount[0] & 0x7F)),
-      static_cast<uint8_t>(machine.padReadCount[1] & 0x7F), 0, 0};
+  uint8_t padPort[padPortSectionBytes];
+  savePadPort(padPort);
   if (!put(file, padPort, sizeof padPort)) return errorInputRegisters;
 
   // The length field has 16 bits: a 64 KB work RAM in use cannot be stored
@@ -164,40 +118,21 @@ int readState(std::FILE* file) {
   if (!machineMemoryExists()) return errorRam;
   if (!get(file, memoryAreas.internalRam, internalRamSize)) return errorRam;
 
-  uint8_t registers[7];
+  uint8_t registers[cpuSectionBytes];
   if (!get(file, registers, sizeof registers)) return errorCpuRegisters;
-  CpuRegisters& cpu = machine.cpu;
-  applyStatusByte(cpu, registers[0]);
-  cpu.a = registers[1];
-  cpu.x = registers[2];
-  cpu.y = registers[3];
-  cpu.s = registers[4];
-  cpu.pc = static_cast<uint16_t>(registers[5] | registers[6] << 8);
+  loadCpuSection(registers);
 
-  uint8_t ppuRegisters[10];
+  uint8_t ppuRegisters[ppuRegisterSectionBytes];
   if (!get(file, ppuRegisters, sizeof ppuRegisters)) return errorPpuRegisters;
-  ppu.control = ppuRegisters[0];
-  ppu.mask = ppuRegisters[1];
-  ppu.oamAddress = ppuRegisters[2];
-  // The PPU's address latches are 15 bits wide.
-  ppu.tempAddress = static_cast<uint16_t>((ppuRegisters[3] | ppuRegisters[4] << 8) & 0x7FFF);
-  ppu.vramAddress = static_cast<uint16_t>((ppuRegisters[5] | ppuRegisters[6] << 8) & 0x7FFF);
-  ppu.readBuffer = ppuRegisters[7];
-  ppu.dataLatch = ppuRegisters[8];
-  ppu.writeToggle = (ppuRegisters[9] >> 3) & 1;
-  ppu.fineX = ppuRegisters[9] & 7;
-
+  loadPpuRegisters(ppuRegisters);
   if (!get(file, ppu.spriteRam, sizeof ppu.spriteRam)) return errorSpriteRam;
   uint8_t palette[sizeof ppu.paletteRam];
   if (!get(file, palette, sizeof palette)) return errorPalette;
-  // Palette RAM holds six bits per entry.
-  for (size_t i = 0; i < sizeof palette; ++i) ppu.paletteRam[i] = palette[i] & 0x3F;
+  loadPalette(palette);
 
-  uint8_t padPort[4];
+  uint8_t padPort[padPortSectionBytes];
   if (!get(file, padPort, sizeof padPort)) return errorInputRegisters;
-  machine.padStrobeStep = padPort[0] >> 7;
-  machine.padReadCount[0] = padPort[0] & 0x7F;
-  machine.padReadCount[1] = padPort[1] & 0x7F;
+  loadPadPort(padPort);
 
   uint8_t lengthBytes[2];
   if (!get(file, lengthBytes, sizeof lengthBytes)) return errorWramSize;
@@ -282,10 +217,10 @@ void reportStateError(int code) {
     case errorMapper:
       text = "Error mapper (QuickState)";
       break;
-    case 71:
+    case error71:
       text = "Error 71 flags (QuickState)";
       break;
-    case 72:
+    case error72:
       text = "Error 72 0 (QuickState)";
       break;
     default:

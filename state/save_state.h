@@ -4,6 +4,26 @@
 #include <cstdio>
 #include <string>
 
+// The failing section of a state file, by the code its step returns.
+enum StateError : int {
+  errorRam = 10,
+  errorCpuRegisters = 11,
+  errorPpuRegisters = 20,
+  errorSpriteRam = 21,
+  errorPalette = 22,
+  errorInputRegisters = 40,
+  errorWramSize = 50,
+  errorWram = 51,
+  errorMemoryFlags = 52,
+  errorNameTable0 = 53,
+  errorNameTable1 = 54,
+  errorChrRam = 55,
+  errorApu = 60,
+  errorMapper = 70,
+  error71 = 71,  // codes no section returns; they keep their own messages
+  error72 = 72,
+};
+
 void saveState();
 void loadState();
 int writeState(std::FILE* file);

@@ -8,7 +8,10 @@
 
 #include "app/shell.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/machine_state.h"
+#include "core/tv_system.h"
+#include "state/save_slot.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/companion_link.h"
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/shell.h"
+#include "cart/image_path.h"
 #include "cart/mapper_plugin.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "cart/side_file_path.h"
 #include "core/memory_areas.h"
 #include "tests/cart/cart_fixture.h"

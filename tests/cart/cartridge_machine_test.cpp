@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/memory_areas.h"

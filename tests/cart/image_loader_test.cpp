@@ -6,8 +6,10 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
+#include "core/tv_system.h"
 #include "ppu/ppu_state.h"
 #include "tests/cart/cart_fixture.h"
 
@@ -563,7 +565,8 @@ TEST_P(RegionFromPath, PicksTheTvSystemOfTheLastDecidingGroup) {
   const RegionCase& c = GetParam();
   selectMode(c.from);
   machine.statusFlags &= static_cast<uint8_t>(~restartRequest);
-  regionFromPath(c.path);
+  // As the loader applies it.
+  if (int mode = regionFromPath(c.path); mode >= 0) selectMode(mode);
   EXPECT_EQ(tvSystem(), c.expected);
   EXPECT_EQ(host.menuChecked(40030), c.expected == tvPal);
   // A deciding group goes through the TV-system selection, which asks for a restart.

@@ -7,6 +7,7 @@
 
 #include "app/shell.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/cpu_access.h"

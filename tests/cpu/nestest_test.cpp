@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
 #include "core/cpu.h"
 #include "core/cpu_log.h"
 #include "core/memory_areas.h"

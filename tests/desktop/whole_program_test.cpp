@@ -15,6 +15,7 @@
 #include "cart/mapper_plugin.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
+#include "core/startup_sequence.h"
 #include "input/pads.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/support/machine_fixture.h"

@@ -6,7 +6,7 @@
 #include "core/bus.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
-#include "ppu/ppu_state.h"
+#include "ppu/ppu_registers.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "apu/sound_output.h"
 #include "core/machine_state.h"
+#include "core/startup_sequence.h"
 #include "input/pads.h"
 #include "ppu/video_options.h"
 #include "tests/support/file_size_limit.h"

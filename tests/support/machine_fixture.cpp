@@ -9,15 +9,12 @@
 
 #include "app/config_file.h"
 #include "app/main_window.h"
-#include "app/shell.h"
 #include "app/startup.h"
 #include "cart/image.h"
-#include "cart/mapper_plugin.h"
+#include "cart/image_path.h"
 #include "core/machine_state.h"
-#include "core/memory_areas.h"
-#include "core/memory_blocks.h"
-#include "ppu/ppu_state.h"
-#include "ppu/video_options.h"
+#include "core/startup_sequence.h"
+#include "platform/command_ids.h"
 
 namespace fs = std::filesystem;
 
@@ -56,22 +53,7 @@ std::vector<uint8_t> ImageBuilder::bytes() const {
 }
 
 void resetMachineGlobals() {
-  blockDirectory.releaseAll();
-  for (MemoryBlock& block : memoryBlocks) block = MemoryBlock{};
-  memoryAreas = MemoryAreas{};
-  machine = MachineState{};
-  ppu = PpuState{};
-  imageInfo = ImageInfo{};
-  mapperPlugin = MapperPlugin{};
-  imagePath[0] = '\0';
-  openAtStart = false;
-  for (Dialog*& window : toolWindows) window = nullptr;
-  savedRunning = false;
-  saveSlot = 0;
-  windowScale = 1;
-  showAllLines = false;
-  clipRight8 = false;
-  runInBackground = false;
+  installShell();
   applyDefaultSettings();
 }
 
@@ -94,8 +76,7 @@ void MachineTest::TearDown() {
 }
 
 int MachineTest::startUp(bool showWindow) {
-  if (!platform().mainWindow())
-    platform().createMainWindow("Orvandine", Rect{150, 150, 406, 390}, {}, {}, mainWindowProc);
+  if (!platform().mainWindow()) createMainWindow();
   int result = initSubsystems();
   if (result == 0 && showWindow) {
     platform().showMainWindow();
@@ -129,7 +110,7 @@ int MachineTest::runForFrames(int frames, const std::function<void(int)>& atPump
     if (atPump) atPump(done);
     if (done >= frames) machine.running = false;
   });
-  runCommand(40003);
+  runCommand(cmdRun);
   host.setPumpHandler(nullptr);
   return done;
 }

@@ -55,5 +55,6 @@ std::vector<uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string sharedRom(const std::string& name);  // "" when ../shared/roms is absent
 std::string testRom(const std::string& name);    // our own assembled test images
-// Brings every global record of the machine back to its start-of-process state.
+// Connects the shell and brings every record of the machine and the shell, and
+// the settings, back to their start-of-process state.
 void resetMachineGlobals();

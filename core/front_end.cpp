@@ -1,0 +1,26 @@
+#include "core/front_end.h"
+
+#include "core/machine_state.h"
+
+namespace {
+FrontEnd* installed = nullptr;
+}
+
+void installFrontEnd(FrontEnd* frontEnd) { installed = frontEnd; }
+
+BoxResult showBox(const std::string& text, BoxKind kind) {
+  if (!installed) return kind == BoxKind::ok ? BoxResult::ok : BoxResult::no;
+  return installed->showBox(text, kind);
+}
+
+BoxResult reportError(const std::string& text) {
+  bool wasRunning = machine.running;
+  machine.running = false;
+  BoxResult result = showBox(text);
+  machine.running = wasRunning;
+  return result;
+}
+
+void pumpMessages() {
+  if (installed) installed->pumpMessages();
+}

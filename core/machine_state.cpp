@@ -1,0 +1,3 @@
+#include "core/machine_state.h"
+
+MachineState machine;

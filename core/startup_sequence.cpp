@@ -1,0 +1,88 @@
+#include "core/startup_sequence.h"
+
+#include "apu/sound_output.h"
+#include "cart/host_table.h"
+#include "cart/image.h"
+#include "cart/image_path.h"
+#include "cart/mapper_plugin.h"
+#include "core/bus.h"
+#include "core/cpu_log.h"
+#include "core/frame_scheduler.h"
+#include "core/machine_state.h"
+#include "core/memory_areas.h"
+#include "core/memory_blocks.h"
+#include "input/pads.h"
+#include "ppu/ppu_state.h"
+#include "ppu/renderer.h"
+#include "ppu/video_options.h"
+#include "ppu/video_output.h"
+#include "state/save_slot.h"
+
+namespace {
+
+ProgramParts program;
+
+constexpr Rect initialWindow{150, 150, 150 + 256, 150 + 240};
+
+void ignoreMessage(const WindowMessage&) {}
+
+}  // namespace
+
+void installProgram(const ProgramParts& parts) {
+  program = parts;
+  installFrontEnd(program.frontEnd);
+  resetMachineRecords();
+}
+
+void resetMachineRecords() {
+  blockDirectory.releaseAll();
+  for (MemoryBlock& block : memoryBlocks) block = MemoryBlock{};
+  memoryAreas = MemoryAreas{};
+  machine = MachineState{};
+  ppu = PpuState{};
+  imageInfo = ImageInfo{};
+  mapperPlugin = MapperPlugin{};
+  framePacing = FramePacing{};
+  imagePath[0] = '\0';
+  saveSlot = 0;
+  windowScale = 1;
+}
+
+bool createMainWindow() {
+  MainWindowProc proc = program.windowProc ? program.windowProc : ignoreMessage;
+  if (platform().createMainWindow("Orvandine", initialWindow, program.menu, program.accelerators,
+                                  proc))
+    return true;
+  reportError("Error creating the window, close appication now");
+  return false;
+}
+
+StartupResult initSubsystems() {
+  if (initVideo() != 0) return startupVideoFailed;
+  if (initSound() != 0) return startupSoundFailed;
+  if (initInput() != 0) return startupInputFailed;
+  if (createMachineBlocks() != 0) return startupBlocksFailed;
+  if (program.createToolWindows) program.createToolWindows();
+  if (initCore() != 0) return startupCoreFailed;
+  return startupDone;
+}
+
+int initCore() {
+  machine.running = false;
+  fillHostTable();
+  if (loadMapperPlugin() != 0) return 1;
+  buildRendererTables();
+  buildOpenBusTable();
+  initPageTables();
+  return 0;
+}
+
+void shutdownSubsystems() {
+  machine.running = false;
+  stopCpuLog();
+  shutdownCore();
+  if (program.destroyToolWindows) program.destroyToolWindows();
+  closeInput();
+  closeSound();
+  shutdownVideo();
+}

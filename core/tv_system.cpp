@@ -1,0 +1,26 @@
+#include "core/tv_system.h"
+
+#include "apu/apu.h"
+#include "core/front_end.h"
+#include "core/machine_state.h"
+#include "platform/command_ids.h"
+#include "platform/platform.h"
+#include "ppu/video_options.h"
+
+void selectMode(int mode) {
+  machine.running = false;
+  machine.statusFlags =
+      static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | mode | restartRequest);
+  switchMode(mode);
+}
+
+void switchMode(int mode) {
+  if (mode != tvNtsc && mode != tvPal) {
+    reportError("Bad mode (switchMode)");
+    return;
+  }
+  platform().checkMenuItem(cmdNtsc, mode == tvNtsc);
+  platform().checkMenuItem(cmdPal, mode == tvPal);
+  setWindowSize(windowScale, (mode == tvPal || showAllLines) ? 240 : 224);
+  initApu();
+}

@@ -1,0 +1,7 @@
+// Choosing the TV system the machine runs: NTSC or PAL.
+#pragma once
+
+// The user's choice: stops the run and asks the frame loop for a restart.
+void selectMode(int mode);
+// Applies a TV system: the menu's check marks, the window height and the APU's timing.
+void switchMode(int mode);

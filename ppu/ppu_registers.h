@@ -1,0 +1,24 @@
+// The PPU as the CPU sees it: the register handlers at $2000-$2007, sprite DMA
+// and the PPU's own address space behind $2007.
+#pragma once
+
+#include <cstdint>
+
+#include "ppu/ppu_state.h"
+
+// CPU-side register handlers ($2000-$2007).
+void writeControl(uint8_t value);
+void writeMask(uint8_t value);
+void writeOamAddress(uint8_t value);
+void writeOamData(uint8_t value);
+void writeScroll(uint8_t value);
+void writeAddress(uint8_t value);
+void writeData(uint8_t value);
+void readStatus();
+void readOamData();
+void readData();
+
+void spriteDma(uint8_t page);
+uint8_t vramRead();
+void vramWrite(uint8_t value);
+void resetPpu();

@@ -89,6 +89,11 @@ void endFrame(void (*pace)()) {
   pumpMessages();
 }
 
+// The cycle budgets split every visible line where it is drawn, the rest
+// going to horizontal blank, and add up to the real line length. A line is
+// 341 PPU dots: 113 2/3 CPU cycles in NTSC (3 dots a cycle), so three lines
+// take 114 + 113 + 114 cycles; 106 9/16 in PAL (3.2 dots a cycle), so sixteen
+// lines take four times 107 + 106 + 107 + 106 cycles and one more.
 void runNtscFrame() {
   clearStatusFlags();
   const FrameContext frame = beginFrame();

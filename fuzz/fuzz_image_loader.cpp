@@ -9,14 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/shell.h"
 #include "cart/host_table.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
-#include "core/bus.h"
 #include "core/machine_state.h"
-#include "core/memory_blocks.h"
+#include "core/startup_sequence.h"
 #include "platform/headless/headless_platform.h"
 #include "ppu/ppu_state.h"
 
@@ -25,6 +22,19 @@ namespace {
 HeadlessPlatform* host = nullptr;
 std::string workFolder;
 std::string imageFile;
+
+// Header questions are answered from the length of the file, so both ways are taken.
+class AnsweringFrontEnd : public FrontEnd {
+ public:
+  BoxResult showBox(const std::string&, BoxKind kind) override {
+    if (kind == BoxKind::ok) return BoxResult::ok;
+    return answerYes ? BoxResult::yes : BoxResult::no;
+  }
+  void pumpMessages() override {}
+  bool answerYes = false;
+};
+
+AnsweringFrontEnd frontEnd;
 
 void removeWorkFolder() {
   std::error_code ignored;
@@ -38,12 +48,9 @@ bool setUp() {
   if (!mkdtemp(folder)) std::abort();
   workFolder = folder;
   std::atexit(removeWorkFolder);
-  host->setExecutablePath(std::string(folder) + "/orvandine");
-  host->createMainWindow("Orvandine", Rect{150, 150, 406, 390}, {}, {}, mainWindowProc);
-  if (createMachineBlocks() != 0) std::abort();
-  fillHostTable();
-  buildOpenBusTable();
-  initPageTables();
+  // The plug-in beside this program is loaded, so the machine starts whole.
+  installProgram(ProgramParts{&frontEnd});
+  if (!createMainWindow() || initSubsystems() != startupDone) std::abort();
   imageFile = std::string(folder) + "/image (E).nes";
   return true;
 }
@@ -84,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!writeImage(data, size)) return 0;
   setImagePath(imageFile);
 
-  // The answer comes from the file length, so both ways are taken.
-  host->setDefaultAnswer((size & 1) ? BoxResult::yes : BoxResult::no);
+  frontEnd.answerYes = (size & 1) != 0;
 
   uint8_t header[16];
   uint32_t length = readImageHeader(header);
@@ -96,6 +102,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (imageInfo.cleanHeader) saveImage();
     }
   }
-  host->clearBoxes();
   return 0;
 }

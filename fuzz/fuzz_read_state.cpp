@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/main_window.h"
-#include "app/shell.h"
-#include "app/startup.h"
 #include "apu/apu_state_text.h"
 #include "apu/sound_output.h"
 #include "cart/image.h"
@@ -26,6 +22,7 @@
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "core/startup_sequence.h"
+#include "core/tv_system.h"
 #include "platform/headless/headless_platform.h"
 #include "ppu/ppu_state.h"
 #include "state/save_state.h"
@@ -95,12 +92,12 @@ Machine& machineUnderTest() {
   static Machine* ready = [] {
     auto* m = new Machine;
     installPlatform(&m->host);
-    applyDefaultSettings();
+    installProgram(ProgramParts{});
     soundEnabled = false;  // the headless device would keep every sample
-    m->host.createMainWindow("Orvandine", Rect{150, 150, 406, 390}, {}, {}, mainWindowProc);
-    if (initSubsystems() == 0) {
+    if (!createMainWindow()) std::abort();
+    if (initSubsystems() == startupDone) {
       m->host.showMainWindow();
-      finishStartup();
+      switchMode(tvSystem());
       char folder[] = "/tmp/orvandine-fuzz-XXXXXX";
       if (!mkdtemp(folder)) std::abort();
       std::string path = std::string(folder) + "/fuzz.nes";
@@ -166,6 +163,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   requireInRange();
   if (m.canRun) runOneFrame(m.host);
-  m.host.clearBoxes();
   return 0;
 }

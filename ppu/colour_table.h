@@ -7,6 +7,11 @@
 extern const uint32_t masterPalette[64];    // 0xRRGGBB
 extern const double emphasisFactors[8][3];  // red, green, blue per emphasis index
 
+// The 512 display pixels by emphasis and colour number. Exactly one form
+// exists while video output is open.
+extern uint32_t* colourTable32;
+extern uint16_t* colourTable16;
+
 // 32-bit form (0x00RRGGBB); discards a 16-bit table.
 void buildColourTable32();
 // 16-bit form from the 32-bit one, 5-6-5 or (with bit 15 set) 5-5-5; does

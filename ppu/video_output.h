@@ -4,15 +4,12 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "ppu/colour_table.h"
 
 struct FrameBuffer {
   void* base = nullptr;
   int pitch = 0;  // in pixels
 };
-
-// Exactly one form exists while video output is open.
-extern uint32_t* colourTable32;
-extern uint16_t* colourTable16;
 
 int initVideo();
 void shutdownVideo();

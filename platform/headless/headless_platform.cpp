@@ -174,8 +174,7 @@ class HeadlessSoundDevice : public SoundDevice {
   bool setFormat() override { return owner_.soundFailStep_ != 4; }
   bool createRing(uint32_t bytes) override {
     if (owner_.soundFailStep_ == 5) return false;
-    owner_.ring_.assign(bytes, 0);
-    return true;
+    return owner_.ring_.create(bytes);
   }
   bool play() override {
     if (owner_.soundFailStep_ == 6) return false;
@@ -184,26 +183,13 @@ class HeadlessSoundDevice : public SoundDevice {
   }
   void stop() override { owner_.soundPlaying_ = false; }
   bool lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock& out) override {
-    auto& ring = owner_.ring_;
-    const auto size = static_cast<uint32_t>(ring.size());
-    if (owner_.soundLockFails_ || size == 0) return false;
-    if (entireRing) {
-      offset = 0;
-      bytes = size;
-    }
-    if (offset >= size || bytes > size) return false;
-    out = SoundLock{};
-    out.part1 = ring.data() + offset;
-    out.bytes1 = std::min(bytes, size - offset);
-    if (out.bytes1 < bytes) {
-      out.part2 = ring.data();
-      out.bytes2 = bytes - out.bytes1;
-    }
-    return true;
+    if (owner_.soundLockFails_) return false;
+    return owner_.ring_.lock(offset, bytes, entireRing, out);
   }
   // Every byte handed back is recorded as played, so tests and the runner
   // see the stream that reached the ring.
   bool unlock(const SoundLock& parts) override {
+    if (!owner_.ring_.unlock()) return false;
     record(parts.part1, parts.bytes1);
     record(parts.part2, parts.bytes2);
     return true;

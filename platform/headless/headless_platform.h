@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/posix/posix_platform.h"
+#include "platform/sound_ring.h"
 
 struct RecordedBox {
   WindowHandle owner = 0;
@@ -128,7 +129,7 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<uint8_t>& framePixels() const { return frame_; }
   int framePitch() const { return framePitch_; }
   const std::vector<int16_t>& writtenSamples() const { return samples_; }
-  const std::vector<uint8_t>& soundRing() const { return ring_; }
+  const std::vector<uint8_t>& soundRing() const { return ring_.bytes(); }
   bool soundPlaying() const { return soundPlaying_; }
   std::vector<HeadlessDialog*> dialogs() const;
   HeadlessDialog* dialogByNumber(int number) const;
@@ -239,7 +240,7 @@ class HeadlessPlatform : public PosixPlatform {
   int presents_ = 0;
   Rect lastSource_;
 
-  std::vector<uint8_t> ring_;
+  SoundRing ring_;
   std::vector<int16_t> samples_;
   bool soundPlaying_ = false;
 

@@ -77,16 +77,16 @@ void SdlSoundDevice::close() {
 bool SdlSoundDevice::setFormat() { return device_ != 0; }
 
 bool SdlSoundDevice::createRing(uint32_t bytes) {
-  if (!device_ || bytes < 2) return false;
+  if (!device_) return false;
   SDL_LockAudioDevice(device_);
-  ring_.assign(bytes & ~1u, 0);
+  bool created = ring_.create(bytes);
   playCursor_ = 0;
   SDL_UnlockAudioDevice(device_);
-  return true;
+  return created;
 }
 
 bool SdlSoundDevice::play() {
-  if (!device_ || ring_.empty()) return false;
+  if (!device_ || ring_.size() == 0) return false;
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -97,7 +97,7 @@ void SdlSoundDevice::stop() {
 
 void SdlSoundDevice::fillFromRing(uint8_t* out, int bytes) {
   if (bytes <= 0) return;
-  const auto size = static_cast<uint32_t>(ring_.size());
+  const uint32_t size = ring_.size();
   if (size == 0) {
     std::memset(out, 0, static_cast<size_t>(bytes));
     return;
@@ -114,28 +114,15 @@ void SdlSoundDevice::fillFromRing(uint8_t* out, int bytes) {
 }
 
 bool SdlSoundDevice::lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock& out) {
-  const auto size = static_cast<uint32_t>(ring_.size());
-  if (!device_ || size == 0 || locked_) return false;
-  if (entireRing) {
-    offset = 0;
-    bytes = size;
-  }
-  if (offset >= size || bytes > size || bytes == 0) return false;
+  if (!device_) return false;
   SDL_LockAudioDevice(device_);
-  locked_ = true;
-  out = SoundLock{};
-  out.part1 = ring_.data() + offset;
-  out.bytes1 = std::min(bytes, size - offset);
-  if (out.bytes1 < bytes) {
-    out.part2 = ring_.data();
-    out.bytes2 = bytes - out.bytes1;
-  }
-  return true;
+  if (ring_.lock(offset, bytes, entireRing, out)) return true;
+  SDL_UnlockAudioDevice(device_);
+  return false;
 }
 
 bool SdlSoundDevice::unlock(const SoundLock&) {
-  if (!locked_) return false;
-  locked_ = false;
+  if (!ring_.unlock()) return false;
   SDL_UnlockAudioDevice(device_);
   return true;
 }

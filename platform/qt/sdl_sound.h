@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sound_ring.h"
 
 class SdlSoundDevice : public SoundDevice {
  public:
@@ -39,8 +40,7 @@ class SdlSoundDevice : public SoundDevice {
   uint32_t device_ = 0;
   bool subsystem_ = false;
   bool fallback_ = false;
-  bool locked_ = false;
   std::string driver_;
-  std::vector<uint8_t> ring_;
+  SoundRing ring_;
   uint32_t playCursor_ = 0;
 };

@@ -855,7 +855,7 @@ TEST_F(StateRunTest, LoadedStateContinuesAsTheRunThatNeverStopped) {
     SCOPED_TRACE(system == tvPal ? "PAL" : "NTSC");
     machine.statusFlags = static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | system);
     switchMode(system);
-    ASSERT_EQ(loadImageFile("Busy Machine.nes", readFileBytes(STATE_TEST_ROM)), 0);
+    ASSERT_EQ(loadImageFile("Busy Machine.nes", readFileBytes(testRom("busy_machine.nes"))), 0);
     play(47);
     saveState();
     ASSERT_TRUE(host.boxes().empty()) << boxTexts().front();
@@ -889,7 +889,7 @@ TEST_F(StateRunTest, LoadedStateContinuesAsTheRunThatNeverStopped) {
 }
 
 TEST_F(StateRunTest, FailedLoadLeavesAMachineThatRuns) {
-  ASSERT_EQ(loadImageFile("Busy Machine.nes", readFileBytes(STATE_TEST_ROM)), 0);
+  ASSERT_EQ(loadImageFile("Busy Machine.nes", readFileBytes(testRom("busy_machine.nes"))), 0);
   play(20);
   saveState();
   std::vector<uint8_t> good = readFileBytes(slotFile(0, "Busy Machine"));

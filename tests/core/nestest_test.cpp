@@ -10,7 +10,7 @@
 #include "core/cpu.h"
 #include "core/cpu_log.h"
 #include "core/memory_areas.h"
-#include "tests/cpu/cpu_fixture.h"
+#include "tests/core/cpu_fixture.h"
 
 namespace {
 

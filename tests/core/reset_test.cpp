@@ -4,7 +4,7 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/memory_areas.h"
-#include "tests/cpu/cpu_fixture.h"
+#include "tests/core/cpu_fixture.h"
 
 namespace {
 

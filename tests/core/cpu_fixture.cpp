@@ -1,4 +1,4 @@
-#include "tests/cpu/cpu_fixture.h"
+#include "tests/core/cpu_fixture.h"
 
 #include "cart/host_table.h"
 #include "cart/mapper_plugin.h"

@@ -5,7 +5,7 @@
 #include "core/cpu.h"
 #include "input/pads.h"
 #include "ppu/ppu_state.h"
-#include "tests/cpu/cpu_fixture.h"
+#include "tests/core/cpu_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/cpu_access.h"
-#include "tests/cpu/cpu_fixture.h"
+#include "tests/core/cpu_fixture.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {

@@ -43,7 +43,7 @@ std::string readText(const std::string& path) {
   return text.str();
 }
 
-std::string videoRom(const std::string& name) { return std::string(VIDEO_TEST_ROMS) + "/" + name; }
+std::string videoRom(const std::string& name) { return testRom(name); }
 
 class RunnerTest : public ::testing::Test {
  protected:

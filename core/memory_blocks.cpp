@@ -9,7 +9,6 @@
 
 BlockDirectory blockDirectory;
 MemoryBlock memoryBlocks[6];
-MemoryAreas memoryAreas;
 
 void formatBlockName(char* nameBuffer, WindowHandle ownerWindow, int index) {
   std::snprintf(nameBuffer, 192, "quillmerehold %08X%02X", ownerWindow, index & 255);

@@ -1,3 +1,5 @@
+#include "cart/image.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "cart/image.h"
 #include "cart/image_memory.h"
 #include "cart/image_path.h"
 #include "cart/mapper_plugin.h"

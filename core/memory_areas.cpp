@@ -1,0 +1,3 @@
+#include "core/memory_areas.h"
+
+MemoryAreas memoryAreas;

@@ -5,13 +5,17 @@
 
 namespace {
 
+// Where the fields stand in the block.
 constexpr size_t kindField = 1;
 constexpr size_t kindLength = 9;  // the text and its terminating zero
 constexpr size_t nameField = 16;
 constexpr size_t nameLength = 128;
+constexpr size_t rawSizeField = 144;
 constexpr size_t rawDataStart = 152;
-constexpr size_t tileFields = 144;
-constexpr size_t tileOffsetBase = 150;
+constexpr size_t tileCountField = 144;
+constexpr size_t tileOffsetField = 146;
+constexpr size_t paletteModeField = 150;  // also where the tile-data offset counts from
+constexpr size_t tileSizeField = 151;
 
 uint32_t little(std::span<const uint8_t> bytes, size_t at, size_t width) {
   uint32_t value = 0;
@@ -32,7 +36,7 @@ const char* kindText(BlockKind kind) {
 }
 
 uint64_t BlockDescriptor::tileDataStart() const {
-  return tileOffsetBase + uint64_t{tileDataOffset};
+  return paletteModeField + uint64_t{tileDataOffset};
 }
 
 std::optional<BlockDescriptor> readDescriptor(std::span<const uint8_t> head, uint64_t blockSize,
@@ -63,15 +67,15 @@ std::optional<BlockDescriptor> readDescriptor(std::span<const uint8_t> head, uin
   d.name.assign(name.begin(), end);
 
   if (d.kind == BlockKind::rawData) {
-    d.declaredSize = little(head, 144, 4);
+    d.declaredSize = little(head, rawSizeField, 4);
     d.dataStart = rawDataStart;
   } else {
     if (blockSize < longestDescriptor || head.size() < longestDescriptor)
       return truncated(longestDescriptor);
-    d.tileCount = static_cast<uint16_t>(little(head, tileFields, 2));
-    d.tileDataOffset = little(head, 146, 4);
-    d.paletteMode = head[150];
-    d.declaredSize = little(head, 151, 4);
+    d.tileCount = static_cast<uint16_t>(little(head, tileCountField, 2));
+    d.tileDataOffset = little(head, tileOffsetField, 4);
+    d.paletteMode = head[paletteModeField];
+    d.declaredSize = little(head, tileSizeField, 4);
     d.dataStart = longestDescriptor;
   }
 

@@ -47,17 +47,17 @@ QWidget* BlockPage::tilePage() {
   connect(zoom, &QSpinBox::valueChanged, tileView_, &TileView::setZoom);
   connect(tileView_, &TileView::zoomChanged, zoom, &QSpinBox::setValue);
 
-  auto* group = new QComboBox(page);
-  for (int i = 0; i < 4; ++i) group->addItem(tr("Background %1").arg(i));
-  for (int i = 0; i < 4; ++i) group->addItem(tr("Sprites %1").arg(i));
-  group->setObjectName(QStringLiteral("paletteGroup"));
-  connect(group, &QComboBox::currentIndexChanged, tileView_, &TileView::setPaletteGroup);
+  paletteGroup_ = new QComboBox(page);
+  for (int i = 0; i < 4; ++i) paletteGroup_->addItem(tr("Background %1").arg(i));
+  for (int i = 0; i < 4; ++i) paletteGroup_->addItem(tr("Sprites %1").arg(i));
+  paletteGroup_->setObjectName(QStringLiteral("paletteGroup"));
+  connect(paletteGroup_, &QComboBox::currentIndexChanged, tileView_, &TileView::setPaletteGroup);
 
   controls->addWidget(new QLabel(tr("Zoom"), page));
   controls->addWidget(zoom);
   controls->addSpacing(12);
   controls->addWidget(new QLabel(tr("Palette"), page));
-  controls->addWidget(group);
+  controls->addWidget(paletteGroup_);
   controls->addStretch(1);
   layout->addLayout(controls);
   layout->addWidget(tileView_, 1);
@@ -65,7 +65,8 @@ QWidget* BlockPage::tilePage() {
 }
 
 QString BlockPage::descriptorName() const {
-  return QString::fromLatin1(block_->descriptor().name.c_str());
+  const std::string& name = block_->descriptor().name;
+  return QString::fromLatin1(name.empty() ? block_->name() : name);
 }
 
 QString BlockPage::notice() const { return notice_->text(); }
@@ -79,9 +80,7 @@ void BlockPage::describe() {
     text += d.hasPalette() ? tr(", with palette") : tr(", no palette");
   }
   description_->setText(text + QStringLiteral("    ") + QString::fromStdString(block_->name()));
-  if (QWidget* tiles = tileView_ ? tileView_->parentWidget() : nullptr)
-    if (QComboBox* group = tiles->findChild<QComboBox*>(QStringLiteral("paletteGroup")))
-      group->setEnabled(d.hasPalette());
+  if (paletteGroup_) paletteGroup_->setEnabled(d.hasPalette());
 }
 
 void BlockPage::setNotice(const QString& text) {

@@ -10,6 +10,7 @@
 
 class HexView;
 class TileView;
+class QComboBox;
 class QLabel;
 class QTabWidget;
 
@@ -52,6 +53,7 @@ class BlockPage : public QWidget {
   QTabWidget* views_;
   HexView* hexView_;
   TileView* tileView_ = nullptr;
+  QComboBox* paletteGroup_ = nullptr;
   // Whether the block is still the emulator's: it may release the block, or end.
   enum class Life { live, released, emulatorEnded } life_ = Life::live;
 };

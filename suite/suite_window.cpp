@@ -7,14 +7,10 @@
 
 #include "platform/posix/message_transport.h"
 #include "suite/block_page.h"
-#include "suite/hex_format.h"
 #include "suite/suite_link.h"
 
-SuiteWindow::SuiteWindow(WindowHandle emulator, WindowHandle self, QWidget* parent)
-    : QMainWindow(parent),
-      emulator_(emulator),
-      self_(self),
-      emulatorSeen_(windowSocketExists(emulator)) {
+SuiteWindow::SuiteWindow(WindowHandle emulator, QWidget* parent)
+    : QMainWindow(parent), emulator_(emulator), emulatorSeen_(windowSocketExists(emulator)) {
   tabs_ = new QTabWidget(this);
   tabs_->setTabsClosable(true);
   tabs_->setDocumentMode(true);

@@ -22,11 +22,10 @@ class SuiteWindow : public QMainWindow {
   static constexpr int refreshMs = 50;
   static constexpr int followMs = 500;
 
-  SuiteWindow(WindowHandle emulator, WindowHandle self, QWidget* parent = nullptr);
+  explicit SuiteWindow(WindowHandle emulator, QWidget* parent = nullptr);
   ~SuiteWindow() override;
 
   WindowHandle emulator() const { return emulator_; }
-  WindowHandle handle() const { return self_; }
 
   // Adds an opened block of this window's emulator as a tab, or brings its
   // existing tab forward.
@@ -51,7 +50,6 @@ class SuiteWindow : public QMainWindow {
   void showStatus(const QString& text);
 
   WindowHandle emulator_;
-  WindowHandle self_;
   bool emulatorSeen_;  // its window existed at some point; its end then ends the blocks
   QTabWidget* tabs_;
   QTimer* refreshTimer_;

@@ -179,7 +179,12 @@ TEST_F(DescribedBlockTest, ABlockShrunkUnderneathIsNeitherReadNorWrittenPastItsE
   uint8_t bytes[256];
   EXPECT_EQ(ram->readData(0, bytes), 100u) << "reads stop at the block's end";
   EXPECT_FALSE(ram->writeData(0, 1, error)) << "a broken descriptor stops writing";
-  EXPECT_EQ(ram->file().size(), 252u) << "and nothing grew the block again";
+  EXPECT_FALSE(ram->file().write(252, 1));
+  EXPECT_EQ(ram->file().size(), 252u) << "nothing grew the block again";
+  // The emulator's own view of the block is whole again for the rest of the test.
+  fd = shm_open(("/" + name(blockRam)).c_str(), O_RDWR, 0);
+  ASSERT_EQ(ftruncate(fd, 2304), 0);
+  close(fd);
 }
 
 TEST_F(DescribedBlockTest, AChangedKindIsNotTakenIn) {

@@ -4,6 +4,7 @@
 // emulator, and outlives blocks that shrink and an emulator that ends.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -92,6 +93,19 @@ TEST_F(SuiteProgramTest, ASuiteThatDiedLeavesNoClaimBehind) {
   ASSERT_TRUE(receive(announcement));
   EXPECT_EQ(announcement.lParam, next);
   EXPECT_EQ(registeredSuite(emulator()), static_cast<WindowHandle>(next));
+}
+
+TEST_F(SuiteProgramTest, EndingOnATerminationSignalLeavesNoWindowBehind) {
+  pid_t suite = start(blockRam);
+  WindowMessage announcement;
+  ASSERT_TRUE(receive(announcement));
+  ASSERT_TRUE(windowSocketExists(static_cast<WindowHandle>(suite)));
+
+  kill(suite, SIGTERM);
+  EXPECT_EQ(waitForExit(suite, 10000), 0);
+  EXPECT_FALSE(windowSocketExists(static_cast<WindowHandle>(suite)))
+      << "the emulator would take it for a live suite";
+  EXPECT_EQ(registeredSuite(emulator()), 0u);
 }
 
 TEST_F(SuiteProgramTest, OutlivesItsBlockShrinkingAndItsEmulatorEnding) {

@@ -31,12 +31,13 @@ class SuiteWindowTest : public SuiteTest {
   }
 
   void openWindow(int index) {
-    window = std::make_unique<SuiteWindow>(emulator(), self());
+    window = std::make_unique<SuiteWindow>(emulator());
     std::string error;
     ASSERT_TRUE(window->openBlock(index, error)) << error;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
+  // The window's own handle on the transport, apart from the emulator's.
   WindowHandle self() const { return emulator() ^ 0x40000000u; }
   HexView* hexView(int index) const { return window->page(index)->hexView(); }
 

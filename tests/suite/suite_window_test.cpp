@@ -81,6 +81,8 @@ TEST_F(SuiteWindowTest, EmulatorMessagesOpenTabsAndShowBytes) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return hexView(blockWram)->selectedByte() == 0x1234u; }));
   EXPECT_EQ(window->currentPage(), window->page(blockWram));
   EXPECT_TRUE(hexView(blockWram)->isByteVisible(0x1234));
+  for (int rows : {-5, 5})
+    EXPECT_TRUE(hexView(blockWram)->isByteVisible(0x1234 + rows * 16)) << "the rows around it too";
 
   send(0x91, 0x7FF);
   ASSERT_TRUE(QTest::qWaitFor([&] { return hexView(blockRam)->selectedByte() == 0x7FFu; }));

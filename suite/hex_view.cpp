@@ -34,6 +34,8 @@ HexView::HexView(QWidget* parent) : QAbstractScrollArea(parent) {
   lineHeight_ = std::max(1, metrics.height());
   setFocusPolicy(Qt::StrongFocus);
   verticalScrollBar()->setSingleStep(1);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { keepCentred_ = false; });
 }
 
 void HexView::setBlock(DescribedBlock* block) {
@@ -69,6 +71,8 @@ void HexView::updateScrollRanges() {
 void HexView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   updateScrollRanges();
+  // A tab opened to show a byte may get its real size only after the request.
+  if (keepCentred_) centreSelection();
 }
 
 bool HexView::isByteVisible(uint64_t offset) const {
@@ -81,6 +85,7 @@ void HexView::select(uint64_t offset, bool lowDigit) {
   if (offset >= dataSize()) return;
   selected_ = offset;
   lowDigit_ = lowDigit;
+  keepCentred_ = false;
   scrollTo(offset);
   viewport()->update();
 }
@@ -99,10 +104,16 @@ void HexView::showByte(uint64_t offset) {
   }
   selected_ = offset;
   lowDigit_ = false;
-  // Centre the byte, so the rows around it show too.
-  const int row = static_cast<int>(offset / bytesPerRow);
-  verticalScrollBar()->setValue(row - visibleRows() / 2);
+  keepCentred_ = true;
+  centreSelection();
   viewport()->update();
+}
+
+// Centres the selected byte's row, so the rows around it show too.
+void HexView::centreSelection() {
+  if (!selected_) return;
+  const int row = static_cast<int>(*selected_ / bytesPerRow);
+  verticalScrollBar()->setValue(row - visibleRows() / 2);
 }
 
 void HexView::paintEvent(QPaintEvent*) {

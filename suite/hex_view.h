@@ -44,6 +44,7 @@ class HexView : public QAbstractScrollArea {
   int charColumn(int byteInRow) const;
   void updateScrollRanges();
   void select(uint64_t offset, bool lowDigit = false);
+  void centreSelection();
   void scrollTo(uint64_t offset);
   void typeDigit(int digit);
   bool moveBy(QKeyEvent* event);
@@ -51,7 +52,8 @@ class HexView : public QAbstractScrollArea {
   DescribedBlock* block_ = nullptr;
   bool writable_ = true;
   std::optional<uint64_t> selected_;
-  bool lowDigit_ = false;  // the next digit typed is the low one
+  bool lowDigit_ = false;     // the next digit typed is the low one
+  bool keepCentred_ = false;  // a byte shown on request stays centred until the user moves
   int addressDigits_ = 4;
   int charWidth_ = 8;
   int lineHeight_ = 16;

@@ -81,8 +81,11 @@ TEST_F(SuiteWindowTest, EmulatorMessagesOpenTabsAndShowBytes) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return hexView(blockWram)->selectedByte() == 0x1234u; }));
   EXPECT_EQ(window->currentPage(), window->page(blockWram));
   EXPECT_TRUE(hexView(blockWram)->isByteVisible(0x1234));
-  for (int rows : {-5, 5})
-    EXPECT_TRUE(hexView(blockWram)->isByteVisible(0x1234 + rows * 16)) << "the rows around it too";
+  // The rows around it show too, once the new tab has its size.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return hexView(blockWram)->isByteVisible(0x1234 - 5 * 16) &&
+           hexView(blockWram)->isByteVisible(0x1234 + 5 * 16);
+  }));
 
   send(0x91, 0x7FF);
   ASSERT_TRUE(QTest::qWaitFor([&] { return hexView(blockRam)->selectedByte() == 0x7FFu; }));

@@ -4,30 +4,18 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
 extern char** environ;
 
 namespace {
-
-// What travels in one datagram between windows.
-struct WireMessage {
-  uint32_t message;
-  uint32_t reserved;
-  uint64_t wParam;
-  int64_t lParam;
-};
 
 std::string folderOf(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -36,7 +24,7 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-PosixPlatform::~PosixPlatform() { closeMessageSocket(); }
+PosixPlatform::~PosixPlatform() = default;
 
 bool PosixPlatform::openSharedBlock(const std::string& name, size_t size, SharedBlock& out) {
   std::string shmName = "/" + name;
@@ -114,98 +102,12 @@ int PosixPlatform::startProgram(const std::string& path, const std::string& para
   return 0;
 }
 
-std::string messageSocketFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return std::string(runtime) + "/orvandine/";
-  return "/tmp/orvandine-" + std::to_string(getuid()) + "/";
-}
-
-std::string messageSocketPath(WindowHandle window) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08X", window);
-  return messageSocketFolder() + name;
-}
-
-bool PosixPlatform::openMessageSocket(WindowHandle window) {
-  closeMessageSocket();
-  std::string folder = messageSocketFolder();
-  mkdir(folder.c_str(), 0700);
-  struct stat info {};
-  // Refuse a folder that another user owns or others can enter.
-  if (stat(folder.c_str(), &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0)
-    return false;
-  socketPath_ = messageSocketPath(window);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socketPath_.size() >= sizeof address.sun_path) return false;
-  std::strcpy(address.sun_path, socketPath_.c_str());
-  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  unlink(socketPath_.c_str());
-  int on = 1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
-    close(fd);
-    return false;
-  }
-  socketFd_ = fd;
-  return true;
-}
-
-void PosixPlatform::closeMessageSocket() {
-  if (socketFd_ < 0) return;
-  close(socketFd_);
-  unlink(socketPath_.c_str());
-  socketFd_ = -1;
-}
-
-bool PosixPlatform::receiveWindowMessage(WindowMessage& out) {
-  while (socketFd_ >= 0) {
-    WireMessage wire{};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
-    iovec part{&wire, sizeof wire};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    ssize_t received = recvmsg(socketFd_, &header, 0);
-    if (received < 0) return false;
-    const cmsghdr* credentials = CMSG_FIRSTHDR(&header);
-    bool sameUser = credentials && credentials->cmsg_level == SOL_SOCKET &&
-                    credentials->cmsg_type == SCM_CREDENTIALS &&
-                    reinterpret_cast<const ucred*>(CMSG_DATA(credentials))->uid == getuid();
-    if (!sameUser || received != static_cast<ssize_t>(sizeof wire)) continue;
-    out = WindowMessage{};
-    out.id = wire.message;
-    out.wParam = static_cast<uintptr_t>(wire.wParam);
-    out.lParam = static_cast<intptr_t>(wire.lParam);
-    return true;
-  }
-  return false;
-}
-
 bool PosixPlatform::sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                       intptr_t lParam) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string path = messageSocketPath(window);
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::strcpy(address.sun_path, path.c_str());
-  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  WireMessage wire{message, 0, wParam, lParam};
-  bool sent = sendto(fd, &wire, sizeof wire, 0, reinterpret_cast<sockaddr*>(&address),
-                     sizeof address) == static_cast<ssize_t>(sizeof wire);
-  close(fd);
-  return sent;
+  return sendWindowDatagram(window, message, wParam, lParam);
 }
 
-bool PosixPlatform::isWindow(WindowHandle window) {
-  struct stat info {};
-  return window != 0 && stat(messageSocketPath(window).c_str(), &info) == 0 &&
-         S_ISSOCK(info.st_mode);
-}
+bool PosixPlatform::isWindow(WindowHandle window) { return windowSocketExists(window); }
 
 void PosixPlatform::bringToForeground(WindowHandle) {}
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/message_transport.h"
 
 class PosixPlatform : public Platform {
  public:
@@ -32,17 +33,12 @@ class PosixPlatform : public Platform {
 
  protected:
   // Opens the datagram socket on which other processes reach `window`.
-  bool openMessageSocket(WindowHandle window);
-  void closeMessageSocket();
-  int messageSocket() const { return socketFd_; }
+  bool openMessageSocket(WindowHandle window) { return socket_.open(window); }
+  void closeMessageSocket() { socket_.close(); }
+  int messageSocket() const { return socket_.fd(); }
   // Takes one waiting datagram from a sender of the same user; false when none waits.
-  bool receiveWindowMessage(WindowMessage& out);
+  bool receiveWindowMessage(WindowMessage& out) { return socket_.receive(out); }
 
  private:
-  int socketFd_ = -1;
-  std::string socketPath_;
+  MessageSocket socket_;
 };
-
-// The folder that holds the sockets of every window of this user.
-std::string messageSocketFolder();
-std::string messageSocketPath(WindowHandle window);

@@ -1,0 +1,124 @@
+// quillmerehold: the companion editor of the emulator's shared memory blocks.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/posix/message_transport.h"
+#include "suite/command_line.h"
+#include "suite/hex_format.h"
+#include "suite/suite_link.h"
+#include "suite/suite_window.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onCloseSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT close the window as its close box does, so that its
+// message socket and its registration are removed and the emulator does not
+// take them for a live suite.
+void closeOnSignals(QWidget& window, std::unique_ptr<QSocketNotifier>& notifier) {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
+    char bytes[16];
+    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    window.close();
+  });
+  struct sigaction action {};
+  action.sa_handler = onCloseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool displayAvailable() {
+  for (const char* setting : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(setting);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// A failure before the window opens: on stderr, and in a box for a user who
+// started the editor from the emulator rather than from a terminal.
+int failToStart(int& argc, char** argv, const std::string& text) {
+  std::cerr << "quillmerehold: " << text << '\n';
+  if (displayAvailable()) {
+    QApplication application(argc, argv);
+    QMessageBox::critical(nullptr, QStringLiteral("Quillmerehold"), QString::fromStdString(text));
+  }
+  return 1;
+}
+
+int runEditor(int& argc, char** argv, const std::string& name) {
+  std::string error;
+  std::unique_ptr<DescribedBlock> block = DescribedBlock::open(name, error);
+  if (!block) return failToStart(argc, argv, error);
+
+  // The process id names this window, as it names the emulator's.
+  const auto self = static_cast<WindowHandle>(getpid());
+  MessageSocket socket;
+  if (!socket.open(self))
+    return failToStart(argc, argv,
+                       "the message folder " + messageSocketFolder() +
+                           " cannot be used: it must be yours and closed to other users");
+  SuiteRegistration registration;
+  switch (registerOrHandOver(registration, block->address(), self)) {
+    case StartOutcome::handedOver:
+      return 0;
+    case StartOutcome::failed:
+      return failToStart(argc, argv,
+                         "another editor window for this emulator is running but does not answer");
+    case StartOutcome::registered:
+      break;
+  }
+
+  QApplication application(argc, argv);
+  const WindowHandle emulator = block->address().emulator;
+  SuiteWindow window(emulator);
+  window.addBlock(std::move(block));
+  window.listen(socket);
+  std::unique_ptr<QSocketNotifier> closeSignals;
+  closeOnSignals(window, closeSignals);
+  window.show();
+  if (!announceToEmulator(emulator, self))
+    window.statusBar()->showMessage(
+        QStringLiteral("The emulator window %1 does not answer; the block is shown all the same")
+            .arg(QString::fromStdString(hexAddress(emulator, 8))));
+  return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Invocation call = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (call.mode) {
+    case Invocation::Mode::help:
+      std::cout << usageText;
+      return 0;
+    case Invocation::Mode::usageError:
+      std::cerr << usageText;
+      return 2;
+    case Invocation::Mode::dump:
+      return runDump(call.blockName, std::cout, std::cerr);
+    case Invocation::Mode::poke:
+      return runPoke(call.blockName, call.offset, call.value, std::cerr);
+    case Invocation::Mode::editor:
+      return runEditor(argc, argv, call.blockName);
+  }
+  return 2;
+}

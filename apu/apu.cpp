@@ -188,7 +188,9 @@ int initApu() {
     return 1;
   }
   const bool pal = tvSystem() == tvPal;
-  sampleBuffer.setClockRate(pal ? 1773200 : 1786840);
+  // The CPU cycles the frame scheduler runs in a second: 60 NTSC frames of
+  // 29780 2/3 cycles, or 50 PAL frames of 33249.
+  sampleBuffer.setClockRate(pal ? 1662450 : 1786840);
   apuSetOutput(&sampleBuffer);
   apuSetVolume(1.0);
   apuState.dmc.reader = dmcFetch;

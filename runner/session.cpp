@@ -112,5 +112,8 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
 
   shutdownSubsystems();
   host.destroyMainWindow();
+  // The blocks go with the platform that made them, before it goes itself.
+  resetMachineRecords();
+  installPlatform(nullptr);
   return true;
 }

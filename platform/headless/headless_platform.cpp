@@ -186,12 +186,16 @@ class HeadlessSoundDevice : public SoundDevice {
     if (owner_.soundLockFails_) return false;
     return owner_.ring_.lock(offset, bytes, entireRing, out);
   }
-  // Every byte handed back is recorded as played, so tests and the runner
+  // Every sample handed back is recorded as played, so tests and the runner
   // see the stream that reached the ring.
   bool unlock(const SoundLock& parts) override {
+    // A lock of the whole ring silences it; it plays nothing of its own.
+    const bool played = !owner_.ring_.wholeRingLocked();
     if (!owner_.ring_.unlock()) return false;
-    record(parts.part1, parts.bytes1);
-    record(parts.part2, parts.bytes2);
+    if (played) {
+      record(parts.part1, parts.bytes1);
+      record(parts.part2, parts.bytes2);
+    }
     return true;
   }
 
@@ -216,7 +220,7 @@ class HeadlessKeyboard : public Keyboard {
   bool acquire() override { return owner_.keyboardFailStep_ != 5; }
   bool readState(uint8_t state[256]) override {
     if (owner_.keyReadFails_) return false;
-    std::memcpy(state, owner_.keys_, 256);
+    owner_.keys_.read(state);
     return true;
   }
 
@@ -229,7 +233,7 @@ class HeadlessKeyboard : public Keyboard {
 HeadlessPlatform::HeadlessPlatform() : handle_(static_cast<WindowHandle>(getpid())) {}
 HeadlessPlatform::~HeadlessPlatform() = default;
 
-void HeadlessPlatform::clearKeys() { std::memset(keys_, 0, sizeof keys_); }
+void HeadlessPlatform::clearKeys() { keys_.clear(); }
 
 bool HeadlessPlatform::menuChecked(int command) const {
   auto found = checks_.find(command);

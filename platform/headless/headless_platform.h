@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_state.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/sound_ring.h"
 
@@ -108,7 +109,12 @@ class HeadlessPlatform : public PosixPlatform {
   void failKeyRead(bool fail) { keyReadFails_ = fail; }
   void failBlock(const std::string& nameSuffix) { failingBlockSuffix_ = nameSuffix; }
   void failLockOfSound(bool fail) { soundLockFails_ = fail; }
-  void setKey(int scanCode, bool down) { keys_[scanCode & 255] = down ? 0x80 : 0; }
+  void setKey(int scanCode, bool down) {
+    if (down)
+      keys_.press(scanCode);
+    else
+      keys_.release(scanCode);
+  }
   void clearKeys();
   void setIdleHandler(std::function<void()> handler) { idle_ = std::move(handler); }
   void setMessageEcho(bool echo) { echoBoxes_ = echo; }
@@ -216,7 +222,7 @@ class HeadlessPlatform : public PosixPlatform {
   int videoFailStep_ = 0, soundFailStep_ = 0, keyboardFailStep_ = 0;
   bool keyReadFails_ = false, soundLockFails_ = false;
   std::string failingBlockSuffix_;
-  uint8_t keys_[256] = {};
+  KeyState keys_;
   std::function<void()> idle_;
   bool echoBoxes_ = false;
   std::function<void()> pump_;

@@ -1,6 +1,6 @@
 #include "tools/companion_link.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,10 +19,10 @@ constexpr size_t indexPosition = 22;
 std::optional<int> blockIndexOf(const char* blockName) {
   if (std::strlen(blockName) != blockNameLength) return std::nullopt;
   const char* digits = blockName + indexPosition;
-  char* end = nullptr;
-  long index = std::strtol(digits, &end, 16);
-  if (end != digits + 2) return std::nullopt;
-  return static_cast<int>(index);
+  int index = 0;
+  auto [end, error] = std::from_chars(digits, digits + 2, index, 16);
+  if (error != std::errc() || end != digits + 2) return std::nullopt;
+  return index;
 }
 
 std::string suiteProgramPath() {

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "core/machine_state.h"
-#include "core/memory_blocks.h"
+#include "platform/command_ids.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/companion_link.h"
 
@@ -230,7 +229,7 @@ TEST_F(MemorySearchTest, WindowHasEveryControlAndHidesWhenClosed) {
   for (int id : {1034, 1035, 1016, 1054}) EXPECT_FALSE(window->checked(id)) << id;
   EXPECT_EQ(window->caption(), "Memory Search");
   EXPECT_EQ(window->text(1049), "Matches Found");
-  runCommand(40057);
+  runCommand(cmdMemorySearch);
   EXPECT_TRUE(window->isVisible());
   window->close();
   EXPECT_FALSE(window->isVisible());

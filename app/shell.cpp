@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "app/main_window.h"
+#include "tools/companion_link.h"
 
 bool openAtStart = false;
 Dialog* toolWindows[toolWindowCount] = {};
@@ -19,4 +20,5 @@ void resetShellRecords() {
   for (Dialog*& window : toolWindows) window = nullptr;
   savedRunning = false;
   runInBackground = false;
+  suiteWindow = 0;
 }

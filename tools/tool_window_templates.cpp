@@ -1,5 +1,8 @@
 #include "tools/tool_window_templates.h"
 
+#include "tools/memory_search.h"
+#include "tools/tile_launch.h"
+
 namespace {
 
 // A tool window whose contents are not built yet: its caption, and OK /
@@ -27,8 +30,6 @@ DialogTemplate imageInformation() { return plain(101, "Image Information", 200, 
 DialogTemplate dump() { return plain(105, "Dump", 180, 120); }
 DialogTemplate pointers() { return plain(110, "Pointers", 200, 160); }
 DialogTemplate spriteViewer() { return plain(108, "Sprite Viewer", 300, 200); }
-DialogTemplate memorySearch() { return plain(127, "Memory Search", 250, 200); }
-DialogTemplate tileLaunch() { return plain(126, "Tile Launch", 160, 90); }
 DialogTemplate padInput() { return plain(117, "Pad Input", 178, 109); }
 DialogTemplate options() { return plain(124, "Options", 180, 120); }
 DialogTemplate videoOptions() { return plain(119, "Video Options", 200, 80); }
@@ -44,8 +45,8 @@ const std::array<ToolWindowEntry, 12>& toolWindowCreationOrder() {
       {4, dump, hideOnClose},
       {5, pointers, hideOnClose},
       {6, spriteViewer, hideOnClose},
-      {7, memorySearch, hideOnClose},
-      {8, tileLaunch, hideOnClose},
+      {7, memorySearchTemplate, memorySearchProc},
+      {8, tileLaunchTemplate, tileLaunchProc},
       {9, padInput, hideOnClose},
       {11, videoOptions, hideOnClose},
       {10, options, hideOnClose},

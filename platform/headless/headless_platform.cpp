@@ -447,9 +447,11 @@ std::string HeadlessPlatform::executablePath() {
   return executablePath_.empty() ? PosixPlatform::executablePath() : executablePath_;
 }
 
-// Records the request and answers as the system would, without starting anything.
+// Records the request and, unless other processes are reached for real,
+// answers as the system would without starting anything.
 int HeadlessPlatform::startProgram(const std::string& path, const std::string& parameter) {
   startedPrograms.emplace_back(path, parameter);
+  if (realPeers_) return PosixPlatform::startProgram(path, parameter);
   if (access(path.c_str(), X_OK) == 0) return 0;
   auto slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -459,10 +461,11 @@ int HeadlessPlatform::startProgram(const std::string& path, const std::string& p
 bool HeadlessPlatform::sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                          intptr_t lParam) {
   sentMessages.push_back(SentMessage{window, message, wParam, lParam});
-  return true;
+  return !realPeers_ || PosixPlatform::sendWindowMessage(window, message, wParam, lParam);
 }
 
 bool HeadlessPlatform::isWindow(WindowHandle window) {
+  if (realPeers_) return PosixPlatform::isWindow(window);
   return std::find(liveWindows.begin(), liveWindows.end(), window) != liveWindows.end();
 }
 

@@ -122,6 +122,9 @@ class HeadlessPlatform : public PosixPlatform {
   void setPumpHandler(std::function<void()> handler) { pump_ = std::move(handler); }
   // Real milliseconds and real sleeping instead of the virtual clock.
   void useRealClock(bool real) { realClock_ = real; }
+  // Programs really started and window messages really sent to other
+  // processes, instead of only recorded.
+  void reachOtherProcesses(bool real) { realPeers_ = real; }
 
   // ---- what happened ----
   const std::vector<RecordedBox>& boxes() const { return boxes_; }
@@ -227,6 +230,7 @@ class HeadlessPlatform : public PosixPlatform {
   bool echoBoxes_ = false;
   std::function<void()> pump_;
   bool realClock_ = false;
+  bool realPeers_ = false;
 
   std::vector<RecordedBox> boxes_;
   std::map<int, bool> checks_;

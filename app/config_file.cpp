@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "apu/sound_output.h"
+#include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/replacement_file.h"
 #include "input/pads.h"
@@ -51,11 +52,16 @@ void applyDefaultSettings() {
 // short file never leaves a setting undefined; bytes past the layout are ignored.
 void loadConfig() {
   applyDefaultSettings();
-  std::FILE* file = std::fopen(configPath().c_str(), "rb");
-  if (!file) return;
+  const std::string path = configPath();
+  InputFile file(path);
+  if (!file) {
+    if (!file.missing())
+      showBox("Could not read configuration file \"" + path + "\": " + file.problem() +
+              ". The default settings are used.");
+    return;
+  }
   uint8_t bytes[configBytes];
-  size_t length = std::fread(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
+  size_t length = std::fread(bytes, 1, sizeof bytes, file.get());
 
   std::memcpy(keyMap, bytes, length < keyMapBytes ? length : keyMapBytes);
   size_t settingsLength = length > keyMapBytes ? length - keyMapBytes : 0;

@@ -43,7 +43,7 @@ void stopCommand() {
 
 void saveBatteryCommand() {
   if (machine.imageLoaded && imageInfo.sramSize != 0)
-    saveBatteryRam();
+    saveBatteryRamOnRequest();
   else
     reportError("No wram to save");
 }
@@ -115,8 +115,8 @@ const CommandAction commandActions[] = {
     {cmdReload, [] { if (imagePath[0]) loadImage(); }},
     {cmdHardReset, hardReset},
     {cmdSoftReset, softReset},
-    {cmdSaveState, saveState},
-    {cmdLoadState, loadState},
+    {cmdSaveState, [] { saveState(); }},
+    {cmdLoadState, [] { loadState(); }},
     {cmdSaveBatteryRam, saveBatteryCommand},
     {cmdSaveRom, saveImage},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},

@@ -22,10 +22,18 @@ enum StateError : int {
   errorMapper = 70,
   error71 = 71,  // codes no section returns; they keep their own messages
   error72 = 72,
+  errorChecksum = 80,   // the file's bytes are not those that were written
+  errorFileWrite = 90,  // the disk (or the file size limit) is full
 };
 
-void saveState();
-void loadState();
+// What loading a slot came to.
+enum class StateLoad { loaded, missing, failed };
+
+// Both report what went wrong themselves.
+bool saveState();
+StateLoad loadState();
 int writeState(std::FILE* file);
+// All or nothing: the whole file is read and checked before any of it reaches
+// the machine, so on any error the machine stays exactly as it was.
 int readState(std::FILE* file);
 void reportStateError(int code);

@@ -6,11 +6,11 @@
 
 #include "app/shell.h"
 #include "apu/sound_output.h"
+#include "cart/side_file_path.h"
 #include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/replacement_file.h"
 #include "input/pads.h"
-#include "platform/platform.h"
 #include "ppu/video_options.h"
 
 uint8_t configSpare = 1;
@@ -22,12 +22,9 @@ constexpr size_t configBytes = keyMapBytes + 7;
 
 enum SettingsByte { modesByte = 0, optionsByte = 2, videoByte = 4, spareByte = 6 };
 
-std::string configPath() {
-  std::string path = platform().executablePath();
-  size_t cut = path.find_last_of("/\\");
-  path.erase(cut == std::string::npos ? 0 : cut + 1);
-  return path + "orvandine.cfg";
-}
+constexpr const char* configName = "orvandine.cfg";
+
+std::string configPath() { return executableFolder() + configName; }
 
 void setTvSystem(uint8_t system) {
   machine.statusFlags = static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | system);
@@ -104,4 +101,9 @@ void saveConfig() {
   ReplacementFile file(configPath());
   if (!file.isOpen() || !file.write(bytes, sizeof bytes) || !file.commit())
     showBox("Could not save configuration file");
+}
+
+void removeLeftoverConfigFile() {
+  removeLeftoverReplacements(executableFolder(),
+                             [](const std::string& name) { return name == configName; });
 }

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/menu_table.h"
 #include "app/shell.h"
+#include "cart/battery_ram.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_state.h"
@@ -11,6 +12,7 @@
 #include "core/tv_system.h"
 #include "input/pads.h"
 #include "state/save_slot.h"
+#include "state/save_state.h"
 #include "tools/tool_window_templates.h"
 
 namespace {
@@ -66,6 +68,10 @@ int runMainWindow() {
 }
 
 void finishStartup() {
+  // What replacements of a run that was killed left behind.
+  removeLeftoverConfigFile();
+  removeLeftoverStateFiles();
+  removeLeftoverBatteryFiles();
   platform().acceptDroppedFiles();
   switchMode(tvSystem());
   selectSaveSlot(0);

@@ -81,3 +81,9 @@ void saveBatteryRam() {
 void saveBatteryRamOnRequest() {
   if (canSave()) writeBatteryFile(batteryFilePath());
 }
+
+void removeLeftoverBatteryFiles() {
+  removeLeftoverReplacements(executableFolder() + "save/", [](const std::string& name) {
+    return name.size() > 4 && name.ends_with(".sav");
+  });
+}

@@ -8,3 +8,5 @@ void loadBatteryRam();
 void saveBatteryRam();
 // The user's "Save Battery Ram": writes the RAM even over a file that failed to load.
 void saveBatteryRamOnRequest();
+// Temporary files of battery saves that a killed run left in save/.
+void removeLeftoverBatteryFiles();

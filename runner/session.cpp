@@ -17,6 +17,7 @@
 #include "runner/memory_dumps.h"
 #include "runner/picture.h"
 #include "runner/sound_file.h"
+#include "runner/stop_signals.h"
 #include "state/save_slot.h"
 #include "state/save_state.h"
 
@@ -38,12 +39,12 @@ bool loadImageFile(const RunnerOptions& options) {
 // frame, counts them, feeds the pad script and stops after the last one.
 int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
   int done = 0;
-  if (frames <= 0) return 0;
+  if (frames <= 0 || stopSignal() != 0) return 0;
   input.advanceTo(0);
   input.pressKeys(host);
   host.setPumpHandler([&] {
     ++done;
-    if (done >= frames) {
+    if (done >= frames || stopSignal() != 0) {
       machine.running = false;
       return;
     }
@@ -53,6 +54,22 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
   runCommand(cmdRun);
   host.setPumpHandler(nullptr);
   return done;
+}
+
+bool loadStateSlot(int slot) {
+  selectSaveSlot(slot);
+  StateLoad loaded = loadState();
+  if (loaded == StateLoad::missing)
+    std::fprintf(stderr, "orvandine-run: there is no state in slot %d (%s)\n", slot,
+                 stateFilePath().c_str());
+  return loaded == StateLoad::loaded;
+}
+
+bool saveStateSlot(int slot) {
+  selectSaveSlot(slot);
+  if (saveState()) return true;
+  std::fprintf(stderr, "orvandine-run: could not save the state into slot %d\n", slot);
+  return false;
 }
 
 bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResult& result) {
@@ -75,6 +92,19 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResul
   return ok;
 }
 
+// The frames, then what the run leaves behind; a run stopped by a signal leaves nothing.
+void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScript& input,
+                RunResult& result) {
+  auto start = std::chrono::steady_clock::now();
+  result.frames = runGivenFrames(host, options.frames, input);
+  result.milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  result.badOpcode = machine.badOpcodeAddress != -1;
+  if (stopSignal() != 0) return;
+  if (options.saveStateSlot >= 0) result.stateDone = saveStateSlot(options.saveStateSlot);
+  result.outputsWritten = writeOutputs(options, host, result);
+}
+
 }  // namespace
 
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
@@ -94,21 +124,10 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? cmdPal : cmdNtsc);
-    if (options.loadStateSlot >= 0) {
-      selectSaveSlot(options.loadStateSlot);
-      loadState();
-    }
-    auto start = std::chrono::steady_clock::now();
-    result.frames = runGivenFrames(host, options.frames, input);
-    result.milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    result.badOpcode = machine.badOpcodeAddress != -1;
-    if (options.saveStateSlot >= 0) {
-      selectSaveSlot(options.saveStateSlot);
-      saveState();
-    }
-    result.outputsWritten = writeOutputs(options, host, result);
+    result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);
+    if (result.stateDone) runAndSave(options, host, input, result);
   }
+  result.stopSignal = stopSignal();
 
   shutdownSubsystems();
   host.destroyMainWindow();

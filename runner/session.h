@@ -14,6 +14,8 @@ struct RunResult {
   bool badOpcode = false;
   uint32_t crc = 0;
   bool outputsWritten = true;
+  bool stateDone = true;  // --load-state and --save-state, when given, worked
+  int stopSignal = 0;     // the signal that stopped the run early, or 0
 };
 
 // Returns false with `error` set when the run could not be prepared

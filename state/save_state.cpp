@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -147,12 +148,6 @@ uint32_t storedWramLength() {
 bool machineMemoryExists() {
   return memoryAreas.internalRam && memoryAreas.workRam && memoryAreas.nameTables &&
          memoryAreas.chrRam;
-}
-
-std::string slotPath() {
-  char extension[16];
-  std::snprintf(extension, sizeof extension, "ss%d.orv", saveSlot);
-  return sideFilePath("states/", extension);
 }
 
 std::string apuText() {
@@ -301,6 +296,12 @@ void reportWriteError(const std::string& path, int error) {
 
 }  // namespace
 
+std::string stateFilePath() {
+  char extension[16];
+  std::snprintf(extension, sizeof extension, "ss%d.orv", saveSlot);
+  return sideFilePath("states/", extension);
+}
+
 int writeState(std::FILE* file) {
   StateWriter out(file);
   int code = writeSections(out);
@@ -393,7 +394,7 @@ bool saveState() {
     reportError("No filename (Save State Error)");
     return false;
   }
-  std::string path = slotPath();
+  std::string path = stateFilePath();
   if (path.empty()) {
     reportError("Couldn't create/open state file");
     return false;
@@ -429,7 +430,7 @@ StateLoad loadState() {
     reportError("No filename (load State Error)");
     return StateLoad::failed;
   }
-  std::string path = slotPath();
+  std::string path = stateFilePath();
   if (path.empty()) return StateLoad::missing;
   InputFile file(path);
   if (!file) {
@@ -440,4 +441,14 @@ StateLoad loadState() {
   int code = readState(file.get());
   reportStateError(code);
   return code == 0 ? StateLoad::loaded : StateLoad::failed;
+}
+
+void removeLeftoverStateFiles() {
+  removeLeftoverReplacements(executableFolder() + "states/", [](const std::string& name) {
+    // NAME.ssN.orv
+    constexpr size_t tail = sizeof ".ss0.orv" - 1;
+    return name.size() > tail && name.ends_with(".orv") &&
+           name.compare(name.size() - tail, 3, ".ss") == 0 &&
+           std::isdigit(static_cast<unsigned char>(name[name.size() - 5]));
+  });
 }

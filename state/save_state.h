@@ -32,8 +32,12 @@ enum class StateLoad { loaded, missing, failed };
 // Both report what went wrong themselves.
 bool saveState();
 StateLoad loadState();
+// The file of the current slot for the current image.
+std::string stateFilePath();
 int writeState(std::FILE* file);
 // All or nothing: the whole file is read and checked before any of it reaches
 // the machine, so on any error the machine stays exactly as it was.
 int readState(std::FILE* file);
 void reportStateError(int code);
+// Temporary files of state saves that a killed run left in states/.
+void removeLeftoverStateFiles();

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev libpng-dev cc65
   libgtest-dev libbenchmark-dev zlib1g-dev
-  xvfb xauth clang
+  xvfb xauth clang libclang-rt-dev
 )
 
 missing=()

@@ -211,15 +211,10 @@ int writeSections(StateWriter& out) {
     if (!out.put(mapperBytes, sizeof mapperBytes)) return errorMapper;
   }
 
-  const uint32_t sum = out.crc();
-  const uint8_t checksum[checksumSectionBytes] = {checksumMark[0],
-                                                  checksumMark[1],
-                                                  checksumMark[2],
-                                                  checksumMark[3],
-                                                  static_cast<uint8_t>(sum),
-                                                  static_cast<uint8_t>(sum >> 8),
-                                                  static_cast<uint8_t>(sum >> 16),
-                                                  static_cast<uint8_t>(sum >> 24)};
+  uint8_t checksum[checksumSectionBytes];
+  std::memcpy(checksum, checksumMark, sizeof checksumMark);
+  for (int i = 0; i < 4; ++i)
+    checksum[sizeof checksumMark + i] = static_cast<uint8_t>(out.crc() >> (8 * i));
   if (!out.put(checksum, sizeof checksum)) return errorChecksum;
   return 0;
 }
@@ -310,7 +305,7 @@ int writeState(std::FILE* file) {
 
 int readState(std::FILE* file) {
   if (!machineMemoryExists()) return errorRam;
-  // One byte more than a state can hold tells a file that is too long.
+  // A file longer than any state cannot end in its checksum section where it is read.
   const std::vector<uint8_t> bytes = readAtMost(file, largestStateBytes + 1);
   auto loadMapperState = instanceEntry<MapperStateFn>(instanceLoadState);
   auto staged = std::make_unique<StagedState>();

@@ -1,5 +1,11 @@
 #include "tools/tool_window_templates.h"
 
+#include "app/options_dialog.h"
+#include "input/pad_dialog.h"
+#include "ppu/video_options_dialog.h"
+#include "tools/dump_window.h"
+#include "tools/image_information.h"
+
 namespace {
 
 // A tool window whose contents are not built yet: its caption, and OK /
@@ -23,15 +29,10 @@ DialogTemplate plain(int number, const char* caption, int width, int height) {
 DialogTemplate registerInfo() { return plain(107, "Register Info", 200, 150); }
 DialogTemplate nameTableViewer() { return plain(106, "Name Table Viewer", 300, 260); }
 DialogTemplate tileViewer() { return plain(109, "Tile Viewer", 300, 200); }
-DialogTemplate imageInformation() { return plain(101, "Image Information", 200, 160); }
-DialogTemplate dump() { return plain(105, "Dump", 180, 120); }
 DialogTemplate pointers() { return plain(110, "Pointers", 200, 160); }
 DialogTemplate spriteViewer() { return plain(108, "Sprite Viewer", 300, 200); }
 DialogTemplate memorySearch() { return plain(127, "Memory Search", 250, 200); }
 DialogTemplate tileLaunch() { return plain(126, "Tile Launch", 160, 90); }
-DialogTemplate padInput() { return plain(117, "Pad Input", 178, 109); }
-DialogTemplate options() { return plain(124, "Options", 180, 120); }
-DialogTemplate videoOptions() { return plain(119, "Video Options", 200, 80); }
 
 }  // namespace
 
@@ -40,15 +41,15 @@ const std::array<ToolWindowEntry, 12>& toolWindowCreationOrder() {
       {0, registerInfo, hideOnClose},
       {1, nameTableViewer, hideOnClose},
       {2, tileViewer, hideOnClose},
-      {3, imageInformation, hideOnClose},
-      {4, dump, hideOnClose},
+      {3, imageInformationTemplate, imageInformationProc},
+      {4, dumpTemplate, dumpProc},
       {5, pointers, hideOnClose},
       {6, spriteViewer, hideOnClose},
       {7, memorySearch, hideOnClose},
       {8, tileLaunch, hideOnClose},
-      {9, padInput, hideOnClose},
-      {11, videoOptions, hideOnClose},
-      {10, options, hideOnClose},
+      {9, padInputTemplate, padInputProc},
+      {11, videoOptionsTemplate, videoOptionsProc},
+      {10, optionsTemplate, optionsProc},
   }};
   return order;
 }

@@ -104,35 +104,39 @@ void command(Dialog& dialog, const DialogEvent& event) {
 
 }  // namespace
 
+// A pad lying on the table: the cross at the left, Select and Start in the
+// middle, B and A at the right. The boxes are wide enough for the longest key
+// names ("Enter (Numpad)").
 DialogTemplate padInputTemplate() {
   DialogTemplate form;
   form.number = 117;
   form.caption = "Pad Input";
-  form.width = 178;
-  form.height = 109;
-  auto keyBox = [](int id, int x, int y, int width, int height) {
-    return ControlTemplate{id, ControlKind::readOnlyEdit, "", x, y, width, height, false, true};
+  form.width = 364;
+  form.height = 101;
+  auto keyBox = [](int id, int x, int y) {
+    return ControlTemplate{id, ControlKind::readOnlyEdit, "", x, y, 46, 13, false, true};
   };
-  auto caption = [](int id, const char* text, int x, int y, int width) {
-    return ControlTemplate{id, ControlKind::label, text, x, y, width, 8, false, true};
+  auto caption = [](int id, const char* text, int x, int y) {
+    return ControlTemplate{id, ControlKind::label, text, x, y, 46, 8, false, true};
   };
   form.controls = {
-      {okButton, ControlKind::defaultButton, "OK", 121, 88, 50, 14},
-      {cancelButton, ControlKind::button, "Cancel", 7, 88, 50, 14},
-      {modeList, ControlKind::dropDownList, "", 7, 7, 164, 50},
-      keyBox(upBox, 23, 28, 23, 13),
-      keyBox(leftBox, 7, 42, 23, 13),
-      keyBox(rightBox, 40, 41, 23, 13),
-      keyBox(downBox, 23, 55, 23, 13),
-      keyBox(selectBox, 67, 45, 25, 12),
-      keyBox(startBox, 95, 45, 25, 12),
-      keyBox(bBox, 130, 43, 18, 16),
-      keyBox(aBox, 153, 43, 18, 16),
-      caption(selectLabel, "Select", 67, 59, 25),
-      caption(startLabel, "Start", 95, 59, 25),
-      caption(bLabel, "B", 130, 61, 18),
-      caption(aLabel, "A", 153, 61, 18),
-      caption(hintLabel, "Click a box, then press the keys", 60, 27, 111),
+      {modeList, ControlKind::dropDownList, "", 7, 7, 146, 50},
+      {hintLabel, ControlKind::label, "Click a box, then press the keys one after another", 161, 9,
+       196, 8},
+      keyBox(upBox, 55, 28),
+      keyBox(leftBox, 7, 43),
+      keyBox(rightBox, 103, 43),
+      keyBox(downBox, 55, 58),
+      keyBox(selectBox, 157, 43),
+      keyBox(startBox, 207, 43),
+      keyBox(bBox, 261, 43),
+      keyBox(aBox, 311, 43),
+      caption(selectLabel, "Select", 157, 58),
+      caption(startLabel, "Start", 207, 58),
+      caption(bLabel, "B", 261, 58),
+      caption(aLabel, "A", 311, 58),
+      {cancelButton, ControlKind::button, "Cancel", 7, 80, 50, 14},
+      {okButton, ControlKind::defaultButton, "OK", 307, 80, 50, 14},
   };
   return form;
 }

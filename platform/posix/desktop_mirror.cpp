@@ -223,14 +223,18 @@ bool writeWhole(const std::string& path, const std::string& text, std::string& p
 DesktopMirror::DesktopMirror(std::string dataHome, std::string recordPath)
     : dataHome_(std::move(dataHome)), recordPath_(std::move(recordPath)) {}
 
+// Quoted only when the path holds a character the Exec syntax reserves: the
+// simplest launchers take the first word as it stands.
 std::string DesktopMirror::execArgument(const std::string& path) {
-  std::string quoted = "\"";
+  const bool reserved = path.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+  std::string argument = reserved ? "\"" : "";
   for (char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    quoted += c;
-    if (c == '%') quoted += '%';
+    if (c == '"' || c == '`' || c == '$' || c == '\\') argument += '\\';
+    argument += c;
+    if (c == '%') argument += '%';
   }
-  return desktopString(quoted + '"');
+  if (reserved) argument += '"';
+  return desktopString(argument);
 }
 
 std::string DesktopMirror::desktopEntry(const FileTypeAssociation& association) {
@@ -356,4 +360,6 @@ void DesktopMirror::remove() {
   if (!readRecord(recordPath_, home, recorded)) home = dataHome_;
   undo(home, recorded, true);
   unlink(recordPath_.c_str());
+  rmdir(
+      recordPath_.substr(0, recordPath_.find_last_of('/')).c_str());  // when nothing else is in it
 }

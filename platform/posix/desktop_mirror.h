@@ -28,7 +28,7 @@ class DesktopMirror {
   // The files' contents (tests compare them with what the desktop reads).
   static std::string desktopEntry(const FileTypeAssociation& association);
   static std::string mimePackage(const FileTypeAssociation& association);
-  // The Exec line's program: quoted and escaped as desktop entries require.
+  // The Exec line's program, quoted and escaped as desktop entries require.
   static std::string execArgument(const std::string& path);
 
  private:

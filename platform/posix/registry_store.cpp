@@ -1,5 +1,7 @@
 #include "platform/posix/registry_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +18,10 @@ std::string quoted(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string text = "\"";
   for (unsigned char c : bytes) {
-    if (c >= 0x20 && c != 0x7F && c != '"' && c != '\\') {
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += static_cast<char>(c);
+    } else if (c >= 0x20 && c != 0x7F) {
       text += static_cast<char>(c);
     } else {
       text += "\\x";
@@ -46,6 +51,10 @@ bool unquote(const std::string& line, size_t& at, std::string& out) {
     }
     if (c != '\\') {
       out += c;
+      continue;
+    }
+    if (at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\')) {
+      out += line[++at];
       continue;
     }
     if (at + 3 >= line.size() || line[at + 1] != 'x') return false;
@@ -133,7 +142,14 @@ bool RegistryStore::read(Keys& keys) const {
   return true;
 }
 
+// An empty store leaves no file (nor its folder, when nothing else is in it).
 bool RegistryStore::write(const Keys& keys) const {
+  const std::string folder = path_.substr(0, path_.find_last_of('/'));
+  if (keys.empty()) {
+    if (unlink(path_.c_str()) != 0 && errno != ENOENT) return false;
+    rmdir(folder.c_str());
+    return true;
+  }
   std::ostringstream text;
   text << "; HKEY_CLASSES_ROOT as Orvandine keeps it\n";
   for (const auto& [key, values] : keys) {
@@ -145,7 +161,7 @@ bool RegistryStore::write(const Keys& keys) const {
     }
   }
   std::string bytes = text.str();
-  if (!makeFolders(path_.substr(0, path_.find_last_of('/')), 0700)) return false;
+  if (!makeFolders(folder, 0700)) return false;
   ReplacementFile file(path_);
   return file.isOpen() && file.write(bytes.data(), bytes.size()) && file.commit();
 }

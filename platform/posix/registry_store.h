@@ -5,8 +5,9 @@
 // The file holds one line per key, "[name]", followed by one line per value:
 //   @=string:"nes_ext"                       the key's unnamed value
 //   "EditFlags"=binary:"\x00\x00\x00\x00"    a named value
-// Names and data are quoted; '"', '\' and bytes outside the printable range
-// are written as \xNN. Lines that do not read as either form are ignored.
+// Names and data are quoted: '"' and '\' carry a backslash before them, control
+// bytes are written as \xNN. Lines that do not read as either form are
+// ignored.
 #pragma once
 
 #include <map>

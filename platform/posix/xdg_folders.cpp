@@ -36,7 +36,12 @@ bool makeFolders(const std::string& path, unsigned mode, std::vector<std::string
   auto slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), mode, created))
     return false;
-  if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) return errno == EEXIST && isFolder(path);
+  if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) {
+    if (errno != EEXIST) return false;
+    if (isFolder(path)) return true;
+    errno = ENOTDIR;  // a file holds the folder's name
+    return false;
+  }
   if (created) created->push_back(path);
   return true;
 }

@@ -117,7 +117,7 @@ TEST_F(FileAssociationTest, TheDesktopOpensNesFilesWithTheProgram) {
   window->click(associateButton);
   auto entry = readFileBytes(dataHome + "/applications/orvandine.desktop");
   std::string desktop(entry.begin(), entry.end());
-  EXPECT_NE(desktop.find("\nExec=\"" + executable() + "\" %f\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nExec=" + executable() + " %f\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nMimeType=application/x-nes-rom;\n"), std::string::npos) << desktop;
   auto package = readFileBytes(dataHome + "/mime/packages/orvandine.xml");
   std::string types(package.begin(), package.end());
@@ -125,16 +125,16 @@ TEST_F(FileAssociationTest, TheDesktopOpensNesFilesWithTheProgram) {
   EXPECT_NE(types.find("<glob pattern=\"*.nes\"/>"), std::string::npos);
 }
 
-TEST_F(FileAssociationTest, RemovingLeavesTheDataFolderAsItWas) {
+TEST_F(FileAssociationTest, RemovingLeavesTheDataAndConfigurationFoldersAsTheyWere) {
   const auto before = tree(dataHome);
   window->click(associateButton);
   EXPECT_NE(tree(dataHome), before);
   window->click(removeButton);
   EXPECT_EQ(tree(dataHome), before);
-  EXPECT_TRUE(storedKeys().empty());
-  EXPECT_FALSE(fs::exists(configHome + "/orvandine/desktop-association.txt"));
+  EXPECT_TRUE(tree(configHome).empty());
   window->click(removeButton);  // nothing left to remove: nothing happens
   EXPECT_EQ(tree(dataHome), before);
+  EXPECT_TRUE(tree(configHome).empty());
   EXPECT_TRUE(host.boxes().empty());
 }
 
@@ -170,8 +170,8 @@ TEST_F(FileAssociationTest, AnUnwritableDataFolderLeavesTheStoreAsItWas) {
   ASSERT_EQ(host.boxes().size(), 1u);
   EXPECT_EQ(host.boxes()[0].caption, "File Association");
   EXPECT_EQ(host.boxes()[0].owner, 0u);
-  EXPECT_NE(host.boxes()[0].text.find(folder + "/plain-file/share"), std::string::npos)
-      << host.boxes()[0].text;
+  EXPECT_EQ(host.boxes()[0].text, "Could not create the folder " + folder +
+                                      "/plain-file/share/applications: Not a directory");
   EXPECT_EQ(readFileBytes(storePath()), store);
 }
 

@@ -39,18 +39,19 @@ class DesktopMirrorTest : public ::testing::Test {
   std::string folder;
 };
 
-TEST(DesktopEntry, ExecNamesTheProgramQuotedAndEscaped) {
+TEST(DesktopEntry, ExecNamesTheProgramQuotedWhereItMustBeAndEscaped) {
   struct Case {
     const char* path;
     const char* exec;  // as the desktop entry holds it
   };
   const Case cases[] = {
-      {"/usr/bin/orvandine", R"("/usr/bin/orvandine")"},
+      {"/usr/bin/orvandine", "/usr/bin/orvandine"},
       {"/opt/my games/orvandine", R"("/opt/my games/orvandine")"},
       {"/a/$HOME/`x`/orvandine", R"("/a/\\$HOME/\\`x\\`/orvandine")"},
       {"/a/b\"c/orvandine", R"("/a/b\\"c/orvandine")"},
       {"/a/b\\c/orvandine", R"("/a/b\\\\c/orvandine")"},
-      {"/a/100%/orvandine", R"("/a/100%%/orvandine")"},
+      {"/a/100%/orvandine", "/a/100%%/orvandine"},
+      {"/a/it's (U)/orvandine", R"("/a/it's (U)/orvandine")"},
   };
   for (const Case& c : cases) EXPECT_EQ(DesktopMirror::execArgument(c.path), c.exec) << c.path;
 }

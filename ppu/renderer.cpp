@@ -28,6 +28,16 @@ constexpr std::array<uint8_t, 128> attributeShift = [] {
 
 uint8_t bitReverse[256];
 
+// Each bit b of a byte moved to bit 2b: two pattern planes interleave into
+// the 2-bit values of a row's pixels, pixel k at bits 2 (7 - k).
+constexpr std::array<uint16_t, 256> bitPairs = [] {
+  std::array<uint16_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned b = 0; b < 8; ++b)
+      table[bits] |= static_cast<uint16_t>(((bits >> b) & 1) << (2 * b));
+  return table;
+}();
+
 // Stands in for the frame while it cannot be locked, so that the line's
 // scroll, flags and fetch reports still happen.
 uint32_t scratchRow32[256];
@@ -79,33 +89,63 @@ inline unsigned pixelValue(unsigned low, unsigned high, unsigned bit) {
   return (((high >> bit) & 1) << 1) | ((low >> bit) & 1);
 }
 
-// Sprites from the last listed to the first, so the lowest number ends on top.
-// In the behind order each drawn pixel also marks its stream position
-// (screen X + fineX) in the front or the behind bit row.
-template <typename Pixel, bool Behind>
+// The pixels of a listed sprite that can show: opaque, not clipped at the
+// left, not past the right edge. Bit 7 is the pixel at the sprite's X.
+unsigned drawnPixels(const uint8_t* sprite, PatternRow pattern) {
+  unsigned x = sprite[3];
+  unsigned drawn = pattern.low | pattern.high;
+  if (!(ppu.mask & 0x04) && x < 8) drawn &= 0xFFu >> (8 - x);
+  if (x > 248) drawn &= ~(0xFFu >> (256 - x)) & 0xFF;
+  return drawn;
+}
+
+// The eight bits of a stream bit row (bit 7 of each byte leftmost) that start
+// at stream position `position`.
+inline unsigned streamBits(const uint8_t* bits, unsigned position) {
+  unsigned pair = bits[position >> 3] << 8 | bits[(position >> 3) + 1];
+  return (pair >> (8 - (position & 7))) & 0xFF;
+}
+
+// Sprites from the last listed to the first, so the lowest number ends on
+// top. Where `covered` is given (the behind order), a sprite pixel whose
+// stream position (screen X + fineX) has its bit set there stays hidden
+// under the background.
+template <typename Pixel>
 void drawSprites(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites,
-                 int line, uint8_t* frontRow, uint8_t* behindRow) {
+                 const PatternRow* patterns, const uint8_t* covered) {
   for (int i = sprites.count - 1; i >= 0; --i) {
     const uint8_t* sprite = ppu.spriteRam + sprites.offsets[i];
-    PatternRow pattern = spriteRow(sprite, line);
+    PatternRow pattern = patterns[i];
+    unsigned drawn = drawnPixels(sprite, pattern);
     unsigned x = sprite[3];
-    unsigned drawn = pattern.low | pattern.high;
-    if (!(ppu.mask & 0x04) && x < 8) drawn &= 0xFFu >> (8 - x);
-    if (x > 248) drawn &= ~(0xFFu >> (256 - x)) & 0xFF;
+    if (covered) drawn &= ~streamBits(covered, x + ppu.fineX);
     if (!drawn) continue;
     const Pixel* spriteColours = colours.palette + 0x10 + (sprite[2] & 3) * 4;
+    unsigned values = bitPairs[pattern.low] | bitPairs[pattern.high] << 1;
     for (unsigned k = 0; k < 8; ++k) {
       unsigned bit = 7 - k;
-      if ((drawn >> bit) & 1)
-        row[x + k] = spriteColours[pixelValue(pattern.low, pattern.high, bit)];
-    }
-    if constexpr (Behind) {
-      unsigned position = x + ppu.fineX;
-      uint8_t* bits = (sprite[2] & 0x20) ? behindRow : frontRow;
-      bits[position >> 3] |= static_cast<uint8_t>(drawn >> (position & 7));
-      bits[(position >> 3) + 1] |= static_cast<uint8_t>(drawn << (8 - (position & 7)));
+      if ((drawn >> bit) & 1) row[x + k] = spriteColours[(values >> (2 * bit)) & 3];
     }
   }
+}
+
+// Behind order: where the background is opaque it covers sprite pixels,
+// except where a front sprite is and no behind-background sprite is (a
+// behind sprite lets the background cover whatever front sprite lies there
+// too). Clears those exceptions from the opaque stream pixels in `covered`.
+void uncoverFrontSprites(const LineSprites& sprites, const PatternRow* patterns, uint8_t* covered) {
+  // 264 stream pixels and a byte of spill, bit 7 leftmost.
+  uint8_t front[34] = {};
+  uint8_t behind[34] = {};
+  for (int i = 0; i < sprites.count; ++i) {
+    const uint8_t* sprite = ppu.spriteRam + sprites.offsets[i];
+    unsigned drawn = drawnPixels(sprite, patterns[i]);
+    unsigned position = sprite[3] + ppu.fineX;
+    uint8_t* bits = (sprite[2] & 0x20) ? behind : front;
+    bits[position >> 3] |= static_cast<uint8_t>(drawn >> (position & 7));
+    bits[(position >> 3) + 1] |= static_cast<uint8_t>(drawn << (8 - (position & 7)));
+  }
+  for (int i = 0; i < 34; ++i) covered[i] &= static_cast<uint8_t>(~(front[i] & ~behind[i]));
 }
 
 // Where the walk starts and what it covers: tiles 0 to `last` of the
@@ -199,24 +239,29 @@ inline void copyFew(Pixel* to, const Pixel* from, int count) {
 // Plain order: every pixel of the walk, value 0 as the backdrop. Tiles are
 // numbered by their place in the stream (screen X + fineX) / 8; the first
 // drawn one starts at its pixel fineX, the one at 256 + fineX ends the line.
-template <typename Pixel>
-struct PlainTiles {
+template <typename Pixel, bool RecordOpaque>
+struct BackgroundTiles {
   using Quad = typename LineColours<Pixel>::Quad;
 
   Pixel* row;
   const LineColours<Pixel>& colours;
   const WalkPlan& plan;
+  uint8_t* opaque;  // the opaque pixels of each stream tile, when recorded
 
   Pixel* at(int index) const { return row + index * 8 - plan.fineX; }
   void tile(int index, BackgroundTile tile) const {
-    if (index == plan.firstDrawn && plan.fineX)
+    if (index == plan.firstDrawn && plan.fineX) {
       part(index, tile, plan.fineX, 8);
-    else if (index == 32)
+    } else if (index == 32) {
       part(index, tile, 0, plan.fineX);
-    else
+    } else {
+      if constexpr (RecordOpaque) opaque[index] = tile.low | tile.high;
       colours.putTile(at(index), tile.attribute, tile.low, tile.high);
+    }
   }
+  // Pixels `first` to `end` - 1 of a tile.
   void part(int index, BackgroundTile tile, int first, int end) const {
+    if constexpr (RecordOpaque) opaque[index] = tile.low | tile.high;
     Pixel pixels[8];
     colours.putTile(pixels, tile.attribute, tile.low, tile.high);
     copyFew(at(index) + first, pixels + first, end - first);
@@ -228,8 +273,10 @@ struct PlainTiles {
            const Patterns& patterns) const {
     Pixel* out = at(index);
     const uint8_t* names = row.names;
+    uint8_t* opaqueTiles = opaque + index;
     auto put = [&](unsigned column, const Quad* set) {
       const uint8_t* pattern = patterns.row(names[column]);
+      if constexpr (RecordOpaque) *opaqueTiles++ = pattern[0] | pattern[8];
       LineColours<Pixel>::putTile(out, set,
                                   LineColours<Pixel>::quadOffsets(pattern[0], pattern[8]));
       out += 8;
@@ -249,38 +296,6 @@ struct PlainTiles {
   }
 };
 
-// Behind order: only the opaque pixels that no front sprite covers.
-template <typename Pixel>
-struct BehindTiles {
-  Pixel* row;
-  const LineColours<Pixel>& colours;
-  const WalkPlan& plan;
-  const uint8_t* frontRow;
-
-  void tile(int index, BackgroundTile tile) const {
-    unsigned shown = (tile.low | tile.high) & ~frontRow[index];
-    if (index == plan.firstDrawn) shown &= 0xFFu >> plan.fineX;
-    if (index == 32) shown &= ~(0xFFu >> plan.fineX);
-    if (!shown) return;
-    Pixel* out = row + index * 8 - plan.fineX;
-    if (shown == 0xFF) {
-      colours.putTile(out, tile.attribute, tile.low, tile.high);
-      return;
-    }
-    const Pixel* set = colours.background[tile.attribute];
-    for (int k = 0; k < 8; ++k)
-      if ((shown >> (7 - k)) & 1) out[k] = set[pixelValue(tile.low, tile.high, 7 - k)];
-  }
-  template <class Patterns>
-  void run(int index, const TileRow& row, unsigned column, unsigned end,
-           const Patterns& patterns) const {
-    for (; column < end; ++column, ++index) {
-      const uint8_t* pattern = patterns.row(row.names[column]);
-      tile(index, BackgroundTile{pattern[0], pattern[8], row.attribute(column)});
-    }
-  }
-};
-
 // Without a fetch hook nothing changes the pages during the line: the
 // partial first and last tiles are drawn apart, the whole ones in runs
 // through the line's row of the start name table and of the one beside it.
@@ -294,15 +309,15 @@ void quietWalk(const Tiles& tiles, const WalkPlan& plan, const Patterns& pattern
   int from = plan.firstDrawn;
   int to = plan.last;
   if (plan.fineX) {
-    for (int index : {from, to}) {
+    auto edge = [&](int index, int first, int end) {
       unsigned column = startColumn + static_cast<unsigned>(index);
       const TileRow& row = rows[(column >> 5) & 1];
       column &= 31;
       const uint8_t* pattern = patterns.row(row.names[column]);
-      tiles.tile(index, BackgroundTile{pattern[0], pattern[8], row.attribute(column)});
-    }
-    ++from;
-    --to;
+      tiles.part(index, BackgroundTile{pattern[0], pattern[8], row.attribute(column)}, first, end);
+    };
+    edge(from++, plan.fineX, 8);
+    edge(to--, 0, plan.fineX);
   }
   while (from <= to) {
     unsigned column = startColumn + static_cast<unsigned>(from);
@@ -368,42 +383,52 @@ void rightClip(Pixel* row, Pixel backdrop) {
   if (clipRight8 && !(ppu.mask & 0x02)) fill(row, 248, 256, backdrop);
 }
 
-template <typename Pixel>
-void drawPlain(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites, int line,
-               MapperFetchHook hook) {
+// The background of the line, or the backdrop when it is disabled. With
+// RecordOpaque, the opaque pixels that were drawn go to `opaque` by stream
+// position.
+template <typename Pixel, bool RecordOpaque>
+void drawBackground(Pixel* row, const LineColours<Pixel>& colours, MapperFetchHook hook,
+                    uint8_t* opaque) {
   Pixel backdrop = colours.palette[0];
-  if (hook) reportSpriteFetches(sprites, hook);
-  if (ppu.mask & 0x08) {
-    if (!(ppu.mask & 0x02)) fill(row, 0, 8, backdrop);
-    WalkPlan plan = planWalk();
-    walkBackground(PlainTiles<Pixel>{row, colours, plan}, plan, hook);
-  } else {
+  if (!(ppu.mask & 0x08)) {
     fill(row, 0, 256, backdrop);
     ppu.vramAddress ^= 0x0400;
+    return;
   }
-  drawSprites<Pixel, false>(row, colours, sprites, line, nullptr, nullptr);
-  rightClip(row, backdrop);
+  if (!(ppu.mask & 0x02)) fill(row, 0, 8, backdrop);
+  WalkPlan plan = planWalk();
+  walkBackground(BackgroundTiles<Pixel, RecordOpaque>{row, colours, plan, opaque}, plan, hook);
+  if constexpr (RecordOpaque) {
+    opaque[plan.firstDrawn] &= static_cast<uint8_t>(0xFFu >> plan.fineX);
+    if (plan.firstDrawn) opaque[0] = 0;
+  }
 }
 
+void readSpritePatterns(const LineSprites& sprites, int line, PatternRow* patterns) {
+  for (int i = 0; i < sprites.count; ++i)
+    patterns[i] = spriteRow(ppu.spriteRam + sprites.offsets[i], line);
+}
+
+// Sprite fetches are reported first. In the behind order the sprites'
+// pattern rows are read before the background walk, in the plain order
+// after it; a bank switch in the fetch hook affects what follows it.
 template <typename Pixel>
-void drawBehind(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites, int line,
-                MapperFetchHook hook) {
-  // 264 stream pixels and a byte of spill, bit 7 leftmost.
-  uint8_t frontRow[34] = {};
-  uint8_t behindRow[34] = {};
-  Pixel backdrop = colours.palette[0];
-  fill(row, 0, 256, backdrop);
+inline void drawLine(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites,
+                     int line, MapperFetchHook hook) {
   if (hook) reportSpriteFetches(sprites, hook);
-  drawSprites<Pixel, true>(row, colours, sprites, line, frontRow, behindRow);
-  // Wherever a behind-background sprite pixel lies, the background may cover.
-  for (int i = 0; i < 34; ++i) frontRow[i] &= static_cast<uint8_t>(~behindRow[i]);
-  if (ppu.mask & 0x08) {
-    WalkPlan plan = planWalk();
-    walkBackground(BehindTiles<Pixel>{row, colours, plan, frontRow}, plan, hook);
+  PatternRow patterns[8];
+  if (sprites.behind) {
+    readSpritePatterns(sprites, line, patterns);
+    uint8_t covered[34] = {};
+    drawBackground<Pixel, true>(row, colours, hook, covered);
+    uncoverFrontSprites(sprites, patterns, covered);
+    drawSprites(row, colours, sprites, patterns, covered);
   } else {
-    ppu.vramAddress ^= 0x0400;
+    drawBackground<Pixel, false>(row, colours, hook, nullptr);
+    readSpritePatterns(sprites, line, patterns);
+    drawSprites(row, colours, sprites, patterns, nullptr);
   }
-  rightClip(row, backdrop);
+  rightClip(row, colours.palette[0]);
 }
 
 // Background pattern bits (low OR high) of the tile `column` tiles right of
@@ -451,10 +476,7 @@ void renderLineIn(Pixel* row, const Pixel* table, ColourCache<Pixel>& colourCach
   MapperFetchHook hook = instanceEntry<MapperFetchHook>(instanceFetchHook);
   const LineColours<Pixel>& colours = colourCache.colours(table);
   uint16_t start = ppu.vramAddress;
-  if (sprites.behind)
-    drawBehind(row, colours, sprites, line, hook);
-  else
-    drawPlain(row, colours, sprites, line, hook);
+  drawLine(row, colours, sprites, line, hook);
   if (sprites.count && sprites.offsets[0] == 0 && !ppu.spriteZeroHit) spriteZeroTest(line, start);
 }
 

@@ -101,7 +101,8 @@ void irqChanged(ApuState& state) {
 // left out while the channels were quiet are made up first.
 void catchUp(ApuState& state, int32_t end) {
   if (state.quietRuns) {
-    state.noise.clockQuietRuns(state.quietRuns);
+    // A run up to where the left-out runs ended stands for the last of them.
+    state.noise.clockQuietRuns(end == state.quietEnd ? state.quietRuns - 1 : state.quietRuns);
     state.quietRuns = 0;
   }
   if (end == state.lastTime) return;

@@ -482,18 +482,19 @@ inline void impliedOperation() {
 // ---- one instruction ----
 
 template <class Log>
-void executeUndefined(uint16_t start, const uint8_t*) {
+unsigned executeUndefined(uint16_t start, const uint8_t*) {
   CpuRegisters& r = machine.cpu;
   if constexpr (Log::logging) Log::markInstruction(start, 0, false);
   machine.badOpcodeAddress = start;
   r.pc = static_cast<uint16_t>(start + 1);
   machine.cycleCount += 2;
+  return r.pc;
 }
 
 // `start` is the instruction's address (pc), `code` its bytes as the page
 // tables show them: the opcode and the operand bytes that follow.
 template <class Log, int opcode>
-void execute(uint16_t start, const uint8_t* code) {
+unsigned execute(uint16_t start, const uint8_t* code) {
   constexpr OpcodeInfo info = opcodeTable[opcode];
   constexpr Op op = info.op;
   constexpr Mode mode = info.mode;
@@ -641,9 +642,10 @@ void execute(uint16_t start, const uint8_t* code) {
     r.pc = next;
     impliedOperation<op>();
   }
+  return r.pc;
 }
 
-using Handler = void (*)(uint16_t start, const uint8_t* code);
+using Handler = unsigned (*)(uint16_t start, const uint8_t* code);
 
 // The undefined opcodes share one handler.
 template <class Log, int opcode>
@@ -686,10 +688,10 @@ inline void runUntilTarget(uint32_t cycles) {
   // Nothing an instruction does moves the target.
   const uint32_t target = machine.cycleTarget += cycles;
   uint8_t spare[3];
+  unsigned pc = machine.cpu.pc;
   while (machine.cycleCount < target) {
-    const unsigned pc = machine.cpu.pc;
     const uint8_t* code = instructionBytes(pc, spare);
-    dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
+    pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
   }
 }
 

@@ -571,7 +571,6 @@ unsigned execute(uint16_t start, const uint8_t* code) {
     r.pc = next;
     r.a = modify<op>(r.a);
   } else if constexpr (isBranch(op)) {
-    r.pc = next;
     if (branchCondition<op>()) {
       const uint16_t target = static_cast<uint16_t>(next + static_cast<int8_t>(code[1]));
       machine.effectiveAddress = target;
@@ -580,6 +579,7 @@ unsigned execute(uint16_t start, const uint8_t* code) {
       if constexpr (Log::logging) Log::markTarget(target, branchTarget);
     } else {
       machine.cycleCount += 2;
+      r.pc = next;
     }
   } else if constexpr (op == Op::jmp) {
     machine.cycleCount += cycles;

@@ -85,10 +85,6 @@ void reportSpriteFetches(const LineSprites& sprites, MapperFetchHook hook) {
   }
 }
 
-inline unsigned pixelValue(unsigned low, unsigned high, unsigned bit) {
-  return (((high >> bit) & 1) << 1) | ((low >> bit) & 1);
-}
-
 // The pixels of a listed sprite that can show: opaque, not clipped at the
 // left, not past the right edge. Bit 7 is the pixel at the sprite's X.
 unsigned drawnPixels(const uint8_t* sprite, PatternRow pattern) {
@@ -236,9 +232,10 @@ inline void copyFew(Pixel* to, const Pixel* from, int count) {
   }
 }
 
-// Plain order: every pixel of the walk, value 0 as the backdrop. Tiles are
-// numbered by their place in the stream (screen X + fineX) / 8; the first
-// drawn one starts at its pixel fineX, the one at 256 + fineX ends the line.
+// The background's pixels go into the row whole, value 0 as the backdrop.
+// Tiles are numbered by their place in the stream (screen X + fineX) / 8; the
+// first drawn one starts at its pixel fineX, the one at 256 + fineX ends the
+// line. With RecordOpaque each tile's opaque pixels also go to `opaque`.
 template <typename Pixel, bool RecordOpaque>
 struct BackgroundTiles {
   using Quad = typename LineColours<Pixel>::Quad;

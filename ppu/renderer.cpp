@@ -480,6 +480,9 @@ void renderLineIn(Pixel* row, const Pixel* table, ColourCache<Pixel>& colourCach
 }  // namespace
 
 void buildRendererTables() {
+  colourCache32.forget();
+  colourCache16.forget();
+  spriteTable.forget();
   for (int i = 0; i < 960; ++i)
     attributeIndex[i] = static_cast<uint8_t>(((i >> 7) << 3) | ((i & 0x1F) >> 2));
   for (int b = 0; b < 256; ++b) {
@@ -491,6 +494,7 @@ void buildRendererTables() {
 
 void renderLine(int line, void* rowBase, int pitch) {
   if (static_cast<unsigned>(line) >= 240) return;
+  // A depth change rebuilds the colour table in place, between frames.
   if (line == 0) {
     colourCache32.recheck();
     colourCache16.recheck();

@@ -63,6 +63,8 @@ class ColourCache {
   // Makes the next line look at the colour table's contents again: they
   // change between frames, possibly at the same address.
   void recheck() { recheck_ = true; }
+  // Makes the next line build the colours afresh.
+  void forget() { table_ = nullptr; }
 
  private:
   static constexpr uint8_t maskBits = 0xE1;  // emphasis and grey

@@ -28,6 +28,8 @@ class SpriteTable {
       evaluate(height);
     return lines_[line];
   }
+  // Makes the next line evaluate the sprites afresh.
+  void forget() { height_ = 0; }
 
  private:
   void evaluate(unsigned height);

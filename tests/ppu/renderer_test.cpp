@@ -321,6 +321,18 @@ TEST_F(RendererTest, MemoryAndRegistersReplacedBetweenTwoDrawsOfALineShow) {
   EXPECT_EQ(at(44, 100), table32[(2 << 6) | (ppu.paletteRam[0x11] & 0x30)]);
 }
 
+// A depth change rebuilds the colour table in place between frames; the next
+// frame's first line shows the new colours.
+TEST_F(RendererTest, ColourTableRebuiltInPlaceShowsFromTheNextFrame) {
+  ppu.mask = 0x08;
+  render(0);
+  EXPECT_EQ(at(0, 100), colour(0));
+  for (uint32_t& entry : table32) entry ^= 0x00FF0000u;
+  render(0);
+  EXPECT_EQ(at(0, 100), colour(0));
+  EXPECT_EQ(at(0, 100) & 0x00FF0000u, 0x005F0000u);
+}
+
 TEST_F(RendererTest, TallSpritesTakeTheirHalfFromTheTileAndFlipAcrossBothTiles) {
   hideAllSprites();
   ppu.control = 0x20;  // 8x16: the tile number's bit 0 picks the half, not bit 3

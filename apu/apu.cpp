@@ -97,6 +97,8 @@ void irqChanged(ApuState& state) {
   if (next != state.earliestIrq) state.earliestIrq = next;
 }
 
+namespace {
+
 // Every channel up to `end`, with the frame-counter steps on the way. Runs
 // left out while the channels were quiet are made up first.
 void catchUp(ApuState& state, int32_t end) {
@@ -114,6 +116,8 @@ void catchUp(ApuState& state, int32_t end) {
     frameCounterStep(state, t);
   }
 }
+
+}  // namespace
 
 void apuRunUntil(int32_t end) { catchUp(apuState, end); }
 

@@ -230,7 +230,7 @@ struct ApuState {
   // False after a register write, a frame-counter step, a reset or a state
   // load changed a channel; true again once every channel ran after it.
   bool settled = false;
-  // Runs left out while only time moved (see apuRunUntil), the last up to quietEnd.
+  // Runs left out while only time moved (see apuAdvanceTo), the last up to quietEnd.
   int32_t quietRuns = 0;
   int32_t quietEnd = 0;
   StepSynth pulseSynth{12};

@@ -63,6 +63,7 @@ class StepSynth {
     addTaps<8>(out, row, u, d);
     if (width == 12) addTaps<4>(out + 8, row + 8, u, d);
   }
+
   int32_t width;
   int32_t resolution = 32;
   double trebleDb = 0;

@@ -492,7 +492,8 @@ unsigned executeUndefined(uint16_t start, const uint8_t*) {
 }
 
 // `start` is the instruction's address (pc), `code` its bytes as the page
-// tables show them: the opcode and the operand bytes that follow.
+// tables show them: the opcode and the operand bytes that follow. Returns
+// the pc the instruction left, after any interrupt its bus access took.
 template <class Log, int opcode>
 unsigned execute(uint16_t start, const uint8_t* code) {
   constexpr OpcodeInfo info = opcodeTable[opcode];

@@ -1,41 +1,48 @@
-// Whole frames of an image, as orvandine-run runs them: the real start-up on
-// the headless platform, the image loaded as the Open command loads it, then
-// the Run command unthrottled. Reports frames per second ("fps").
+// Whole frames of an image, as orvandine-run runs them: the machine's start-up
+// on the headless platform, the image loaded as the Open command loads it,
+// then frames unthrottled. Reports frames per second ("fps").
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 
-#include "app/config_file.h"
-#include "app/main_window.h"
-#include "app/menu_table.h"
-#include "app/shell.h"
-#include "app/startup.h"
 #include "cart/image.h"
+#include "cart/image_path.h"
+#include "core/frame_scheduler.h"
 #include "core/machine_state.h"
+#include "core/startup_sequence.h"
+#include "core/tv_system.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
 
 constexpr int framesPerRun = 60;
-constexpr int runCommandNumber = 40003;
 
-// Started once and never destroyed: the machine's memory blocks are
-// released through the platform when the process exits.
-HeadlessPlatform* startedHost() {
-  static HeadlessPlatform* host = [] {
-    auto* platform = new HeadlessPlatform;
-    installPlatform(platform);
-    applyDefaultSettings();
-    if (!platform->createMainWindow("Orvandine", Rect{150, 150, 406, 390}, mainMenu(),
-                                    acceleratorTable(), mainWindowProc) ||
-        initSubsystems() != 0)
-      return static_cast<HeadlessPlatform*>(nullptr);
-    platform->showMainWindow();
-    finishStartup();
-    return platform;
+// The pump at the end of every frame counts it and ends a run of framesPerRun.
+class FrameCounter : public FrontEnd {
+ public:
+  BoxResult showBox(const std::string&, BoxKind kind) override {
+    return kind == BoxKind::ok ? BoxResult::ok : BoxResult::no;
+  }
+  void pumpMessages() override {
+    if (++frames % framesPerRun == 0) machine.running = false;
+  }
+  int64_t frames = 0;
+};
+
+FrameCounter counter;
+
+// Started once and never shut down, as the runner's machine stays up for its run.
+bool startedMachine() {
+  static bool started = [] {
+    installPlatform(new HeadlessPlatform);
+    installProgram(ProgramParts{.frontEnd = &counter});
+    if (!createMainWindow() || initSubsystems() != startupDone) return false;
+    platform().showMainWindow();
+    switchMode(tvSystem());
+    return true;
   }();
-  return host;
+  return started;
 }
 
 void wholeFrames(benchmark::State& state, const std::string& image) {
@@ -43,8 +50,7 @@ void wholeFrames(benchmark::State& state, const std::string& image) {
     state.SkipWithError(("no image " + image).c_str());
     return;
   }
-  HeadlessPlatform* host = startedHost();
-  if (!host) {
+  if (!startedMachine()) {
     state.SkipWithError("the headless start-up failed");
     return;
   }
@@ -54,14 +60,13 @@ void wholeFrames(benchmark::State& state, const std::string& image) {
     state.SkipWithError(("could not load " + image).c_str());
     return;
   }
-  int64_t frames = 0;
-  host->setPumpHandler([&frames] {
-    if (++frames % framesPerRun == 0) machine.running = false;
-  });
-  for (auto _ : state) runCommand(runCommandNumber);
-  host->setPumpHandler(nullptr);
+  const int64_t first = counter.frames;
+  for (auto _ : state) {
+    machine.running = true;
+    runFrames();
+  }
   state.counters["fps"] =
-      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(counter.frames - first), benchmark::Counter::kIsRate);
 }
 
 const std::string binFolder = ORVANDINE_BIN_DIR;

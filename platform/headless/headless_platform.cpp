@@ -201,11 +201,11 @@ class HeadlessSoundDevice : public SoundDevice {
 
  private:
   void record(const uint8_t* part, uint32_t bytes) {
-    for (uint32_t i = 0; part && i + 1 < bytes; i += 2) {
-      int16_t sample;
-      std::memcpy(&sample, part + i, 2);
-      owner_.samples_.push_back(sample);
-    }
+    if (!part || !owner_.keepSamples_) return;
+    const size_t count = bytes / 2;
+    const size_t end = owner_.samples_.size();
+    owner_.samples_.resize(end + count);
+    std::memcpy(owner_.samples_.data() + end, part, count * 2);
   }
   HeadlessPlatform& owner_;
 };

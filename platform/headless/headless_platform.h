@@ -138,6 +138,8 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<uint8_t>& framePixels() const { return frame_; }
   int framePitch() const { return framePitch_; }
   const std::vector<int16_t>& writtenSamples() const { return samples_; }
+  // Whether played samples are kept for writtenSamples (they are by default).
+  void keepSamples(bool keep) { keepSamples_ = keep; }
   const std::vector<uint8_t>& soundRing() const { return ring_.bytes(); }
   bool soundPlaying() const { return soundPlaying_; }
   std::vector<HeadlessDialog*> dialogs() const;
@@ -252,6 +254,7 @@ class HeadlessPlatform : public PosixPlatform {
 
   SoundRing ring_;
   std::vector<int16_t> samples_;
+  bool keepSamples_ = true;
   bool soundPlaying_ = false;
 
   uint32_t clock_ = 1000;

@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "app/main_window.h"
+#include "tools/live_refresh.h"
 
 bool openAtStart = false;
 Dialog* toolWindows[toolWindowCount] = {};
@@ -12,11 +13,15 @@ BoxResult ShellFrontEnd::showBox(const std::string& text, BoxKind kind) {
   return platform().messageBox(mainWindow(), text, "Orvandine", kind);
 }
 
-void ShellFrontEnd::pumpMessages() { platform().pumpPending(); }
+void ShellFrontEnd::pumpMessages() {
+  refreshLiveViewers();
+  platform().pumpPending();
+}
 
 void resetShellRecords() {
   openAtStart = false;
   for (Dialog*& window : toolWindows) window = nullptr;
   savedRunning = false;
   runInBackground = false;
+  resetLiveRefresh();
 }

@@ -1,5 +1,11 @@
 #include "tools/tool_window_templates.h"
 
+#include "tools/bank_pointers_view.h"
+#include "tools/name_table_viewer.h"
+#include "tools/register_view.h"
+#include "tools/sprite_viewer.h"
+#include "tools/tile_viewer.h"
+
 namespace {
 
 // A tool window whose contents are not built yet: its caption, and OK /
@@ -20,13 +26,8 @@ DialogTemplate plain(int number, const char* caption, int width, int height) {
   return result;
 }
 
-DialogTemplate registerInfo() { return plain(107, "Register Info", 200, 150); }
-DialogTemplate nameTableViewer() { return plain(106, "Name Table Viewer", 300, 260); }
-DialogTemplate tileViewer() { return plain(109, "Tile Viewer", 300, 200); }
 DialogTemplate imageInformation() { return plain(101, "Image Information", 200, 160); }
 DialogTemplate dump() { return plain(105, "Dump", 180, 120); }
-DialogTemplate pointers() { return plain(110, "Pointers", 200, 160); }
-DialogTemplate spriteViewer() { return plain(108, "Sprite Viewer", 300, 200); }
 DialogTemplate memorySearch() { return plain(127, "Memory Search", 250, 200); }
 DialogTemplate tileLaunch() { return plain(126, "Tile Launch", 160, 90); }
 DialogTemplate padInput() { return plain(117, "Pad Input", 178, 109); }
@@ -37,13 +38,13 @@ DialogTemplate videoOptions() { return plain(119, "Video Options", 200, 80); }
 
 const std::array<ToolWindowEntry, 12>& toolWindowCreationOrder() {
   static const std::array<ToolWindowEntry, 12> order = {{
-      {0, registerInfo, hideOnClose},
-      {1, nameTableViewer, hideOnClose},
-      {2, tileViewer, hideOnClose},
+      {0, registerViewTemplate, registerViewProc},
+      {1, nameTableViewerTemplate, nameTableViewerProc},
+      {2, tileViewerTemplate, tileViewerProc},
       {3, imageInformation, hideOnClose},
       {4, dump, hideOnClose},
-      {5, pointers, hideOnClose},
-      {6, spriteViewer, hideOnClose},
+      {5, bankPointersTemplate, bankPointersProc},
+      {6, spriteViewerTemplate, spriteViewerProc},
       {7, memorySearch, hideOnClose},
       {8, tileLaunch, hideOnClose},
       {9, padInput, hideOnClose},

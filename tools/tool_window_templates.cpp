@@ -1,7 +1,12 @@
 #include "tools/tool_window_templates.h"
 
+#include "tools/bank_pointers_view.h"
 #include "tools/memory_search.h"
+#include "tools/name_table_viewer.h"
+#include "tools/register_view.h"
+#include "tools/sprite_viewer.h"
 #include "tools/tile_launch.h"
+#include "tools/tile_viewer.h"
 
 namespace {
 
@@ -23,13 +28,8 @@ DialogTemplate plain(int number, const char* caption, int width, int height) {
   return result;
 }
 
-DialogTemplate registerInfo() { return plain(107, "Register Info", 200, 150); }
-DialogTemplate nameTableViewer() { return plain(106, "Name Table Viewer", 300, 260); }
-DialogTemplate tileViewer() { return plain(109, "Tile Viewer", 300, 200); }
 DialogTemplate imageInformation() { return plain(101, "Image Information", 200, 160); }
 DialogTemplate dump() { return plain(105, "Dump", 180, 120); }
-DialogTemplate pointers() { return plain(110, "Pointers", 200, 160); }
-DialogTemplate spriteViewer() { return plain(108, "Sprite Viewer", 300, 200); }
 DialogTemplate padInput() { return plain(117, "Pad Input", 178, 109); }
 DialogTemplate options() { return plain(124, "Options", 180, 120); }
 DialogTemplate videoOptions() { return plain(119, "Video Options", 200, 80); }
@@ -38,13 +38,13 @@ DialogTemplate videoOptions() { return plain(119, "Video Options", 200, 80); }
 
 const std::array<ToolWindowEntry, 12>& toolWindowCreationOrder() {
   static const std::array<ToolWindowEntry, 12> order = {{
-      {0, registerInfo, hideOnClose},
-      {1, nameTableViewer, hideOnClose},
-      {2, tileViewer, hideOnClose},
+      {0, registerViewTemplate, registerViewProc},
+      {1, nameTableViewerTemplate, nameTableViewerProc},
+      {2, tileViewerTemplate, tileViewerProc},
       {3, imageInformation, hideOnClose},
       {4, dump, hideOnClose},
-      {5, pointers, hideOnClose},
-      {6, spriteViewer, hideOnClose},
+      {5, bankPointersTemplate, bankPointersProc},
+      {6, spriteViewerTemplate, spriteViewerProc},
       {7, memorySearchTemplate, memorySearchProc},
       {8, tileLaunchTemplate, tileLaunchProc},
       {9, padInput, hideOnClose},

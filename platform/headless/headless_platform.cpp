@@ -18,11 +18,12 @@ constexpr int captionAndMenu = 51;
 // ---------------------------------------------------------------- dialogs
 
 HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc,
-                               WindowHandle handle)
+                               WindowHandle handle, const int& depth)
     : handle_(handle),
       number_(dialogTemplate.number),
       caption_(dialogTemplate.caption),
-      proc_(proc) {
+      proc_(proc),
+      depth_(depth) {
   for (const ControlTemplate& source : dialogTemplate.controls) {
     ControlState state;
     state.source = source;
@@ -95,13 +96,17 @@ Rect HeadlessDialog::controlRect(int id) const { return control(id).rect; }
 void HeadlessDialog::moveControl(int id, const Rect& rect) { at(id).rect = rect; }
 
 PixelImage HeadlessDialog::pictureImage(int id, int width, int height) {
+  if (width <= 0 || height <= 0) return PixelImage{};
   ControlState& state = at(id);
-  if (state.pictureWidth != width || state.pictureHeight != height) {
-    state.picture.assign(static_cast<size_t>(width) * height * 4, 0);
+  // Rows kept to whole 32-bit words, as the desktop's images are.
+  const int pitch = (width * (depth_ == 15 || depth_ == 16 ? 2 : 4) + 3) & ~3;
+  if (state.pictureWidth != width || state.pictureHeight != height || state.picturePitch != pitch) {
+    state.picture.assign(static_cast<size_t>(pitch) * height, 0);
     state.pictureWidth = width;
     state.pictureHeight = height;
+    state.picturePitch = pitch;
   }
-  return PixelImage{state.picture.data(), width, height, width * 4};
+  return PixelImage{state.picture.data(), width, height, pitch};
 }
 
 void HeadlessDialog::updatePicture(int id) { ++at(id).pictureUpdates; }
@@ -404,7 +409,8 @@ bool HeadlessPlatform::askSavePath(WindowHandle owner, std::string& path,
 }
 
 Dialog* HeadlessPlatform::createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) {
-  dialogs_.push_back(std::make_unique<HeadlessDialog>(dialogTemplate, proc, nextDialogHandle_++));
+  dialogs_.push_back(
+      std::make_unique<HeadlessDialog>(dialogTemplate, proc, nextDialogHandle_++, depth_));
   HeadlessDialog* dialog = dialogs_.back().get();
   dialog->deliver(DialogEvent{DialogEventKind::created});
   return dialog;

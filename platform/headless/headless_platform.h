@@ -28,14 +28,17 @@ struct ControlState {
   std::vector<std::string> items;
   int selection = -1;
   Rect rect;
-  std::vector<uint8_t> picture;
+  std::vector<uint8_t> picture;  // in the desktop's pixel format
   int pictureWidth = 0, pictureHeight = 0;
+  int picturePitch = 0;  // bytes
   int pictureUpdates = 0;
 };
 
 class HeadlessDialog : public Dialog {
  public:
-  HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc, WindowHandle handle);
+  // depth: the platform's desktop bits per pixel, which picture views take.
+  HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc, WindowHandle handle,
+                 const int& depth);
 
   WindowHandle handle() const override { return handle_; }
   int number() const override { return number_; }
@@ -60,6 +63,7 @@ class HeadlessDialog : public Dialog {
   int focusedControl() const override { return focus_; }
   Rect controlRect(int id) const override;
   void moveControl(int id, const Rect& rect) override;
+  void setClientSize(int width, int height) override { clientSize_ = Rect{0, 0, width, height}; }
   PixelImage pictureImage(int id, int width, int height) override;
   void updatePicture(int id) override;
 
@@ -72,6 +76,8 @@ class HeadlessDialog : public Dialog {
   void close();
   bool hasControl(int id) const { return controls_.count(id) != 0; }
   const ControlState& control(int id) const;
+  // The client area's size once the procedure set it, else empty.
+  Rect clientSize() const { return clientSize_; }
   int focusMessages = 0;  // set-focus events delivered
 
  private:
@@ -83,6 +89,8 @@ class HeadlessDialog : public Dialog {
   bool visible_ = false;
   int focus_ = 0;
   std::map<int, ControlState> controls_;
+  const int& depth_;
+  Rect clientSize_;
 };
 
 class HeadlessDisplay;

@@ -1,6 +1,8 @@
 #include "app/shell.h"
 
 #include "app/main_window.h"
+#include "tools/companion_link.h"
+#include "tools/live_refresh.h"
 
 bool openAtStart = false;
 Dialog* toolWindows[toolWindowCount] = {};
@@ -12,11 +14,16 @@ BoxResult ShellFrontEnd::showBox(const std::string& text, BoxKind kind) {
   return platform().messageBox(mainWindow(), text, "Orvandine", kind);
 }
 
-void ShellFrontEnd::pumpMessages() { platform().pumpPending(); }
+void ShellFrontEnd::pumpMessages() {
+  refreshLiveViewers();
+  platform().pumpPending();
+}
 
 void resetShellRecords() {
   openAtStart = false;
   for (Dialog*& window : toolWindows) window = nullptr;
   savedRunning = false;
   runInBackground = false;
+  suiteWindow = 0;
+  resetLiveRefresh();
 }

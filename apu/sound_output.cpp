@@ -1,5 +1,6 @@
 #include "apu/sound_output.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -68,18 +69,21 @@ void fillSoundBuffer() {
   constexpr uint32_t bytesPerSecond = 88200;
   const uint32_t framesPerSecond = tvSystem() == tvPal ? 50 : 60;
   const uint32_t bytesPerFrame = (bytesPerSecond / framesPerSecond + 1) & ~1u;
+  // Exactly the samples the frame produced go out: a lock of a whole frame
+  // would hand the device the stale end of the ring whenever a frame makes
+  // one sample less.
+  const uint32_t bytes =
+      std::min(2 * static_cast<uint32_t>(sampleBuffer.samplesAvailable()), bytesPerFrame);
   int16_t scratch[scratchSamples];
-  if (soundEnabled) {
+  if (soundEnabled && bytes != 0) {
     SoundLock parts;
-    if (ringCreated && device->lock(writePosition, bytesPerFrame, false, parts)) {
+    if (ringCreated && device->lock(writePosition, bytes, false, parts)) {
       advance(sampleBuffer.readSamples(reinterpret_cast<int16_t*>(parts.part1),
                                        static_cast<int32_t>(parts.bytes1 / 2), false));
       if (parts.part2)
         advance(sampleBuffer.readSamples(reinterpret_cast<int16_t*>(parts.part2),
                                          static_cast<int32_t>(parts.bytes2 / 2), false));
       if (!device->unlock(parts)) reportError("Error unlocking");
-    } else {
-      sampleBuffer.readSamples(scratch, scratchSamples, false);
     }
   }
   // Nothing of this frame is left for the next one.

@@ -49,7 +49,7 @@ bool setUp() {
   workFolder = folder;
   std::atexit(removeWorkFolder);
   // The plug-in beside this program is loaded, so the machine starts whole.
-  installProgram(ProgramParts{&frontEnd});
+  installProgram(ProgramParts{.frontEnd = &frontEnd});
   if (!createMainWindow() || initSubsystems() != startupDone) std::abort();
   imageFile = std::string(folder) + "/image (E).nes";
   return true;

@@ -81,18 +81,27 @@ struct Machine {
   size_t textStart = 0;  // where the APU text begins in the baseline
 };
 
-void runOneFrame(HeadlessPlatform& host) {
-  host.setPumpHandler([] { machine.running = false; });
+// The message pump at the end of every frame stops the run: one frame a call.
+class OneFrameFrontEnd : public FrontEnd {
+ public:
+  BoxResult showBox(const std::string&, BoxKind kind) override {
+    return kind == BoxKind::ok ? BoxResult::ok : BoxResult::no;
+  }
+  void pumpMessages() override { machine.running = false; }
+};
+
+OneFrameFrontEnd frontEnd;
+
+void runOneFrame() {
   machine.running = true;
   runFrames();
-  host.setPumpHandler(nullptr);
 }
 
 Machine& machineUnderTest() {
   static Machine* ready = [] {
     auto* m = new Machine;
     installPlatform(&m->host);
-    installProgram(ProgramParts{});
+    installProgram(ProgramParts{.frontEnd = &frontEnd});
     soundEnabled = false;  // the headless device would keep every sample
     if (!createMainWindow()) std::abort();
     if (initSubsystems() == startupDone) {
@@ -115,7 +124,7 @@ Machine& machineUnderTest() {
     }
     if (!m->canRun) std::fprintf(stderr, "fuzz_read_state: no image runs; reading only\n");
     if (m->canRun)
-      for (int i = 0; i < 3; ++i) runOneFrame(m->host);
+      for (int i = 0; i < 3; ++i) runOneFrame();
     std::FILE* file = std::tmpfile();
     if (writeState(file) != 0) std::abort();
     m->baseline = fileBytes(file);
@@ -162,6 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       code != 40 && (code < 50 || code > 55) && code != 60 && code != 70)
     std::abort();
   requireInRange();
-  if (m.canRun) runOneFrame(m.host);
+  if (m.canRun) runOneFrame();
   return 0;
 }

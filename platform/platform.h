@@ -172,6 +172,8 @@ class Dialog {
   virtual int focusedControl() const = 0;
   virtual Rect controlRect(int id) const = 0;
   virtual void moveControl(int id, const Rect& rect) = 0;
+  // The client area's size in pixels; the window's frame goes around it.
+  virtual void setClientSize(int width, int height) = 0;
 
   // The picture view's image, created on first use in the given size.
   virtual PixelImage pictureImage(int id, int width, int height) = 0;

@@ -25,6 +25,7 @@ bool SoundRing::lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock
     out.bytes2 = bytes - out.bytes1;
   }
   locked_ = true;
+  whole_ = entireRing;
   return true;
 }
 

@@ -17,6 +17,8 @@ class SoundRing {
   bool lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock& out);
   bool unlock();
   bool locked() const { return locked_; }
+  // The open lock covers the entire ring: the emulator silences the ring so.
+  bool wholeRingLocked() const { return locked_ && whole_; }
   uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   uint8_t* data() { return bytes_.data(); }
@@ -24,4 +26,5 @@ class SoundRing {
  private:
   std::vector<uint8_t> bytes_;
   bool locked_ = false;
+  bool whole_ = false;
 };

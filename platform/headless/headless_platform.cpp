@@ -18,11 +18,12 @@ constexpr int captionAndMenu = 51;
 // ---------------------------------------------------------------- dialogs
 
 HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc,
-                               WindowHandle handle)
+                               WindowHandle handle, const int& depth)
     : handle_(handle),
       number_(dialogTemplate.number),
       caption_(dialogTemplate.caption),
-      proc_(proc) {
+      proc_(proc),
+      depth_(depth) {
   for (const ControlTemplate& source : dialogTemplate.controls) {
     ControlState state;
     state.source = source;
@@ -95,13 +96,17 @@ Rect HeadlessDialog::controlRect(int id) const { return control(id).rect; }
 void HeadlessDialog::moveControl(int id, const Rect& rect) { at(id).rect = rect; }
 
 PixelImage HeadlessDialog::pictureImage(int id, int width, int height) {
+  if (width <= 0 || height <= 0) return PixelImage{};
   ControlState& state = at(id);
-  if (state.pictureWidth != width || state.pictureHeight != height) {
-    state.picture.assign(static_cast<size_t>(width) * height * 4, 0);
+  // Rows kept to whole 32-bit words, as the desktop's images are.
+  const int pitch = (width * (depth_ == 15 || depth_ == 16 ? 2 : 4) + 3) & ~3;
+  if (state.pictureWidth != width || state.pictureHeight != height || state.picturePitch != pitch) {
+    state.picture.assign(static_cast<size_t>(pitch) * height, 0);
     state.pictureWidth = width;
     state.pictureHeight = height;
+    state.picturePitch = pitch;
   }
-  return PixelImage{state.picture.data(), width, height, width * 4};
+  return PixelImage{state.picture.data(), width, height, pitch};
 }
 
 void HeadlessDialog::updatePicture(int id) { ++at(id).pictureUpdates; }
@@ -186,22 +191,26 @@ class HeadlessSoundDevice : public SoundDevice {
     if (owner_.soundLockFails_) return false;
     return owner_.ring_.lock(offset, bytes, entireRing, out);
   }
-  // Every byte handed back is recorded as played, so tests and the runner
+  // Every sample handed back is recorded as played, so tests and the runner
   // see the stream that reached the ring.
   bool unlock(const SoundLock& parts) override {
+    // A lock of the whole ring silences it; it plays nothing of its own.
+    const bool played = !owner_.ring_.wholeRingLocked();
     if (!owner_.ring_.unlock()) return false;
-    record(parts.part1, parts.bytes1);
-    record(parts.part2, parts.bytes2);
+    if (played) {
+      record(parts.part1, parts.bytes1);
+      record(parts.part2, parts.bytes2);
+    }
     return true;
   }
 
  private:
   void record(const uint8_t* part, uint32_t bytes) {
-    for (uint32_t i = 0; part && i + 1 < bytes; i += 2) {
-      int16_t sample;
-      std::memcpy(&sample, part + i, 2);
-      owner_.samples_.push_back(sample);
-    }
+    if (!part || !owner_.keepSamples_) return;
+    const size_t count = bytes / 2;
+    const size_t end = owner_.samples_.size();
+    owner_.samples_.resize(end + count);
+    std::memcpy(owner_.samples_.data() + end, part, count * 2);
   }
   HeadlessPlatform& owner_;
 };
@@ -216,7 +225,7 @@ class HeadlessKeyboard : public Keyboard {
   bool acquire() override { return owner_.keyboardFailStep_ != 5; }
   bool readState(uint8_t state[256]) override {
     if (owner_.keyReadFails_) return false;
-    std::memcpy(state, owner_.keys_, 256);
+    owner_.keys_.read(state);
     return true;
   }
 
@@ -229,7 +238,7 @@ class HeadlessKeyboard : public Keyboard {
 HeadlessPlatform::HeadlessPlatform() : handle_(static_cast<WindowHandle>(getpid())) {}
 HeadlessPlatform::~HeadlessPlatform() = default;
 
-void HeadlessPlatform::clearKeys() { std::memset(keys_, 0, sizeof keys_); }
+void HeadlessPlatform::clearKeys() { keys_.clear(); }
 
 bool HeadlessPlatform::menuChecked(int command) const {
   auto found = checks_.find(command);
@@ -402,7 +411,8 @@ bool HeadlessPlatform::askSavePath(WindowHandle owner, std::string& path,
 }
 
 Dialog* HeadlessPlatform::createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) {
-  dialogs_.push_back(std::make_unique<HeadlessDialog>(dialogTemplate, proc, nextDialogHandle_++));
+  dialogs_.push_back(
+      std::make_unique<HeadlessDialog>(dialogTemplate, proc, nextDialogHandle_++, depth_));
   HeadlessDialog* dialog = dialogs_.back().get();
   dialog->deliver(DialogEvent{DialogEventKind::created});
   return dialog;
@@ -445,9 +455,11 @@ std::string HeadlessPlatform::executablePath() {
   return executablePath_.empty() ? PosixPlatform::executablePath() : executablePath_;
 }
 
-// Records the request and answers as the system would, without starting anything.
+// Records the request and, unless other processes are reached for real,
+// answers as the system would without starting anything.
 int HeadlessPlatform::startProgram(const std::string& path, const std::string& parameter) {
   startedPrograms.emplace_back(path, parameter);
+  if (realPeers_) return PosixPlatform::startProgram(path, parameter);
   if (access(path.c_str(), X_OK) == 0) return 0;
   auto slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -457,10 +469,11 @@ int HeadlessPlatform::startProgram(const std::string& path, const std::string& p
 bool HeadlessPlatform::sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                          intptr_t lParam) {
   sentMessages.push_back(SentMessage{window, message, wParam, lParam});
-  return true;
+  return !realPeers_ || PosixPlatform::sendWindowMessage(window, message, wParam, lParam);
 }
 
 bool HeadlessPlatform::isWindow(WindowHandle window) {
+  if (realPeers_) return PosixPlatform::isWindow(window);
   return std::find(liveWindows.begin(), liveWindows.end(), window) != liveWindows.end();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_state.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/sound_ring.h"
 
@@ -27,14 +28,17 @@ struct ControlState {
   std::vector<std::string> items;
   int selection = -1;
   Rect rect;
-  std::vector<uint8_t> picture;
+  std::vector<uint8_t> picture;  // in the desktop's pixel format
   int pictureWidth = 0, pictureHeight = 0;
+  int picturePitch = 0;  // bytes
   int pictureUpdates = 0;
 };
 
 class HeadlessDialog : public Dialog {
  public:
-  HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc, WindowHandle handle);
+  // depth: the platform's desktop bits per pixel, which picture views take.
+  HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc, WindowHandle handle,
+                 const int& depth);
 
   WindowHandle handle() const override { return handle_; }
   int number() const override { return number_; }
@@ -59,6 +63,7 @@ class HeadlessDialog : public Dialog {
   int focusedControl() const override { return focus_; }
   Rect controlRect(int id) const override;
   void moveControl(int id, const Rect& rect) override;
+  void setClientSize(int width, int height) override { clientSize_ = Rect{0, 0, width, height}; }
   PixelImage pictureImage(int id, int width, int height) override;
   void updatePicture(int id) override;
 
@@ -71,6 +76,8 @@ class HeadlessDialog : public Dialog {
   void close();
   bool hasControl(int id) const { return controls_.count(id) != 0; }
   const ControlState& control(int id) const;
+  // The client area's size once the procedure set it, else empty.
+  Rect clientSize() const { return clientSize_; }
   int focusMessages = 0;  // set-focus events delivered
 
  private:
@@ -82,6 +89,8 @@ class HeadlessDialog : public Dialog {
   bool visible_ = false;
   int focus_ = 0;
   std::map<int, ControlState> controls_;
+  const int& depth_;
+  Rect clientSize_;
 };
 
 class HeadlessDisplay;
@@ -108,7 +117,12 @@ class HeadlessPlatform : public PosixPlatform {
   void failKeyRead(bool fail) { keyReadFails_ = fail; }
   void failBlock(const std::string& nameSuffix) { failingBlockSuffix_ = nameSuffix; }
   void failLockOfSound(bool fail) { soundLockFails_ = fail; }
-  void setKey(int scanCode, bool down) { keys_[scanCode & 255] = down ? 0x80 : 0; }
+  void setKey(int scanCode, bool down) {
+    if (down)
+      keys_.press(scanCode);
+    else
+      keys_.release(scanCode);
+  }
   void clearKeys();
   void setIdleHandler(std::function<void()> handler) { idle_ = std::move(handler); }
   void setMessageEcho(bool echo) { echoBoxes_ = echo; }
@@ -116,6 +130,9 @@ class HeadlessPlatform : public PosixPlatform {
   void setPumpHandler(std::function<void()> handler) { pump_ = std::move(handler); }
   // Real milliseconds and real sleeping instead of the virtual clock.
   void useRealClock(bool real) { realClock_ = real; }
+  // Programs really started and window messages really sent to other
+  // processes, instead of only recorded.
+  void reachOtherProcesses(bool real) { realPeers_ = real; }
 
   // ---- what happened ----
   const std::vector<RecordedBox>& boxes() const { return boxes_; }
@@ -129,6 +146,8 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<uint8_t>& framePixels() const { return frame_; }
   int framePitch() const { return framePitch_; }
   const std::vector<int16_t>& writtenSamples() const { return samples_; }
+  // Whether played samples are kept for writtenSamples (they are by default).
+  void keepSamples(bool keep) { keepSamples_ = keep; }
   const std::vector<uint8_t>& soundRing() const { return ring_.bytes(); }
   bool soundPlaying() const { return soundPlaying_; }
   std::vector<HeadlessDialog*> dialogs() const;
@@ -218,11 +237,12 @@ class HeadlessPlatform : public PosixPlatform {
   int videoFailStep_ = 0, soundFailStep_ = 0, keyboardFailStep_ = 0;
   bool keyReadFails_ = false, soundLockFails_ = false;
   std::string failingBlockSuffix_;
-  uint8_t keys_[256] = {};
+  KeyState keys_;
   std::function<void()> idle_;
   bool echoBoxes_ = false;
   std::function<void()> pump_;
   bool realClock_ = false;
+  bool realPeers_ = false;
 
   std::vector<RecordedBox> boxes_;
   std::map<int, bool> checks_;
@@ -244,6 +264,7 @@ class HeadlessPlatform : public PosixPlatform {
 
   SoundRing ring_;
   std::vector<int16_t> samples_;
+  bool keepSamples_ = true;
   bool soundPlaying_ = false;
 
   uint32_t clock_ = 1000;

@@ -631,8 +631,8 @@ std::unique_ptr<Keyboard> QtPlatform::createKeyboard() {
   return std::make_unique<QtKeyboard>(*this);
 }
 
-void QtPlatform::readKeys(uint8_t state[256]) const { std::memcpy(state, keys_, sizeof keys_); }
-void QtPlatform::clearKeys() { std::memset(keys_, 0, sizeof keys_); }
+void QtPlatform::readKeys(uint8_t state[256]) { keys_.read(state); }
+void QtPlatform::clearKeys() { keys_.clear(); }
 
 int QtPlatform::scanCodeOf(const QKeyEvent& event) const {
   static const bool x11Codes = QGuiApplication::platformName() == QLatin1String("xcb") ||
@@ -646,9 +646,9 @@ void QtPlatform::keyEvent(QObject* receiver, QKeyEvent& event) {
   const int scanCode = scanCodeOf(event);
   if (scanCode != 0) {
     if (event.type() != QEvent::KeyRelease)
-      keys_[scanCode] = 0x80;
+      keys_.press(scanCode);
     else if (!event.isAutoRepeat())
-      keys_[scanCode] = 0;
+      keys_.release(scanCode);
   }
   if (event.type() == QEvent::KeyPress) translateAccelerator(receiver, event, scanCode);
 }

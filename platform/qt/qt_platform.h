@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_state.h"
 #include "platform/posix/posix_platform.h"
 
 class QAction;
@@ -82,7 +83,8 @@ class QtPlatform : public PosixPlatform {
   int desktopBits() const;
   void setDesktopDepth(int bits) { depthOverride_ = bits; }  // 0: the screen's own
 
-  void readKeys(uint8_t state[256]) const;
+  // The keys since the last read, taps included.
+  void readKeys(uint8_t state[256]);
   void clearKeys();
   // The scan code of a key event, 0 when the key has none.
   int scanCodeOf(const QKeyEvent& event) const;
@@ -132,7 +134,7 @@ class QtPlatform : public PosixPlatform {
   WindowHandle nextDialogHandle_ = 0x40000001;
 
   int depthOverride_ = 0;
-  uint8_t keys_[256] = {};
+  KeyState keys_;
 };
 
 // Raises and activates a window where the windowing system lets programs do so.

@@ -12,7 +12,7 @@ constexpr int sampleRate = 44100;
 constexpr Uint16 callbackSamples = 512;
 
 void audioCallback(void* user, Uint8* stream, int bytes) {
-  static_cast<SdlSoundDevice*>(user)->fillFromRing(stream, bytes);
+  static_cast<SdlSoundDevice*>(user)->fillFromStream(stream, bytes);
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ bool SdlSoundDevice::createRing(uint32_t bytes) {
   if (!device_) return false;
   SDL_LockAudioDevice(device_);
   bool created = ring_.create(bytes);
-  playCursor_ = 0;
+  stream_.silence();
   SDL_UnlockAudioDevice(device_);
   return created;
 }
@@ -95,22 +95,10 @@ void SdlSoundDevice::stop() {
   if (device_) SDL_PauseAudioDevice(device_, 1);
 }
 
-void SdlSoundDevice::fillFromRing(uint8_t* out, int bytes) {
+void SdlSoundDevice::fillFromStream(uint8_t* out, int bytes) {
   if (bytes <= 0) return;
-  const uint32_t size = ring_.size();
-  if (size == 0) {
-    std::memset(out, 0, static_cast<size_t>(bytes));
-    return;
-  }
-  auto left = static_cast<uint32_t>(bytes);
-  while (left > 0) {
-    uint32_t part = std::min(left, size - playCursor_);
-    std::memcpy(out, ring_.data() + playCursor_, part);
-    out += part;
-    left -= part;
-    playCursor_ += part;
-    if (playCursor_ >= size) playCursor_ = 0;
-  }
+  // SDL asks for whole samples of the format it was given.
+  stream_.read(reinterpret_cast<int16_t*>(out), static_cast<uint32_t>(bytes) / 2);
 }
 
 bool SdlSoundDevice::lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock& out) {
@@ -121,8 +109,15 @@ bool SdlSoundDevice::lock(uint32_t offset, uint32_t bytes, bool entireRing, Soun
   return false;
 }
 
-bool SdlSoundDevice::unlock(const SoundLock&) {
-  if (!ring_.unlock()) return false;
+bool SdlSoundDevice::unlock(const SoundLock& parts) {
+  if (!ring_.locked()) return false;
+  if (ring_.wholeRingLocked()) {
+    stream_.silence();
+  } else {
+    stream_.write(reinterpret_cast<const int16_t*>(parts.part1), parts.bytes1 / 2);
+    if (parts.part2) stream_.write(reinterpret_cast<const int16_t*>(parts.part2), parts.bytes2 / 2);
+  }
+  ring_.unlock();
   SDL_UnlockAudioDevice(device_);
   return true;
 }

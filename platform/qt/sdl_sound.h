@@ -1,5 +1,8 @@
-// The sound device over SDL2 audio: a looping ring of 16-bit mono samples at
-// 44100 Hz that the audio callback plays continuously from its own cursor.
+// The sound device over SDL2 audio, 16-bit mono at 44100 Hz. The emulator
+// writes each frame's samples into the ring; what it hands back goes into a
+// stream that the audio callback plays at the card's own clock, so every
+// sample is played once, in order. A lock of the whole ring is how the
+// emulator silences it: the stream then fades out instead of playing on.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/sound_ring.h"
+#include "platform/sound_stream.h"
 
 class SdlSoundDevice : public SoundDevice {
  public:
@@ -29,9 +33,9 @@ class SdlSoundDevice : public SoundDevice {
   std::string driverName() const { return driver_; }
   // True when no real device could be opened and SDL's silent driver plays instead.
   bool usesFallback() const { return fallback_; }
-  // What the audio callback does: the next bytes of the ring, looping.
-  void fillFromRing(uint8_t* out, int bytes);
-  uint32_t playCursor() const { return playCursor_; }
+  // What the audio callback does: the next samples of the stream.
+  void fillFromStream(uint8_t* out, int bytes);
+  const SoundStream& stream() const { return stream_; }
 
  private:
   bool openWith(const char* driver);
@@ -42,5 +46,5 @@ class SdlSoundDevice : public SoundDevice {
   bool fallback_ = false;
   std::string driver_;
   SoundRing ring_;
-  uint32_t playCursor_ = 0;
+  SoundStream stream_;
 };

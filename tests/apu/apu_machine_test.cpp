@@ -34,7 +34,7 @@ TEST_F(ApuMachineTest, InitApuReportsMissingSampleStorage) {
 TEST_F(ApuMachineTest, InitApuSetsTheRegionsClock) {
   machine.statusFlags = tvPal;
   ASSERT_EQ(initApu(), 0);
-  EXPECT_EQ(sampleBuffer.factor, 1630u);
+  EXPECT_EQ(sampleBuffer.factor, 1738u);  // 44100 / 1662450, 16.16
   machine.statusFlags = tvNtsc;
   ASSERT_EQ(initApu(), 0);
   EXPECT_EQ(sampleBuffer.factor, 1617u);

@@ -3,7 +3,8 @@
 
 #include <Qt>
 #include <cstdlib>
-#include <numeric>
+#include <cstring>
+#include <vector>
 
 #include "platform/qt/scan_codes.h"
 #include "platform/qt/sdl_sound.h"
@@ -47,20 +48,54 @@ TEST_F(SoundTest, RingLocksInTwoPartsWhereItWraps) {
   sound.stop();
 }
 
-TEST_F(SoundTest, CallbackPlaysTheRingContinuouslyFromItsOwnCursor) {
+// Frames of samples written through the ring, as the emulator writes them.
+void writeFrames(SdlSoundDevice& sound, int frames, int16_t first) {
+  uint32_t position = 0;
+  int16_t value = first;
+  for (int frame = 0; frame < frames; ++frame) {
+    SoundLock parts;
+    ASSERT_TRUE(sound.lock(position, 1470, false, parts));
+    for (uint32_t i = 0; i < 1470; i += 2) {
+      std::memcpy(i < parts.bytes1 ? parts.part1 + i : parts.part2 + (i - parts.bytes1), &value, 2);
+      ++value;
+    }
+    ASSERT_TRUE(sound.unlock(parts));
+    position = (position + 1470) % 5880;
+  }
+}
+
+std::vector<int16_t> play(SdlSoundDevice& sound, int samples) {
+  std::vector<int16_t> out(static_cast<size_t>(samples));
+  sound.fillFromStream(reinterpret_cast<uint8_t*>(out.data()), samples * 2);
+  return out;
+}
+
+TEST_F(SoundTest, CallbackPlaysEverySampleOnceInOrderThenFades) {
   SdlSoundDevice sound;
   ASSERT_TRUE(sound.open());
-  ASSERT_TRUE(sound.createRing(10));
+  ASSERT_TRUE(sound.createRing(5880));
+  writeFrames(sound, 8, 1);  // 5880 samples: 1, 2, 3, ...
+  std::vector<int16_t> out = play(sound, 5000);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], static_cast<int16_t>(i + 1)) << i;
+  // The ring's earlier contents are never played again: the end fades to zero.
+  out = play(sound, 3000);
+  EXPECT_EQ(out.front(), 5001);
+  EXPECT_EQ(out.back(), 0);
+  for (size_t i = 900; i < out.size(); ++i) ASSERT_LE(out[i], out[i - 1]);
+}
+
+TEST_F(SoundTest, SilencingTheRingDropsWhatWaits) {
+  SdlSoundDevice sound;
+  ASSERT_TRUE(sound.open());
+  ASSERT_TRUE(sound.createRing(5880));
+  writeFrames(sound, 6, 1000);
+  ASSERT_EQ(play(sound, 10)[9], 1009);
   SoundLock parts;
-  ASSERT_TRUE(sound.lock(0, 10, true, parts));
-  std::iota(parts.part1, parts.part1 + 10, uint8_t{1});
+  ASSERT_TRUE(sound.lock(0, 0, true, parts));
+  std::memset(parts.part1, 0, parts.bytes1);
   ASSERT_TRUE(sound.unlock(parts));
-  uint8_t out[16] = {};
-  sound.fillFromRing(out, 6);
-  sound.fillFromRing(out + 6, 10);
-  const uint8_t expected[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6};
-  EXPECT_TRUE(std::equal(out, out + 16, expected));
-  EXPECT_EQ(sound.playCursor(), 6u);
+  EXPECT_EQ(sound.stream().fill(), 0u);
+  EXPECT_EQ(play(sound, 2000).back(), 0);
 }
 
 TEST_F(SoundTest, NoUsableDriverFallsBackToSilence) {

@@ -159,6 +159,27 @@ TEST_F(PadTest, PollAfterCloseStopsTheRun) {
   EXPECT_EQ(PadBits[0], released);
 }
 
+// A key pressed and released between two polls reads as pressed at the
+// next poll, once; a held key reads as held at every poll.
+TEST_F(PadTest, TapsShorterThanAFrameReachThePadOnce) {
+  host.clearKeys();
+  pollPads();
+  host.setKey(keyMap[0][3], true);  // pad 1's Start, down and up again
+  host.setKey(keyMap[0][3], false);
+  pollPads();
+  EXPECT_EQ(PadBits[0], pressing({Start}));
+  pollPads();
+  EXPECT_EQ(PadBits[0], released);
+
+  host.setKey(keyMap[0][0], true);
+  pollPads();
+  pollPads();
+  EXPECT_EQ(PadBits[0], pressing({A}));
+  host.setKey(keyMap[0][0], false);
+  pollPads();
+  EXPECT_EQ(PadBits[0], released);
+}
+
 TEST_F(PadTest, CaptureKeyStoresTheLowestPressedCode) {
   uint8_t working[4][8];
   std::memcpy(working, keyMap, sizeof working);

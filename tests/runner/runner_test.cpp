@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -292,6 +294,59 @@ TEST_F(RunnerTest, WavHoldsTheSampleStream) {
   EXPECT_GE(samples, 40000u);
   EXPECT_LE(samples, 48000u);
 }
+
+struct ToneCase {
+  const char* system;
+  double hertz;  // the program's period 253 at the system's CPU clock
+  int frames;
+  int framesPerSecond;
+};
+
+class RunnerTone : public RunnerTest, public ::testing::WithParamInterface<ToneCase> {};
+
+// The WAV is the synthesized stream itself, frame after frame: the square
+// wave has its pitch, no sample out of place and no gap.
+TEST_P(RunnerTone, WavHoldsTheToneWithoutGapsOrStaleSamples) {
+  const ToneCase& tone = GetParam();
+  const std::string wav = file("tone.wav");
+  RunnerResult result = run({"--frames", std::to_string(tone.frames), tone.system, "--wav", wav,
+                             testRom("apu_square440.nes")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<uint8_t> bytes = readFileBytes(wav);
+  ASSERT_GT(bytes.size(), 44u);
+  std::vector<int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  // About 44100 samples a second of emulated time (the synthesizer's 16.16
+  // step gives a few hundredths of a per cent fewer), not a whole frame's worth.
+  const double expected = 44100.0 * tone.frames / tone.framesPerSecond;
+  EXPECT_NEAR(double(samples.size()), expected, expected * 0.001);
+  EXPECT_NE(samples.size() % 735, 0u);
+
+  // The program sets the channel up during the first frames.
+  std::vector<int16_t> steady(samples.begin() + 5000, samples.end());
+  const auto [low, high] = std::minmax_element(steady.begin(), steady.end());
+  const double middle = (double(*low) + *high) / 2;
+  std::vector<size_t> rises;
+  int biggestJump = 0, zeros = 0, longestZeros = 0;
+  for (size_t i = 1; i < steady.size(); ++i) {
+    if (steady[i - 1] < middle && steady[i] >= middle) rises.push_back(i);
+    biggestJump = std::max(biggestJump, std::abs(steady[i] - steady[i - 1]));
+    zeros = steady[i] == 0 ? zeros + 1 : 0;
+    longestZeros = std::max(longestZeros, zeros);
+  }
+  ASSERT_GT(rises.size(), 100u);
+  const double measured = (rises.size() - 1) * 44100.0 / double(rises.back() - rises.front());
+  EXPECT_NEAR(measured, tone.hertz, tone.hertz * 0.005);
+  // A band-limited edge climbs over several samples; a stale sample would
+  // jump across the whole swing at once.
+  EXPECT_LT(biggestJump, 0.7 * (*high - *low));
+  EXPECT_LT(longestZeros, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, RunnerTone,
+                         ::testing::Values(ToneCase{"--ntsc", 439.7, 120, 60},
+                                           ToneCase{"--pal", 409.0, 100, 50}),
+                         [](const auto& info) { return std::string(info.param.system + 2); });
 
 TEST_F(RunnerTest, StateSavedAfterARunIsLoadedBeforeTheNext) {
   // States live beside the program; a name of our own keeps them apart.

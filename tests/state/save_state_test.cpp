@@ -799,12 +799,15 @@ std::string apuText() {
 // last steps) is not part of a state, so after a short settling the samples
 // carry the same sound on a slightly shifted sample grid. Loudness and the
 // amount of movement per frame show a wrong volume or pitch of any channel.
+// The shifted grid may also give the run one sample more or less.
 void expectSameRun(const Recording& resumed, const Recording& straight) {
   EXPECT_EQ(resumed.frames, straight.frames);
   EXPECT_EQ(resumed.apu, straight.apu);
-  ASSERT_EQ(resumed.samples.size(), straight.samples.size());
+  ASSERT_LE(std::abs(static_cast<long>(resumed.samples.size()) -
+                     static_cast<long>(straight.samples.size())),
+            1);
   const size_t frames = straight.frames.size();
-  const size_t perFrame = straight.samples.size() / frames;
+  const size_t perFrame = std::min(straight.samples.size(), resumed.samples.size()) / frames;
   for (size_t f = 4; f < frames; ++f) {
     double power[2] = {}, movement[2] = {};
     for (size_t i = f * perFrame + 1; i < (f + 1) * perFrame; ++i) {

@@ -15,8 +15,6 @@ enum Control {
   runInBackgroundBox = 1027,
   neverHoldOppositeBox = 1028,
   enableSoundBox = 1029,
-  switchesGroup = 1030,
-  associationGroup = 1031,
 };
 
 void showFlags(Dialog& dialog) {
@@ -38,22 +36,22 @@ void applyFlags(Dialog& dialog) {
 }  // namespace
 
 DialogTemplate optionsTemplate() {
+  using enum ControlKind;
   DialogTemplate form;
   form.number = 124;
   form.caption = "Options";
   form.width = 190;
   form.height = 142;
   form.controls = {
-      {switchesGroup, ControlKind::groupBox, "Emulation", 7, 4, 176, 56},
-      {runInBackgroundBox, ControlKind::checkBox, "Run In Background", 15, 17, 160, 10},
-      {neverHoldOppositeBox, ControlKind::checkBox, "Never hold opposite directioins", 15, 31, 160,
-       10},
-      {enableSoundBox, ControlKind::checkBox, "Enable Sound", 15, 45, 160, 10},
-      {associationGroup, ControlKind::groupBox, ".nes files", 7, 64, 176, 52},
-      {associateButton, ControlKind::button, "Associate .nes files", 15, 77, 160, 14},
-      {removeAssociationsButton, ControlKind::button, "Remove .nes Associations", 15, 95, 160, 14},
-      {okButton, ControlKind::defaultButton, "OK", 79, 122, 50, 14},
-      {cancelButton, ControlKind::button, "Cancel", 133, 122, 50, 14},
+      {-1, groupBox, "Emulation", 7, 4, 176, 56},
+      {runInBackgroundBox, checkBox, "Run In Background", 15, 17, 160, 10},
+      {neverHoldOppositeBox, checkBox, "Never hold opposite directioins", 15, 31, 160, 10},
+      {enableSoundBox, checkBox, "Enable Sound", 15, 45, 160, 10},
+      {-2, groupBox, ".nes files", 7, 64, 176, 52},
+      {associateButton, button, "Associate .nes files", 15, 77, 160, 14},
+      {removeAssociationsButton, button, "Remove .nes Associations", 15, 95, 160, 14},
+      {okButton, defaultButton, "OK", 79, 122, 50, 14},
+      {cancelButton, button, "Cancel", 133, 122, 50, 14},
   };
   return form;
 }

@@ -18,11 +18,6 @@ enum Control {
   startBox = 1010,
   bBox = 1011,
   aBox = 1012,
-  selectLabel = 1020,
-  startLabel = 1021,
-  bLabel = 1022,
-  aLabel = 1023,
-  hintLabel = 1024,
 };
 
 enum Button {
@@ -108,21 +103,21 @@ void command(Dialog& dialog, const DialogEvent& event) {
 // middle, B and A at the right. The boxes are wide enough for the longest key
 // names ("Enter (Numpad)").
 DialogTemplate padInputTemplate() {
+  using enum ControlKind;
   DialogTemplate form;
   form.number = 117;
   form.caption = "Pad Input";
   form.width = 364;
   form.height = 101;
   auto keyBox = [](int id, int x, int y) {
-    return ControlTemplate{id, ControlKind::readOnlyEdit, "", x, y, 46, 13, false, true};
+    return ControlTemplate{id, readOnlyEdit, "", x, y, 46, 13, false, true};
   };
   auto caption = [](int id, const char* text, int x, int y) {
-    return ControlTemplate{id, ControlKind::label, text, x, y, 46, 8, false, true};
+    return ControlTemplate{id, label, text, x, y, 46, 8, false, true};
   };
   form.controls = {
-      {modeList, ControlKind::dropDownList, "", 7, 7, 146, 50},
-      {hintLabel, ControlKind::label, "Click a box, then press the keys one after another", 161, 9,
-       196, 8},
+      {modeList, dropDownList, "", 7, 7, 146, 50},
+      {-5, label, "Click a box, then press the keys one after another", 161, 9, 196, 8},
       keyBox(upBox, 55, 28),
       keyBox(leftBox, 7, 43),
       keyBox(rightBox, 103, 43),
@@ -131,12 +126,12 @@ DialogTemplate padInputTemplate() {
       keyBox(startBox, 207, 43),
       keyBox(bBox, 261, 43),
       keyBox(aBox, 311, 43),
-      caption(selectLabel, "Select", 157, 58),
-      caption(startLabel, "Start", 207, 58),
-      caption(bLabel, "B", 261, 58),
-      caption(aLabel, "A", 311, 58),
-      {cancelButton, ControlKind::button, "Cancel", 7, 80, 50, 14},
-      {okButton, ControlKind::defaultButton, "OK", 307, 80, 50, 14},
+      caption(-1, "Select", 157, 58),
+      caption(-2, "Start", 207, 58),
+      caption(-3, "B", 261, 58),
+      caption(-4, "A", 311, 58),
+      {cancelButton, button, "Cancel", 7, 80, 50, 14},
+      {okButton, defaultButton, "OK", 307, 80, 50, 14},
   };
   return form;
 }

@@ -20,18 +20,17 @@ void apply(Dialog& dialog) {
 }  // namespace
 
 DialogTemplate videoOptionsTemplate() {
+  using enum ControlKind;
   DialogTemplate form;
   form.number = 119;
   form.caption = "Video Options";
   form.width = 206;
   form.height = 62;
   form.controls = {
-      {showAllLinesBox, ControlKind::checkBox, "Show Top and bottom 8 lines on NTSC mode", 7, 7,
-       192, 10},
-      {clipRight8Box, ControlKind::checkBox, "Also clip right 8 pixels during BG Clipping", 7, 21,
-       192, 10},
-      {okButton, ControlKind::defaultButton, "OK", 95, 41, 50, 14},
-      {cancelButton, ControlKind::button, "Cancel", 149, 41, 50, 14},
+      {showAllLinesBox, checkBox, "Show Top and bottom 8 lines on NTSC mode", 7, 7, 192, 10},
+      {clipRight8Box, checkBox, "Also clip right 8 pixels during BG Clipping", 7, 21, 192, 10},
+      {okButton, defaultButton, "OK", 95, 41, 50, 14},
+      {cancelButton, button, "Cancel", 149, 41, 50, 14},
   };
   return form;
 }

@@ -9,27 +9,16 @@ namespace {
 
 enum Control {
   okButton = 1,
-  mapperCaption = 1001,
-  cartNameCaption = 1002,
-  prgCaption = 1003,
-  chrCaption = 1004,
   mapperField = 1005,
   prgField = 1006,
   chrField = 1007,
   cartNameField = 1008,
-  mirroringCaption = 1009,
   mirroringField = 1010,
-  saveRamCaption = 1011,
   saveRamField = 1012,
-  trainerCaption = 1013,
   trainerField = 1014,
-  footerCaption = 1015,
   footerField = 1016,
-  garbageCaption = 1017,
   garbageField = 1018,
-  footerTextCaption = 1019,
   footerTextField = 1020,
-  clickHint = 1021,
 };
 
 std::string number(const char* format, unsigned value) {
@@ -92,44 +81,64 @@ void cycleMirroring() {
 
 void toggleBattery() { imageInfo.batteryBit = imageInfo.batteryBit ? 0 : 2; }
 
+void clicked(Dialog& dialog, int control) {
+  switch (control) {
+    case okButton:
+      dialog.hide();
+      break;
+    case mirroringField:
+      cycleMirroring();
+      refresh(dialog);
+      break;
+    case saveRamField:
+      toggleBattery();
+      refresh(dialog);
+      break;
+    default:
+      break;
+  }
+}
+
+// The header's fields, one row each, caption and value; a click on the two
+// notifying values changes the flag it shows.
+struct Row {
+  const char* caption;
+  int field;
+  ControlKind kind;
+};
+
+constexpr Row rows[] = {
+    {"Mapper:", mapperField, ControlKind::label},
+    {"Cart Name:", cartNameField, ControlKind::label},
+    {"PRG Banks:", prgField, ControlKind::label},
+    {"CHR Banks:", chrField, ControlKind::label},
+    {"Mirroring:", mirroringField, ControlKind::notifyingLabel},
+    {"Save Ram:", saveRamField, ControlKind::notifyingLabel},
+    {"Trainer:", trainerField, ControlKind::label},
+    {"Footer:", footerField, ControlKind::label},
+    {"Garbage Data:", garbageField, ControlKind::label},
+    {"Footer Text:", footerTextField, ControlKind::readOnlyEdit},  // long: scrolls
+};
+
 }  // namespace
 
 DialogTemplate imageInformationTemplate() {
+  using enum ControlKind;
   DialogTemplate form;
   form.number = 101;
   form.caption = "Image Information";
   form.width = 200;
   form.height = 168;
-  auto caption = [](int id, const char* text, int y) {
-    return ControlTemplate{id, ControlKind::label, text, 7, y, 60, 9};
-  };
-  auto field = [](int id, int y, ControlKind kind = ControlKind::label) {
-    return ControlTemplate{id, kind, "", 70, y, 123, 9};
-  };
-  form.controls = {
-      caption(mapperCaption, "Mapper:", 8),
-      field(mapperField, 8),
-      caption(cartNameCaption, "Cart Name:", 20),
-      field(cartNameField, 20),
-      caption(prgCaption, "PRG Banks:", 32),
-      field(prgField, 32),
-      caption(chrCaption, "CHR Banks:", 44),
-      field(chrField, 44),
-      caption(mirroringCaption, "Mirroring:", 56),
-      field(mirroringField, 56, ControlKind::notifyingLabel),
-      caption(saveRamCaption, "Save Ram:", 68),
-      field(saveRamField, 68, ControlKind::notifyingLabel),
-      caption(trainerCaption, "Trainer:", 80),
-      field(trainerField, 80),
-      caption(footerCaption, "Footer:", 92),
-      field(footerField, 92),
-      caption(garbageCaption, "Garbage Data:", 104),
-      field(garbageField, 104),
-      caption(footerTextCaption, "Footer Text:", 116),
-      {footerTextField, ControlKind::readOnlyEdit, "", 70, 114, 123, 13},
-      {clickHint, ControlKind::label, "Click Mirroring or Save Ram to change it.", 7, 133, 186, 9},
-      {okButton, ControlKind::defaultButton, "OK", 143, 147, 50, 14},
-  };
+  int y = 8, captionId = -1;
+  for (const Row& row : rows) {
+    const bool box = row.kind == readOnlyEdit;
+    form.controls.push_back({captionId--, label, row.caption, 7, y, 60, 9});
+    form.controls.push_back({row.field, row.kind, "", 70, box ? y - 2 : y, 123, box ? 13 : 9});
+    y += 12;
+  }
+  form.controls.push_back(
+      {captionId, label, "Click Mirroring or Save Ram to change it.", 7, 133, 186, 9});
+  form.controls.push_back({okButton, defaultButton, "OK", 143, 147, 50, 14});
   return form;
 }
 
@@ -139,10 +148,7 @@ void imageInformationProc(Dialog& dialog, const DialogEvent& event) {
       refresh(dialog);
       break;
     case DialogEventKind::command:
-      if (event.control == mirroringField) cycleMirroring();
-      if (event.control == saveRamField) toggleBattery();
-      if (event.control == mirroringField || event.control == saveRamField) refresh(dialog);
-      if (event.control == okButton) dialog.hide();
+      clicked(dialog, event.control);
       break;
     case DialogEventKind::close:
       dialog.hide();

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "apu/sound_output.h"
-#include "core/front_end.h"
 #include "core/memory_areas.h"
 #include "core/replacement_file.h"
 #include "ppu/ppu_state.h"

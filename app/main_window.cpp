@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "apu/sound_output.h"
@@ -146,6 +147,7 @@ const CommandAction commandActions[] = {
     {cmdHeaderInfo, [] { showToolWindow(toolImageInformation); }},
     {cmdDumpData, [] { showToolWindow(toolDump); }},
     {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
+    {cmdAbout, showAbout},
 };
 // clang-format on
 

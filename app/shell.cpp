@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "tools/companion_link.h"
+#include "tools/live_refresh.h"
 
 bool openAtStart = false;
 Dialog* toolWindows[toolWindowCount] = {};
@@ -13,7 +14,10 @@ BoxResult ShellFrontEnd::showBox(const std::string& text, BoxKind kind) {
   return platform().messageBox(mainWindow(), text, "Orvandine", kind);
 }
 
-void ShellFrontEnd::pumpMessages() { platform().pumpPending(); }
+void ShellFrontEnd::pumpMessages() {
+  refreshLiveViewers();
+  platform().pumpPending();
+}
 
 void resetShellRecords() {
   openAtStart = false;
@@ -21,4 +25,5 @@ void resetShellRecords() {
   savedRunning = false;
   runInBackground = false;
   suiteWindow = 0;
+  resetLiveRefresh();
 }

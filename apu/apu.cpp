@@ -12,6 +12,8 @@ ApuState apuState;
 namespace {
 
 void resetApu(ApuState& state, bool palTiming, int initialDac) {
+  state.settled = false;
+  state.quietRuns = 0;
   state.stepPeriodHalf = palTiming ? 16626 : 14915;
   state.nextFrameIrq = noIrq;
   state.earliestIrq = noIrq;
@@ -39,6 +41,7 @@ void setVolume(ApuState& state, double v) {
 }
 
 void frameCounterStep(ApuState& state, int32_t t) {
+  state.settled = false;
   state.nextStepHalf += state.stepPeriodHalf;
   if (state.stepIndex < 4) {
     if (state.stepIndex == 1 && state.stepReload == 3) {
@@ -64,11 +67,12 @@ void frameCounterStep(ApuState& state, int32_t t) {
 
 void runChannels(ApuState& state, int32_t begin, int32_t end) {
   // Through the concrete types: the calls are direct, not virtual.
-  if (state.pulse1.output) state.pulse1.run(begin, end);
-  if (state.pulse2.output) state.pulse2.run(begin, end);
-  if (state.triangle.output) state.triangle.run(begin, end);
-  if (state.noise.output) state.noise.run(begin, end);
-  if (state.dmc.output) state.dmc.run(begin, end);
+  if (state.pulse1.output) state.pulse1.runIfDue(begin, end, state.settled);
+  if (state.pulse2.output) state.pulse2.runIfDue(begin, end, state.settled);
+  if (state.triangle.output) state.triangle.runIfDue(begin, end);
+  if (state.noise.output) state.noise.runIfDue(begin, end);
+  if (state.dmc.output) state.dmc.runIfDue(begin, end);
+  state.settled = true;
 }
 
 }  // namespace
@@ -93,21 +97,52 @@ void irqChanged(ApuState& state) {
   if (next != state.earliestIrq) state.earliestIrq = next;
 }
 
-void apuRunUntil(int32_t end) {
-  if (end == apuState.lastTime) return;
-  for (;;) {
-    const int32_t t = std::min(apuState.nextStepHalf >> 1, end);
-    runChannels(apuState, apuState.lastTime, t);
-    apuState.lastTime = t;
-    if (t == end) return;
-    frameCounterStep(apuState, t);
+namespace {
+
+// Every channel up to `end`, with the frame-counter steps on the way. Runs
+// left out while the channels were quiet are made up first.
+void catchUp(ApuState& state, int32_t end) {
+  if (state.quietRuns) {
+    // A run up to where the left-out runs ended stands for the last of them.
+    state.noise.clockQuietRuns(end == state.quietEnd ? state.quietRuns - 1 : state.quietRuns);
+    state.quietRuns = 0;
   }
+  if (end == state.lastTime) return;
+  for (;;) {
+    const int32_t t = std::min(state.nextStepHalf >> 1, end);
+    runChannels(state, state.lastTime, t);
+    state.lastTime = t;
+    if (t == end) return;
+    frameCounterStep(state, t);
+  }
+}
+
+}  // namespace
+
+void apuRunUntil(int32_t end) { catchUp(apuState, end); }
+
+// While nothing changed the channels since they last ran, no frame-counter
+// step is due and the DMC reads no sample, running them only moves time:
+// a run from one time to another gives what runs over the pieces between
+// give. Such runs are left for one run later; only the noise counts them,
+// as its shift register steps once per run while it is silent.
+void apuAdvanceTo(int32_t end) {
+  ApuState& state = apuState;
+  if (end == (state.quietRuns ? state.quietEnd : state.lastTime)) return;
+  if (state.settled && end < (state.nextStepHalf >> 1) && state.dmc.silence &&
+      state.dmc.bufferEmpty) {
+    state.quietEnd = end;
+    ++state.quietRuns;
+    return;
+  }
+  catchUp(state, end);
 }
 
 void apuWriteRegister(int32_t time, uint16_t address, uint8_t value) {
   const int32_t reg = address - 0x4000;
   if (reg < 0 || reg > 0x17) return;
-  apuRunUntil(time);
+  catchUp(apuState, time);
+  apuState.settled = false;
   if (reg <= 0x13) {
     apuState.channels[reg >> 2]->writeRegister(reg, value);
   } else if (reg == 0x15) {
@@ -146,7 +181,7 @@ void apuWriteRegister(int32_t time, uint16_t address, uint8_t value) {
 }
 
 uint8_t apuReadStatus(int32_t time) {
-  apuRunUntil(time);
+  catchUp(apuState, time);
   uint8_t result = 0;
   if (apuState.frameIrqFlag) {
     apuState.frameIrqFlag = false;
@@ -160,7 +195,7 @@ uint8_t apuReadStatus(int32_t time) {
 }
 
 void apuEndFrame(int32_t time) {
-  apuRunUntil(time);
+  catchUp(apuState, time);
   apuState.lastTime = 0;
   apuState.nextStepHalf -= 2 * time;
   if (apuState.nextFrameIrq != noIrq) apuState.nextFrameIrq -= time;
@@ -170,6 +205,8 @@ void apuEndFrame(int32_t time) {
 }
 
 void apuStateRestored() {
+  apuState.settled = false;
+  apuState.quietRuns = 0;
   apuState.dmc.lastAmplitude = apuState.dmc.dac;
   apuState.noise.wasAudible = true;
   apuState.dmc.recomputeIrq();
@@ -202,6 +239,7 @@ int initApu() {
 void apuReset(bool palTiming, int initialDac) { resetApu(apuState, palTiming, initialDac); }
 
 void apuSetOutput(SampleBuffer* buffer) {
+  apuState.settled = false;
   for (ApuChannel* channel : apuState.channels) channel->output = buffer;
 }
 

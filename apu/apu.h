@@ -8,6 +8,10 @@ struct SampleBuffer;
 void apuWriteRegister(int32_t time, uint16_t address, uint8_t value);
 uint8_t apuReadStatus(int32_t time);
 void apuRunUntil(int32_t time);
+// What apuRunUntil does, for the frame scheduler's calls between lines: the
+// channels' work may wait for the next call that reads or changes them
+// (register accesses, apuRunUntil, the end of the frame).
+void apuAdvanceTo(int32_t time);
 void apuEndFrame(int32_t time);
 int32_t earliestIrq();
 int initApu();

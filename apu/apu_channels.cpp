@@ -190,8 +190,7 @@ void TriangleChannel::writeRegister(int32_t reg, int32_t value) {
 }
 
 void TriangleChannel::run(int32_t time, int32_t end) {
-  // A halted triangle holds its level rather than dropping to silence.
-  if (lengthCounter == 0 || linearCounter == 0 || period < 2) return;
+  if (halted()) return;
   time += delay;
   if (time < end) {
     SampleBuffer& buffer = *output;
@@ -236,8 +235,7 @@ void NoiseChannel::writeRegister(int32_t reg, int32_t value) {
 void NoiseChannel::run(int32_t time, int32_t end) {
   const bool audible = lengthCounter != 0 && period > 3;
   if (!audible || volume == 0) {
-    if (feedbackShift == 13)
-      shiftRegister = (((shiftRegister ^ (shiftRegister >> 1)) & 1) << 14) | (shiftRegister >> 1);
+    if (feedbackShift == 13) clockSilent();
     if (!audible && !wasAudible) return;
   }
   wasAudible = audible;
@@ -368,7 +366,7 @@ void DmcChannel::run(int32_t time, int32_t end) {
   if (time < end) {
     if (silence && bufferEmpty) {
       const int32_t n = (end - time + period - 1) / period;
-      bitsRemaining = ((bitsRemaining - n % 8 + 7) % 8) + 1;
+      bitsRemaining = ((bitsRemaining - 1 - n) & 7) + 1;
       time += n * period;
     } else {
       SampleBuffer& buffer = *output;

@@ -64,9 +64,27 @@ class EnvelopeChannel : public ApuChannel {
   int32_t volume = 0;
 };
 
+// Every channel's runIfDue(time, end) does exactly what run(time, end) does,
+// but settles the common case inline: no step of the channel falls before
+// `end` and its output level is the one it last handed on, so only the time
+// to its next step moves. `settled` says that nothing but run() changed the
+// channel since its last run, so that its level is still the one it handed on.
+
 class PulseChannel final : public EnvelopeChannel {
  public:
   void run(int32_t time, int32_t end) override;
+  void runIfDue(int32_t time, int32_t end, bool settled) {
+    if (time + delay >= end && (settled || amplitude() == lastAmplitude))
+      delay += time - end;
+    else
+      run(time, end);
+  }
+  // The output level now: 0 while silenced, else volume during the duty part.
+  int32_t amplitude() const {
+    const bool audible = lengthCounter != 0 && period >= 8 &&
+                         period + ((period >> sweepShift) ^ sweepNegate) < 0x800 && volume != 0;
+    return audible && ((phase + dutyOffset) & 7) < duty ? volume : 0;
+  }
   void writeRegister(int32_t reg, int32_t value) override;
   void reset();
   void clockSweep(int32_t adjust);
@@ -85,6 +103,15 @@ class PulseChannel final : public EnvelopeChannel {
 class TriangleChannel final : public ApuChannel {
  public:
   void run(int32_t time, int32_t end) override;
+  void runIfDue(int32_t time, int32_t end) {
+    if (halted()) return;
+    if (time + delay >= end)
+      delay += time - end;
+    else
+      run(time, end);
+  }
+  // A halted triangle holds its level and its step timing.
+  bool halted() const { return lengthCounter == 0 || linearCounter == 0 || period < 2; }
   void writeRegister(int32_t reg, int32_t value) override;
   void reset();
   void clockLinearCounter();
@@ -100,6 +127,27 @@ class TriangleChannel final : public ApuChannel {
 class NoiseChannel final : public EnvelopeChannel {
  public:
   void run(int32_t time, int32_t end) override;
+  void runIfDue(int32_t time, int32_t end) {
+    const bool audible = lengthCounter != 0 && period > 3;
+    if (!audible && !wasAudible) {
+      if (feedbackShift == 13) clockSilent();
+    } else if (audible && volume != 0 && wasAudible && time + delay >= end &&
+               ((shiftRegister & 1) ? volume : 0) == lastAmplitude) {
+      delay += time - end;
+    } else {
+      run(time, end);
+    }
+  }
+  // While silent the shift register takes one step per run.
+  void clockSilent() {
+    shiftRegister = (((shiftRegister ^ (shiftRegister >> 1)) & 1) << 14) | (shiftRegister >> 1);
+  }
+  // The steps of `runs` runs left out while nothing changed the channel.
+  void clockQuietRuns(int32_t runs) {
+    const bool audible = lengthCounter != 0 && period > 3;
+    if (!output || feedbackShift != 13 || (audible && volume != 0)) return;
+    while (runs--) clockSilent();
+  }
   void writeRegister(int32_t reg, int32_t value) override;
   void reset();
 
@@ -114,6 +162,25 @@ using DmcReader = uint8_t (*)(void* context, uint16_t address);
 class DmcChannel final : public ApuChannel {
  public:
   void run(int32_t time, int32_t end) override;
+  void runIfDue(int32_t time, int32_t end) {
+    if (dac != lastAmplitude) {
+      run(time, end);
+    } else if (time + delay >= end) {
+      delay += time - end;
+    } else if (silence && bufferEmpty) {
+      // Only the bit counter turns: one bit per period.
+      time += delay;
+      int32_t bits = bitsRemaining;
+      do {
+        bits = bits == 1 ? 8 : bits - 1;
+        time += period;
+      } while (time < end);
+      bitsRemaining = bits;
+      delay = time - end;
+    } else {
+      run(time, end);
+    }
+  }
   void writeRegister(int32_t reg, int32_t value) override;
   void reset();
   void start();
@@ -160,6 +227,12 @@ struct ApuState {
   int32_t stepReload = 3;
   bool frameIrqFlag = false;
   bool frameIrqEnabled = false;
+  // False after a register write, a frame-counter step, a reset or a state
+  // load changed a channel; true again once every channel ran after it.
+  bool settled = false;
+  // Runs left out while only time moved (see apuAdvanceTo), the last up to quietEnd.
+  int32_t quietRuns = 0;
+  int32_t quietEnd = 0;
   StepSynth pulseSynth{12};
 };
 

@@ -62,21 +62,34 @@ void SampleBuffer::endFrame(int32_t time) {
   offset += factor * static_cast<uint32_t>(time);
 }
 
+namespace {
+
+// Integrates n difference samples into levels written `Step` apart: each
+// level is the integrator before its sample, clamped to 16 bits; the
+// integrator leaks 1 / 2^bassShift of itself per sample and is never clamped.
+template <int Step>
+uint32_t integrate(const uint16_t* in, int32_t n, int16_t* out, uint32_t sum, int32_t bassShift) {
+  for (const uint16_t* end = in + n; in != end; ++in, out += Step) {
+    int32_t level = static_cast<int32_t>(sum) >> 15;
+    if (static_cast<uint32_t>(level + 0x8000) > 0xFFFF) [[unlikely]]
+      level = (level >> 31) ^ 0x7FFF;
+    *out = static_cast<int16_t>(level);
+    // Wrapping arithmetic throughout.
+    const uint32_t leak = static_cast<uint32_t>(static_cast<int32_t>(sum) >> bassShift);
+    sum += (static_cast<uint32_t>(*in - SampleBuffer::silentSample) << 15) - leak;
+  }
+  return sum;
+}
+
+}  // namespace
+
 int32_t SampleBuffer::readSamples(int16_t* out, int32_t max, bool interleaved) {
   const int32_t n = std::min(samplesAvailable(), max);
   if (n <= 0) return 0;
-  const int step = interleaved ? 2 : 1;
-  uint32_t sum = static_cast<uint32_t>(integrator);
-  const uint16_t* in = samples.get();
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t level = static_cast<int32_t>(sum) >> 15;
-    *out = static_cast<int16_t>(std::clamp(level, -32768, 32767));
-    out += step;
-    // Wrapping arithmetic: the integrator is never clamped.
-    const uint32_t leak = static_cast<uint32_t>(static_cast<int32_t>(sum) >> bassShift);
-    sum += (static_cast<uint32_t>(static_cast<int32_t>(in[i]) - silentSample) << 15) - leak;
-  }
-  integrator = static_cast<int32_t>(sum);
+  const uint32_t sum = static_cast<uint32_t>(integrator);
+  integrator =
+      static_cast<int32_t>(interleaved ? integrate<2>(samples.get(), n, out, sum, bassShift)
+                                       : integrate<1>(samples.get(), n, out, sum, bassShift));
   removeSamples(n);
   return n;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 struct SampleBuffer {
@@ -55,13 +56,12 @@ class StepSynth {
     if (s >= static_cast<uint32_t>(buffer.capacity)) return;
     const uint16_t* row = phaseTable[(r >> 11) & 63];
     uint16_t* out = buffer.samples.get() + s + 12 - width / 2;
-    const uint32_t d = static_cast<uint32_t>(delta);
-    const uint32_t u = static_cast<uint32_t>(unit);
-    if (width == 12) {
-      for (int t = 0; t < 12; ++t) out[t] = static_cast<uint16_t>(out[t] + (row[t] - u) * d);
-    } else {
-      for (int t = 0; t < 8; ++t) out[t] = static_cast<uint16_t>(out[t] + (row[t] - u) * d);
-    }
+    // Each tap's share, (row - unit) * delta, wraps at 16 bits like the sample
+    // it is added to; eight taps at a time.
+    const uint16_t d = static_cast<uint16_t>(delta);
+    const uint16_t u = static_cast<uint16_t>(unit);
+    addTaps<8>(out, row, u, d);
+    if (width == 12) addTaps<4>(out + 8, row + 8, u, d);
   }
 
   int32_t width;
@@ -76,5 +76,14 @@ class StepSynth {
   uint16_t phaseTable[phaseRows][maxWidth] = {};
 
  private:
+  template <int Taps>
+  static void addTaps(uint16_t* out, const uint16_t* row, uint16_t u, uint16_t d) {
+    using Lanes [[gnu::vector_size(Taps * sizeof(uint16_t))]] = uint16_t;
+    Lanes samples, shares;
+    std::memcpy(&samples, out, sizeof samples);
+    std::memcpy(&shares, row, sizeof shares);
+    samples += (shares - u) * d;
+    std::memcpy(out, &samples, sizeof samples);
+  }
   void buildPhaseTable();
 };

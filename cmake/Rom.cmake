@@ -14,8 +14,11 @@ function(orvandine_rom)
     list(APPEND commands COMMAND ${CA65} -I ${CMAKE_CURRENT_SOURCE_DIR} -o ${object} ${source})
   endforeach()
   get_filename_component(name ${ROM_OUTPUT} NAME)
+  get_filename_component(folder ${ROM_OUTPUT} DIRECTORY)
+  # Not every generator creates the folder of a custom command's output.
   add_custom_command(
     OUTPUT ${ROM_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     ${commands}
     COMMAND ${LD65} -C ${ROM_CONFIG} -o ${ROM_OUTPUT} ${objects}
     DEPENDS ${sources} ${ROM_CONFIG} ${ROM_INCLUDES}

@@ -36,7 +36,7 @@ void runCpuCycles(uint32_t cycles) {
   cpu6502::runUntilTarget<PlainCpu>(cycles);
 }
 
-void executeOpcode(uint8_t opcode) { cpu6502::dispatchTable<PlainCpu>[opcode](); }
+void executeOpcode(uint8_t opcode) { cpu6502::executeAt<PlainCpu>(machine.cpu.pc, opcode); }
 
 void enterNmi() { interruptEntry(0xFFFA); }
 

@@ -482,17 +482,20 @@ inline void impliedOperation() {
 // ---- one instruction ----
 
 template <class Log>
-void executeUndefined() {
+unsigned executeUndefined(uint16_t start, const uint8_t*) {
   CpuRegisters& r = machine.cpu;
-  const uint16_t start = r.pc;
   if constexpr (Log::logging) Log::markInstruction(start, 0, false);
   machine.badOpcodeAddress = start;
   r.pc = static_cast<uint16_t>(start + 1);
   machine.cycleCount += 2;
+  return r.pc;
 }
 
+// `start` is the instruction's address (pc), `code` its bytes as the page
+// tables show them: the opcode and the operand bytes that follow. Returns
+// the pc the instruction left, after any interrupt its bus access took.
 template <class Log, int opcode>
-void execute() {
+unsigned execute(uint16_t start, const uint8_t* code) {
   constexpr OpcodeInfo info = opcodeTable[opcode];
   constexpr Op op = info.op;
   constexpr Mode mode = info.mode;
@@ -501,8 +504,8 @@ void execute() {
   constexpr int length = lengthOf(mode);
 
   CpuRegisters& r = machine.cpu;
-  const uint16_t start = r.pc;
   const uint16_t next = static_cast<uint16_t>(start + length);
+  const auto operandWord = [code] { return static_cast<uint16_t>(code[1] | code[2] << 8); };
 
   if constexpr (Log::logging)
     Log::markInstruction(start, op == Op::brk ? 0 : length - 1, mode == Mode::immediate);
@@ -514,25 +517,24 @@ void execute() {
     if constexpr (mode == Mode::immediate) {
       address = static_cast<uint16_t>(start + 1);
     } else if constexpr (mode == Mode::zeroPage) {
-      address = pageRead(static_cast<uint16_t>(start + 1));
+      address = code[1];
     } else if constexpr (mode == Mode::zeroPageX) {
-      address = static_cast<uint8_t>(pageRead(static_cast<uint16_t>(start + 1)) + r.x);
+      address = static_cast<uint8_t>(code[1] + r.x);
     } else if constexpr (mode == Mode::zeroPageY) {
-      address = static_cast<uint8_t>(pageRead(static_cast<uint16_t>(start + 1)) + r.y);
+      address = static_cast<uint8_t>(code[1] + r.y);
     } else if constexpr (mode == Mode::absolute) {
-      address = pageWord(static_cast<uint16_t>(start + 1));
+      address = operandWord();
     } else if constexpr (mode == Mode::absoluteX || mode == Mode::absoluteY) {
-      const uint32_t base = pageWord(static_cast<uint16_t>(start + 1));
+      const uint32_t base = operandWord();
       address = base + (mode == Mode::absoluteX ? r.x : r.y);
       pageCrossed = ((address ^ base) & 0xFF00) != 0;
     } else if constexpr (mode == Mode::indirectX) {
-      const uint8_t pointer =
-          static_cast<uint8_t>(pageRead(static_cast<uint16_t>(start + 1)) + r.x);
+      const uint8_t pointer = static_cast<uint8_t>(code[1] + r.x);
       const uint8_t* ram = internalRam();
       address = ram[pointer] | ram[static_cast<uint8_t>(pointer + 1)] << 8;
     } else {
       static_assert(mode == Mode::indirectY);
-      const uint8_t pointer = pageRead(static_cast<uint16_t>(start + 1));
+      const uint8_t pointer = code[1];
       const uint8_t* ram = internalRam();
       const uint32_t base = ram[pointer] | ram[static_cast<uint8_t>(pointer + 1)] << 8;
       address = base + r.y;
@@ -549,7 +551,12 @@ void execute() {
       Log::markData(address, dataLogFlags(info));
 
     const uint16_t busAddress = static_cast<uint16_t>(address);
-    if constexpr (access == Access::read) {
+    if constexpr (mode == Mode::immediate) {
+      // The operand byte itself, unless it lies where registers answer reads.
+      readOperation<op>(static_cast<uint16_t>(busAddress - 0x2000) >= 0x4000
+                            ? code[1]
+                            : busReadRegister(busAddress));
+    } else if constexpr (access == Access::read) {
       readOperation<op>(cpuRead(busAddress));
     } else if constexpr (access == Access::write) {
       if constexpr (op == Op::sta) cpuWrite(r.a, busAddress);
@@ -565,20 +572,19 @@ void execute() {
     r.pc = next;
     r.a = modify<op>(r.a);
   } else if constexpr (isBranch(op)) {
-    r.pc = next;
     if (branchCondition<op>()) {
-      const uint16_t target = static_cast<uint16_t>(
-          next + static_cast<int8_t>(pageRead(static_cast<uint16_t>(start + 1))));
+      const uint16_t target = static_cast<uint16_t>(next + static_cast<int8_t>(code[1]));
       machine.effectiveAddress = target;
       machine.cycleCount += ((target ^ next) & 0xFF00) ? 4 : 3;
       r.pc = target;
       if constexpr (Log::logging) Log::markTarget(target, branchTarget);
     } else {
       machine.cycleCount += 2;
+      r.pc = next;
     }
   } else if constexpr (op == Op::jmp) {
     machine.cycleCount += cycles;
-    uint16_t target = pageWord(static_cast<uint16_t>(start + 1));
+    uint16_t target = operandWord();
     if constexpr (mode == Mode::indirect) {
       const uint16_t highAddress =
           static_cast<uint16_t>((target & 0xFF00) | ((target + 1) & 0x00FF));
@@ -590,7 +596,7 @@ void execute() {
       Log::markTarget(target, mode == Mode::indirect ? indirectJumpTarget : jumpTarget);
   } else if constexpr (op == Op::jsr) {
     machine.cycleCount += cycles;
-    const uint16_t target = pageWord(static_cast<uint16_t>(start + 1));
+    const uint16_t target = operandWord();
     const uint16_t last = static_cast<uint16_t>(start + 2);
     push(static_cast<uint8_t>(last >> 8));
     push(static_cast<uint8_t>(last));
@@ -637,9 +643,10 @@ void execute() {
     r.pc = next;
     impliedOperation<op>();
   }
+  return r.pc;
 }
 
-using Handler = void (*)();
+using Handler = unsigned (*)(uint16_t start, const uint8_t* code);
 
 // The undefined opcodes share one handler.
 template <class Log, int opcode>
@@ -659,12 +666,33 @@ template <class Log>
 inline constexpr std::array<Handler, 256> dispatchTable =
     makeDispatchTable<Log>(std::make_index_sequence<256>());
 
+// The bytes of the instruction at `pc` as the page tables show them. Within
+// a 2 KB window they are read in place; an instruction that runs into the
+// next window is copied to `spare` byte by byte.
+inline const uint8_t* instructionBytes(unsigned pc, uint8_t* spare) {
+  const std::size_t offset = pc & 0x7FFu;
+  if (offset > 0x7FD) [[unlikely]] {
+    for (unsigned i = 0; i < 3; ++i) spare[i] = pageRead(static_cast<uint16_t>(pc + i));
+    return spare;
+  }
+  return machine.readPages[pc >> 11] + offset;
+}
+
+template <class Log>
+inline void executeAt(uint16_t pc, uint8_t opcode) {
+  uint8_t spare[3];
+  dispatchTable<Log>[opcode](pc, instructionBytes(pc, spare));
+}
+
 template <class Log>
 inline void runUntilTarget(uint32_t cycles) {
-  machine.cycleTarget += cycles;
-  while (machine.cycleCount < machine.cycleTarget) {
-    const uint16_t pc = machine.cpu.pc;
-    dispatchTable<Log>[pageRead(pc)]();
+  // Nothing an instruction does moves the target.
+  const uint32_t target = machine.cycleTarget += cycles;
+  uint8_t spare[3];
+  unsigned pc = machine.cpu.pc;
+  while (machine.cycleCount < target) {
+    const uint8_t* code = instructionBytes(pc, spare);
+    pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
   }
 }
 

@@ -63,7 +63,7 @@ bool endsWithSuffix(const std::string& path) {
 
 }  // namespace
 
-void executeOpcodeLogged(uint8_t opcode) { cpu6502::dispatchTable<LoggingCpu>[opcode](); }
+void executeOpcodeLogged(uint8_t opcode) { cpu6502::executeAt<LoggingCpu>(machine.cpu.pc, opcode); }
 
 void runCpuCyclesLogged(uint32_t cycles) { cpu6502::runUntilTarget<LoggingCpu>(cycles); }
 

@@ -42,7 +42,7 @@ FrameContext beginFrame() {
 }
 
 inline void run(uint32_t cycles) { runCpuCycles(cycles); }
-inline void apu() { apuRunUntil(static_cast<int32_t>(machine.cycleCount)); }
+inline void apu() { apuAdvanceTo(static_cast<int32_t>(machine.cycleCount)); }
 inline void scroll() {
   if (renderingEnabled()) endLineScroll();
 }

@@ -43,4 +43,5 @@ enum MenuCommand : int {
   cmdEditNameTables = 40063,
   cmdStartCpuLog = 40069,
   cmdStopCpuLog = 40070,
+  cmdAbout = 40090,  // Help menu, beyond the original resources
 };

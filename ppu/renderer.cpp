@@ -2,12 +2,15 @@
 // straight into the locked frame in the display's pixel format.
 #include "ppu/renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 
 #include "cart/mapper_plugin.h"
 #include "ppu/ppu_state.h"
+#include "ppu/renderer_colours.h"
+#include "ppu/renderer_sprites.h"
 #include "ppu/video_options.h"
 #include "ppu/video_output.h"
 
@@ -25,16 +28,20 @@ constexpr std::array<uint8_t, 128> attributeShift = [] {
 
 uint8_t bitReverse[256];
 
+// Each bit b of a byte moved to bit 2b: two pattern planes interleave into
+// the 2-bit values of a row's pixels, pixel k at bits 2 (7 - k).
+constexpr std::array<uint16_t, 256> bitPairs = [] {
+  std::array<uint16_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned b = 0; b < 8; ++b)
+      table[bits] |= static_cast<uint16_t>(((bits >> b) & 1) << (2 * b));
+  return table;
+}();
+
 // Stands in for the frame while it cannot be locked, so that the line's
 // scroll, flags and fetch reports still happen.
 uint32_t scratchRow32[256];
 uint16_t scratchRow16[256];
-
-struct LineSprites {
-  uint8_t offsets[8];  // byte offsets in spriteRam, in sprite order
-  int count = 0;
-  bool behind = false;
-};
 
 struct PatternRow {
   uint8_t low;
@@ -78,147 +85,289 @@ void reportSpriteFetches(const LineSprites& sprites, MapperFetchHook hook) {
   }
 }
 
-LineSprites evaluateSprites(int line) {
-  LineSprites sprites;
-  if (!(ppu.mask & 0x10)) return sprites;
-  unsigned height = (ppu.control & 0x20) ? 16 : 8;
-  for (int offset = 0; offset < 256; offset += 4) {
-    if (static_cast<unsigned>(line - ppu.spriteRam[offset]) >= height) continue;
-    if (sprites.count == 8) {
-      ppu.spriteOverflow = 0x20;
-      break;
-    }
-    sprites.offsets[sprites.count++] = static_cast<uint8_t>(offset);
-    sprites.behind |= (ppu.spriteRam[offset + 2] & 0x20) != 0;
-  }
-  return sprites;
+// The pixels of a listed sprite that can show: opaque, not clipped at the
+// left, not past the right edge. Bit 7 is the pixel at the sprite's X.
+unsigned drawnPixels(const uint8_t* sprite, PatternRow pattern) {
+  unsigned x = sprite[3];
+  unsigned drawn = pattern.low | pattern.high;
+  if (!(ppu.mask & 0x04) && x < 8) drawn &= 0xFFu >> (8 - x);
+  if (x > 248) drawn &= ~(0xFFu >> (256 - x)) & 0xFF;
+  return drawn;
 }
 
-inline void coarseXStep(uint16_t& v, unsigned& nameTable) {
-  if ((v & 0x1F) == 31) {
-    v ^= 0x041F;
-    nameTable ^= 1;
-  } else {
-    ++v;
-  }
+// The eight bits of a stream bit row (bit 7 of each byte leftmost) that start
+// at stream position `position`.
+inline unsigned streamBits(const uint8_t* bits, unsigned position) {
+  unsigned pair = bits[position >> 3] << 8 | bits[(position >> 3) + 1];
+  return (pair >> (8 - (position & 7))) & 0xFF;
 }
 
-inline unsigned pixelValue(unsigned low, unsigned high, unsigned bit) {
-  return (((high >> bit) & 1) << 1) | ((low >> bit) & 1);
-}
-
-// The line's colours: index p is palette entry p under the current emphasis
-// and monochrome mask; background sets carry the backdrop as value 0.
+// Sprites from the last listed to the first, so the lowest number ends on
+// top. Where `covered` is given (the behind order), a sprite pixel whose
+// stream position (screen X + fineX) has its bit set there stays hidden
+// under the background.
 template <typename Pixel>
-struct LineColours {
-  Pixel palette[32];
-  Pixel background[4][4];
-
-  LineColours(const Pixel* table) {
-    unsigned emphasis = static_cast<unsigned>(ppu.mask >> 5) << 6;
-    unsigned grey = (ppu.mask & 0x01) ? 0x30 : 0x3F;
-    for (int p = 0; p < 32; ++p) palette[p] = table[emphasis | (ppu.paletteRam[p] & grey)];
-    for (int a = 0; a < 4; ++a) {
-      background[a][0] = palette[0];
-      for (int v = 1; v < 4; ++v) background[a][v] = palette[a * 4 + v];
+void drawSprites(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites,
+                 const PatternRow* patterns, const uint8_t* covered) {
+  for (int i = sprites.count - 1; i >= 0; --i) {
+    const uint8_t* sprite = ppu.spriteRam + sprites.offsets[i];
+    PatternRow pattern = patterns[i];
+    unsigned drawn = drawnPixels(sprite, pattern);
+    unsigned x = sprite[3];
+    if (covered) drawn &= ~streamBits(covered, x + ppu.fineX);
+    if (!drawn) continue;
+    const Pixel* spriteColours = colours.palette + 0x10 + (sprite[2] & 3) * 4;
+    unsigned values = bitPairs[pattern.low] | bitPairs[pattern.high] << 1;
+    for (unsigned k = 0; k < 8; ++k) {
+      unsigned bit = 7 - k;
+      if ((drawn >> bit) & 1) row[x + k] = spriteColours[(values >> (2 * bit)) & 3];
     }
+  }
+}
+
+// Behind order: where the background is opaque it covers sprite pixels,
+// except where a front sprite is and no behind-background sprite is (a
+// behind sprite lets the background cover whatever front sprite lies there
+// too). Clears those exceptions from the opaque stream pixels in `covered`.
+void uncoverFrontSprites(const LineSprites& sprites, const PatternRow* patterns, uint8_t* covered) {
+  // 264 stream pixels and a byte of spill, bit 7 leftmost.
+  uint8_t front[34] = {};
+  uint8_t behind[34] = {};
+  for (int i = 0; i < sprites.count; ++i) {
+    const uint8_t* sprite = ppu.spriteRam + sprites.offsets[i];
+    unsigned drawn = drawnPixels(sprite, patterns[i]);
+    unsigned position = sprite[3] + ppu.fineX;
+    uint8_t* bits = (sprite[2] & 0x20) ? behind : front;
+    bits[position >> 3] |= static_cast<uint8_t>(drawn >> (position & 7));
+    bits[(position >> 3) + 1] |= static_cast<uint8_t>(drawn << (8 - (position & 7)));
+  }
+  for (int i = 0; i < 34; ++i) covered[i] &= static_cast<uint8_t>(~(front[i] & ~behind[i]));
+}
+
+// Where the walk starts and what it covers: tiles 0 to `last` of the
+// stream (screen X + fineX), tile 0 only reported, not drawn, while the left
+// column is clipped.
+struct WalkPlan {
+  uint16_t start;
+  unsigned fineY;
+  unsigned half;
+  int fineX;
+  int firstDrawn;
+  int last;
+};
+
+WalkPlan planWalk() {
+  WalkPlan plan;
+  plan.start = ppu.vramAddress;
+  plan.fineY = (plan.start >> 12) & 7;
+  plan.half = (ppu.control >> 4) & 1;
+  plan.fineX = ppu.fineX & 7;
+  plan.firstDrawn = (ppu.mask & 0x02) ? 0 : 1;
+  plan.last = plan.fineX ? 32 : 31;
+  return plan;
+}
+
+// The scroll position after `steps` coarse-X steps from `v`.
+uint16_t stepCoarseX(uint16_t v, unsigned steps) {
+  unsigned column = (v & 0x1F) + steps;
+  unsigned toggles = (column >> 5) & 1;
+  return static_cast<uint16_t>((v & ~0x041Fu) | (column & 0x1F) |
+                               (((v >> 10) & 1) ^ toggles) << 10);
+}
+
+// One background tile of the walk: its pattern row and its palette number.
+struct BackgroundTile {
+  uint8_t low;
+  uint8_t high;
+  unsigned attribute;
+};
+
+// The pattern rows of the background half at the line's fine Y. Most boards
+// map its four 1 KB pages back to back; a tile's row is then one offset from
+// the first page.
+template <bool BackToBack>
+struct BackgroundPatterns {
+  const uint8_t* pages[4];
+
+  explicit BackgroundPatterns(const uint8_t* const* slots, unsigned fineY) {
+    for (int k = 0; k < 4; ++k) pages[k] = slots[k] + fineY;
+  }
+  const uint8_t* row(unsigned tile) const {
+    if constexpr (BackToBack)
+      return pages[0] + tile * 16;
+    else
+      return pages[tile >> 6] + (tile & 0x3F) * 16;
   }
 };
 
-// Sprites from the last listed to the first, so the lowest number ends on top.
-// In the behind order each drawn pixel also marks its stream position
-// (screen X + fineX) in the front or the behind bit row.
-template <typename Pixel, bool Behind>
-void drawSprites(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites,
-                 int line, uint8_t* frontRow, uint8_t* behindRow) {
-  for (int i = sprites.count - 1; i >= 0; --i) {
-    const uint8_t* sprite = ppu.spriteRam + sprites.offsets[i];
-    PatternRow pattern = spriteRow(sprite, line);
-    unsigned x = sprite[3];
-    unsigned drawn = pattern.low | pattern.high;
-    if (!(ppu.mask & 0x04) && x < 8) drawn &= 0xFFu >> (8 - x);
-    if (x > 248) drawn &= ~(0xFFu >> (256 - x)) & 0xFF;
-    if (!drawn) continue;
-    const Pixel* spriteColours = colours.palette + 0x10 + (sprite[2] & 3) * 4;
-    for (unsigned k = 0; k < 8; ++k) {
-      unsigned bit = 7 - k;
-      if ((drawn >> bit) & 1)
-        row[x + k] = spriteColours[pixelValue(pattern.low, pattern.high, bit)];
-    }
-    if constexpr (Behind) {
-      unsigned position = x + ppu.fineX;
-      uint8_t* bits = (sprite[2] & 0x20) ? behindRow : frontRow;
-      bits[position >> 3] |= static_cast<uint8_t>(drawn >> (position & 7));
-      bits[(position >> 3) + 1] |= static_cast<uint8_t>(drawn << (8 - (position & 7)));
-    }
+bool backToBack(const uint8_t* const* slots) {
+  return slots[1] == slots[0] + 1024 && slots[2] == slots[0] + 2048 && slots[3] == slots[0] + 3072;
+}
+
+// One row of tiles of a name table: names, attribute bytes and which half
+// of each attribute byte the row uses.
+struct TileRow {
+  const uint8_t* names;       // column 0 of the row
+  const uint8_t* attributes;  // the row's eight attribute bytes
+  unsigned shiftY;            // 0 or 4
+
+  TileRow(const uint8_t* page, unsigned coarseY)
+      : names(page + coarseY * 32),
+        attributes(page + 0x3C0 + (coarseY >> 2) * 8),
+        shiftY((coarseY & 2) << 1) {}
+  unsigned attribute(unsigned c) const { return (attributes[c >> 2] >> (shiftY | (c & 2))) & 3; }
+};
+
+// Up to eight pixels from `from` to `to`.
+template <typename Pixel>
+inline void copyFew(Pixel* to, const Pixel* from, int count) {
+  if (count >= 4) {
+    std::memcpy(to, from, 4 * sizeof(Pixel));
+    std::memcpy(to + count - 4, from + count - 4, 4 * sizeof(Pixel));
+  } else if (count >= 2) {
+    std::memcpy(to, from, 2 * sizeof(Pixel));
+    std::memcpy(to + count - 2, from + count - 2, 2 * sizeof(Pixel));
+  } else if (count == 1) {
+    *to = *from;
   }
 }
 
-// Writes bits first..0 of one background tile to out[0], out[1], ...
-// Plain order: every pixel, value 0 as the backdrop. Behind order: only the
-// opaque pixels that no front sprite covers.
-template <typename Pixel, bool Behind>
-inline void drawTile(Pixel* out, const Pixel* set, unsigned low, unsigned high, unsigned front,
-                     int first, int count) {
-  if constexpr (!Behind) {
-    if (count == 8) {
-      for (int bit = 7; bit >= 0; --bit) *out++ = set[pixelValue(low, high, bit)];
-      return;
+// The background's pixels go into the row whole, value 0 as the backdrop.
+// Tiles are numbered by their place in the stream (screen X + fineX) / 8; the
+// first drawn one starts at its pixel fineX, the one at 256 + fineX ends the
+// line. With RecordOpaque each tile's opaque pixels also go to `opaque`.
+template <typename Pixel, bool RecordOpaque>
+struct BackgroundTiles {
+  using Quad = typename LineColours<Pixel>::Quad;
+
+  Pixel* row;
+  const LineColours<Pixel>& colours;
+  const WalkPlan& plan;
+  uint8_t* opaque;  // the opaque pixels of each stream tile, when recorded
+
+  Pixel* at(int index) const { return row + index * 8 - plan.fineX; }
+  void tile(int index, BackgroundTile tile) const {
+    if (index == plan.firstDrawn && plan.fineX) {
+      part(index, tile, plan.fineX, 8);
+    } else if (index == 32) {
+      part(index, tile, 0, plan.fineX);
+    } else {
+      if constexpr (RecordOpaque) opaque[index] = tile.low | tile.high;
+      colours.putTile(at(index), tile.attribute, tile.low, tile.high);
     }
-    for (int bit = first; bit > first - count; --bit) *out++ = set[pixelValue(low, high, bit)];
-  } else {
-    unsigned shown = (low | high) & ~front;
-    for (int bit = first; bit > first - count; --bit, ++out)
-      if ((shown >> bit) & 1) *out = set[pixelValue(low, high, bit)];
+  }
+  // Pixels `first` to `end` - 1 of a tile.
+  void part(int index, BackgroundTile tile, int first, int end) const {
+    if constexpr (RecordOpaque) opaque[index] = tile.low | tile.high;
+    Pixel pixels[8];
+    colours.putTile(pixels, tile.attribute, tile.low, tile.high);
+    copyFew(at(index) + first, pixels + first, end - first);
+  }
+  // Whole tiles. One attribute byte serves four aligned columns, a palette
+  // number for two tiles each.
+  template <class Patterns>
+  void run(int index, const TileRow& row, unsigned column, unsigned end,
+           const Patterns& patterns) const {
+    Pixel* out = at(index);
+    const uint8_t* names = row.names;
+    uint8_t* opaqueTiles = opaque + index;
+    auto put = [&](unsigned column, const Quad* set) {
+      const uint8_t* pattern = patterns.row(names[column]);
+      if constexpr (RecordOpaque) *opaqueTiles++ = pattern[0] | pattern[8];
+      LineColours<Pixel>::putTile(out, set,
+                                  LineColours<Pixel>::quadOffsets(pattern[0], pattern[8]));
+      out += 8;
+    };
+    for (; column < end && (column & 3); ++column)
+      put(column, colours.quads[row.attribute(column)]);
+    for (; column + 4 <= end; column += 4) {
+      unsigned byte = row.attributes[column >> 2] >> row.shiftY;
+      const Quad* left = colours.quads[byte & 3];
+      const Quad* right = colours.quads[(byte >> 2) & 3];
+      put(column, left);
+      put(column + 1, left);
+      put(column + 2, right);
+      put(column + 3, right);
+    }
+    for (; column < end; ++column) put(column, colours.quads[row.attribute(column)]);
+  }
+};
+
+// Without a fetch hook nothing changes the pages during the line: the
+// partial first and last tiles are drawn apart, the whole ones in runs
+// through the line's row of the start name table and of the one beside it.
+template <class Tiles, class Patterns>
+void quietWalk(const Tiles& tiles, const WalkPlan& plan, const Patterns& patterns) {
+  unsigned coarseY = (plan.start >> 5) & 0x1F;
+  unsigned nameTable = (plan.start >> 10) & 3;
+  const TileRow rows[2] = {TileRow(ppu.nameTablePages[nameTable], coarseY),
+                           TileRow(ppu.nameTablePages[nameTable ^ 1], coarseY)};
+  unsigned startColumn = plan.start & 0x1F;
+  int from = plan.firstDrawn;
+  int to = plan.last;
+  if (plan.fineX) {
+    auto edge = [&](int index, int first, int end) {
+      unsigned column = startColumn + static_cast<unsigned>(index);
+      const TileRow& row = rows[(column >> 5) & 1];
+      column &= 31;
+      const uint8_t* pattern = patterns.row(row.names[column]);
+      tiles.part(index, BackgroundTile{pattern[0], pattern[8], row.attribute(column)}, first, end);
+    };
+    edge(from++, plan.fineX, 8);
+    edge(to--, 0, plan.fineX);
+  }
+  while (from <= to) {
+    unsigned column = startColumn + static_cast<unsigned>(from);
+    const TileRow& row = rows[(column >> 5) & 1];
+    column &= 31;
+    unsigned count = std::min(static_cast<unsigned>(to - from) + 1, 32 - column);
+    tiles.run(from, row, column, column + count, patterns);
+    from += static_cast<int>(count);
   }
 }
 
-// The background walk across the line: fetches, fetch reports, coarse-X steps.
-template <typename Pixel, bool Behind>
-void walkBackground(Pixel* row, const LineColours<Pixel>& colours, MapperFetchHook hook,
-                    const uint8_t* frontRow) {
-  uint16_t v = ppu.vramAddress;
+// With a fetch hook every tile is reported before its pattern is read, and
+// the hook may switch pattern banks for the tiles that follow.
+template <class Tiles>
+void hookedWalk(const Tiles& tiles, const WalkPlan& plan, MapperFetchHook hook) {
+  uint16_t v = plan.start;
   unsigned nameTable = (v >> 10) & 3;
-  unsigned fineY = (v >> 12) & 7;
-  unsigned half = (ppu.control >> 4) & 1;
-  unsigned slotBase = half * 4;
-  int x = 0;
-  int skip = ppu.fineX & 7;
-  int fetches = 0;
-  int tileIndex = 0;
-  if (!(ppu.mask & 0x02)) {
-    // The clipped first tile is only reported, never drawn.
-    const uint8_t* page = ppu.nameTablePages[nameTable];
-    unsigned offset = v & 0x3FF;
-    if (hook) hook(half, page[offset], offset);
-    ++fetches;
-    coarseXStep(v, nameTable);
-    x = 8;
-    tileIndex = 1;
-  }
-  while (x < 256) {
+  for (int index = 0; index <= plan.last; ++index) {
     const uint8_t* page = ppu.nameTablePages[nameTable];
     unsigned offset = v & 0x3FF;
     unsigned tile = page[offset];
-    if (hook) hook(half, tile, offset);
-    ++fetches;
-    unsigned attribute = (page[0x3C0 + attributeIndex[v & 0x3BF]] >> attributeShift[v & 0x7F]) & 3;
-    const uint8_t* pattern = ppu.chrPages[slotBase + (tile >> 6)] + (tile & 0x3F) * 16 + fineY;
-    int count = 8 - skip;
-    if (count > 256 - x) count = 256 - x;
-    drawTile<Pixel, Behind>(row + x, colours.background[attribute], pattern[0], pattern[8],
-                            Behind ? frontRow[tileIndex] : 0, 7 - skip, count);
-    x += count;
-    skip = 0;
-    ++tileIndex;
-    coarseXStep(v, nameTable);
+    hook(plan.half, tile, offset);
+    if (index >= plan.firstDrawn) {
+      unsigned attribute =
+          (page[0x3C0 + attributeIndex[v & 0x3BF]] >> attributeShift[v & 0x7F]) & 3;
+      const uint8_t* pattern =
+          ppu.chrPages[plan.half * 4 + (tile >> 6)] + (tile & 0x3F) * 16 + plan.fineY;
+      tiles.tile(index, BackgroundTile{pattern[0], pattern[8], attribute});
+    }
+    if ((v & 0x1F) == 31) {
+      v ^= 0x041F;
+      nameTable ^= 1;
+    } else {
+      ++v;
+    }
   }
-  if (hook) {
-    const uint8_t* page = ppu.nameTablePages[nameTable];
-    unsigned offset = v & 0x3FF;
-    for (; fetches < 33; ++fetches) hook(half, page[offset], offset);
-  }
-  ppu.vramAddress = v;
+  // The line's remaining fetches repeat the tile at the end of the walk.
+  const uint8_t* page = ppu.nameTablePages[nameTable];
+  unsigned offset = v & 0x3FF;
+  for (int fetches = plan.last + 1; fetches < 33; ++fetches) hook(plan.half, page[offset], offset);
+}
+
+// The background walk across the line: fetches, fetch reports, coarse-X steps.
+template <class Tiles>
+void walkBackground(const Tiles& tiles, const WalkPlan& plan, MapperFetchHook hook) {
+  const uint8_t* const* slots = ppu.chrPages + plan.half * 4;
+  if (hook)
+    hookedWalk(tiles, plan, hook);
+  else if (backToBack(slots))
+    quietWalk(tiles, plan, BackgroundPatterns<true>(slots, plan.fineY));
+  else
+    quietWalk(tiles, plan, BackgroundPatterns<false>(slots, plan.fineY));
+  ppu.vramAddress = stepCoarseX(plan.start, static_cast<unsigned>(plan.last) + 1);
 }
 
 template <typename Pixel>
@@ -231,39 +380,52 @@ void rightClip(Pixel* row, Pixel backdrop) {
   if (clipRight8 && !(ppu.mask & 0x02)) fill(row, 248, 256, backdrop);
 }
 
-template <typename Pixel>
-void drawPlain(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites, int line,
-               MapperFetchHook hook) {
+// The background of the line, or the backdrop when it is disabled. With
+// RecordOpaque, the opaque pixels that were drawn go to `opaque` by stream
+// position.
+template <typename Pixel, bool RecordOpaque>
+void drawBackground(Pixel* row, const LineColours<Pixel>& colours, MapperFetchHook hook,
+                    uint8_t* opaque) {
   Pixel backdrop = colours.palette[0];
-  if (hook) reportSpriteFetches(sprites, hook);
-  if (ppu.mask & 0x08) {
-    if (!(ppu.mask & 0x02)) fill(row, 0, 8, backdrop);
-    walkBackground<Pixel, false>(row, colours, hook, nullptr);
-  } else {
+  if (!(ppu.mask & 0x08)) {
     fill(row, 0, 256, backdrop);
     ppu.vramAddress ^= 0x0400;
+    return;
   }
-  drawSprites<Pixel, false>(row, colours, sprites, line, nullptr, nullptr);
-  rightClip(row, backdrop);
+  if (!(ppu.mask & 0x02)) fill(row, 0, 8, backdrop);
+  WalkPlan plan = planWalk();
+  walkBackground(BackgroundTiles<Pixel, RecordOpaque>{row, colours, plan, opaque}, plan, hook);
+  if constexpr (RecordOpaque) {
+    opaque[plan.firstDrawn] &= static_cast<uint8_t>(0xFFu >> plan.fineX);
+    if (plan.firstDrawn) opaque[0] = 0;
+  }
 }
 
+void readSpritePatterns(const LineSprites& sprites, int line, PatternRow* patterns) {
+  for (int i = 0; i < sprites.count; ++i)
+    patterns[i] = spriteRow(ppu.spriteRam + sprites.offsets[i], line);
+}
+
+// Sprite fetches are reported first. In the behind order the sprites'
+// pattern rows are read before the background walk, in the plain order
+// after it; a bank switch in the fetch hook affects what follows it.
 template <typename Pixel>
-void drawBehind(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites, int line,
-                MapperFetchHook hook) {
-  // 264 stream pixels and a byte of spill, bit 7 leftmost.
-  uint8_t frontRow[34] = {};
-  uint8_t behindRow[34] = {};
-  Pixel backdrop = colours.palette[0];
-  fill(row, 0, 256, backdrop);
+inline void drawLine(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites,
+                     int line, MapperFetchHook hook) {
   if (hook) reportSpriteFetches(sprites, hook);
-  drawSprites<Pixel, true>(row, colours, sprites, line, frontRow, behindRow);
-  // Wherever a behind-background sprite pixel lies, the background may cover.
-  for (int i = 0; i < 34; ++i) frontRow[i] &= static_cast<uint8_t>(~behindRow[i]);
-  if (ppu.mask & 0x08)
-    walkBackground<Pixel, true>(row, colours, hook, frontRow);
-  else
-    ppu.vramAddress ^= 0x0400;
-  rightClip(row, backdrop);
+  PatternRow patterns[8];
+  if (sprites.behind) {
+    readSpritePatterns(sprites, line, patterns);
+    uint8_t covered[34] = {};
+    drawBackground<Pixel, true>(row, colours, hook, covered);
+    uncoverFrontSprites(sprites, patterns, covered);
+    drawSprites(row, colours, sprites, patterns, covered);
+  } else {
+    drawBackground<Pixel, false>(row, colours, hook, nullptr);
+    readSpritePatterns(sprites, line, patterns);
+    drawSprites(row, colours, sprites, patterns, nullptr);
+  }
+  rightClip(row, colours.palette[0]);
 }
 
 // Background pattern bits (low OR high) of the tile `column` tiles right of
@@ -298,26 +460,29 @@ void spriteZeroTest(int line, uint16_t start) {
   if (spriteBits & bits) ppu.spriteZeroHit = 0x40;
 }
 
+const LineSprites noSprites{};
+
 template <typename Pixel>
-void renderLineIn(Pixel* row, const Pixel* table, int line) {
+void renderLineIn(Pixel* row, const Pixel* table, ColourCache<Pixel>& colourCache, int line) {
   if (!(ppu.mask & 0x18)) {
     std::memset(row, 0, 256 * sizeof(Pixel));
     return;
   }
-  LineSprites sprites = evaluateSprites(line);
+  const LineSprites& sprites = (ppu.mask & 0x10) ? spriteTable.onLine(line) : noSprites;
+  if (sprites.overflow) ppu.spriteOverflow = 0x20;
   MapperFetchHook hook = instanceEntry<MapperFetchHook>(instanceFetchHook);
-  LineColours<Pixel> colours(table);
+  const LineColours<Pixel>& colours = colourCache.colours(table);
   uint16_t start = ppu.vramAddress;
-  if (sprites.behind)
-    drawBehind(row, colours, sprites, line, hook);
-  else
-    drawPlain(row, colours, sprites, line, hook);
+  drawLine(row, colours, sprites, line, hook);
   if (sprites.count && sprites.offsets[0] == 0 && !ppu.spriteZeroHit) spriteZeroTest(line, start);
 }
 
 }  // namespace
 
 void buildRendererTables() {
+  colourCache32.forget();
+  colourCache16.forget();
+  spriteTable.forget();
   for (int i = 0; i < 960; ++i)
     attributeIndex[i] = static_cast<uint8_t>(((i >> 7) << 3) | ((i & 0x1F) >> 2));
   for (int b = 0; b < 256; ++b) {
@@ -329,13 +494,18 @@ void buildRendererTables() {
 
 void renderLine(int line, void* rowBase, int pitch) {
   if (static_cast<unsigned>(line) >= 240) return;
+  // A depth change rebuilds the colour table in place, between frames.
+  if (line == 0) {
+    colourCache32.recheck();
+    colourCache16.recheck();
+  }
   std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(line) * pitch;
   if (colourTable32) {
     uint32_t* row = rowBase ? static_cast<uint32_t*>(rowBase) + offset : scratchRow32;
-    renderLineIn(row, colourTable32, line);
+    renderLineIn(row, colourTable32, colourCache32, line);
   } else if (colourTable16) {
     uint16_t* row = rowBase ? static_cast<uint16_t*>(rowBase) + offset : scratchRow16;
-    renderLineIn(row, colourTable16, line);
+    renderLineIn(row, colourTable16, colourCache16, line);
   }
 }
 

@@ -117,6 +117,8 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   host.setMessageEcho(true);
   host.setDefaultAnswer(options.answerYes ? BoxResult::yes : BoxResult::no);
   host.useRealClock(options.realtime);
+  // Sound is kept only to be written out: a long run would otherwise grow without bound.
+  host.keepSamples(!options.wavFile.empty());
   // The configuration file beside the program is left alone: a run depends
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();

@@ -147,20 +147,6 @@ constexpr std::pair<int, SearchKind> searchButtons[] = {
     {searchDecreasedButton, SearchKind::decreased},
 };
 
-ControlTemplate control(int id, ControlKind kind, const char* text, int x, int y, int width,
-                        int height, bool hidden = false) {
-  ControlTemplate result;
-  result.id = id;
-  result.kind = kind;
-  result.text = text;
-  result.x = x;
-  result.y = y;
-  result.width = width;
-  result.height = height;
-  result.hidden = hidden;
-  return result;
-}
-
 }  // namespace
 
 DialogTemplate memorySearchTemplate() {
@@ -171,30 +157,30 @@ DialogTemplate memorySearchTemplate() {
   result.width = 232;
   result.height = 142;
   result.controls = {
-      control(searchRamCheck, checkBox, "ram", 7, 7, 30, 10),
-      control(searchWorkRamCheck, checkBox, "wram", 40, 7, 34, 10),
-      control(searchSignedCheck, checkBox, "Signed", 77, 7, 38, 10),
-      control(searchHexCheck, checkBox, "All Values in Hex", 118, 7, 80, 10),
-      control(searchValueEdit, edit, "", 7, 22, 60, 13),
-      control(searchFindButton, button, "Find", 7, 41, 40, 14),
-      control(searchFindLessButton, button, "Find <", 50, 41, 40, 14),
-      control(searchFindGreaterButton, button, "Find >", 93, 41, 40, 14),
-      control(searchSieveButton, button, "Sieve", 7, 58, 40, 14),
-      control(searchSieveLessButton, button, "Sieve <", 50, 58, 40, 14),
-      control(searchSieveGreaterButton, button, "Sieve >", 93, 58, 40, 14),
-      control(searchSameButton, button, "Same", 7, 75, 40, 14),
-      control(searchDifferentButton, button, "Different", 50, 75, 40, 14),
-      control(searchIncreaseButton, button, "Increase", 7, 92, 40, 14),
-      control(searchDecreasedButton, button, "Decreased", 50, 92, 40, 14),
-      control(searchResultList, listBox, "", 142, 22, 83, 100),
-      control(searchMatchesText, label, "Matches Found", 142, 126, 83, 10),
+      {searchRamCheck, checkBox, "ram", 7, 7, 30, 10},
+      {searchWorkRamCheck, checkBox, "wram", 40, 7, 34, 10},
+      {searchSignedCheck, checkBox, "Signed", 77, 7, 38, 10},
+      {searchHexCheck, checkBox, "All Values in Hex", 118, 7, 80, 10},
+      {searchValueEdit, edit, "", 7, 22, 60, 13},
+      {searchFindButton, button, "Find", 7, 41, 40, 14},
+      {searchFindLessButton, button, "Find <", 50, 41, 40, 14},
+      {searchFindGreaterButton, button, "Find >", 93, 41, 40, 14},
+      {searchSieveButton, button, "Sieve", 7, 58, 40, 14},
+      {searchSieveLessButton, button, "Sieve <", 50, 58, 40, 14},
+      {searchSieveGreaterButton, button, "Sieve >", 93, 58, 40, 14},
+      {searchSameButton, button, "Same", 7, 75, 40, 14},
+      {searchDifferentButton, button, "Different", 50, 75, 40, 14},
+      {searchIncreaseButton, button, "Increase", 7, 92, 40, 14},
+      {searchDecreasedButton, button, "Decreased", 50, 92, 40, 14},
+      {searchResultList, listBox, "", 142, 22, 83, 100},
+      {searchMatchesText, label, "Matches Found", 142, 126, 83, 10},
       // Filters that nothing uses; they stay hidden.
-      control(1055, groupBox, "Filters", 7, 110, 126, 28, true),
-      control(1045, checkBox, "Must be <", 12, 121, 45, 10, true),
-      control(1046, edit, "", 58, 120, 20, 12, true),
-      control(1047, checkBox, "Must be >", 80, 121, 45, 10, true),
-      control(1048, edit, "", 110, 120, 20, 12, true),
-      control(1042, dropDownList, "", 7, 110, 60, 40, true),
+      {1055, groupBox, "Filters", 7, 110, 126, 28, true},
+      {1045, checkBox, "Must be <", 12, 121, 45, 10, true},
+      {1046, edit, "", 58, 120, 20, 12, true},
+      {1047, checkBox, "Must be >", 80, 121, 45, 10, true},
+      {1048, edit, "", 110, 120, 20, 12, true},
+      {1042, dropDownList, "", 7, 110, 60, 40, true},
   };
   return result;
 }

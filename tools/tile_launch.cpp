@@ -106,19 +106,6 @@ void launch(Dialog& dialog) {
   dialog.hide();
 }
 
-ControlTemplate control(int id, ControlKind kind, const char* text, int x, int y, int width,
-                        int height) {
-  ControlTemplate result;
-  result.id = id;
-  result.kind = kind;
-  result.text = text;
-  result.x = x;
-  result.y = y;
-  result.width = width;
-  result.height = height;
-  return result;
-}
-
 }  // namespace
 
 DialogTemplate tileLaunchTemplate() {
@@ -129,13 +116,13 @@ DialogTemplate tileLaunchTemplate() {
   result.width = 170;
   result.height = 58;
   result.controls = {
-      control(-1, label, "Start At (per K)", 7, 9, 62, 8),
-      control(tileStartEdit, edit, "", 72, 7, 36, 12),
-      control(-2, label, "Size of (per K)", 7, 25, 62, 8),
-      control(tileLastEdit, edit, "", 72, 23, 36, 12),
-      control(tilePaletteCheck, checkBox, "Use Current Palette", 7, 42, 90, 10),
-      control(okButton, defaultButton, "OK", 118, 7, 45, 14),
-      control(cancelButton, button, "Cancel", 118, 24, 45, 14),
+      {-1, label, "Start At (per K)", 7, 9, 62, 8},
+      {tileStartEdit, edit, "", 72, 7, 36, 12},
+      {-2, label, "Size of (per K)", 7, 25, 62, 8},
+      {tileLastEdit, edit, "", 72, 23, 36, 12},
+      {tilePaletteCheck, checkBox, "Use Current Palette", 7, 42, 90, 10},
+      {okButton, defaultButton, "OK", 118, 7, 45, 14},
+      {cancelButton, button, "Cancel", 118, 24, 45, 14},
   };
   return result;
 }

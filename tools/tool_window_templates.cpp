@@ -1,55 +1,32 @@
 #include "tools/tool_window_templates.h"
 
+#include "app/options_dialog.h"
+#include "input/pad_dialog.h"
+#include "ppu/video_options_dialog.h"
+#include "tools/bank_pointers_view.h"
+#include "tools/dump_window.h"
+#include "tools/image_information.h"
 #include "tools/memory_search.h"
+#include "tools/name_table_viewer.h"
+#include "tools/register_view.h"
+#include "tools/sprite_viewer.h"
 #include "tools/tile_launch.h"
-
-namespace {
-
-// A tool window whose contents are not built yet: its caption, and OK /
-// Cancel / close hide it.
-void hideOnClose(Dialog& dialog, const DialogEvent& event) {
-  bool closing =
-      event.kind == DialogEventKind::close ||
-      (event.kind == DialogEventKind::command && (event.control == 1 || event.control == 2));
-  if (closing) dialog.hide();
-}
-
-DialogTemplate plain(int number, const char* caption, int width, int height) {
-  DialogTemplate result;
-  result.number = number;
-  result.caption = caption;
-  result.width = width;
-  result.height = height;
-  return result;
-}
-
-DialogTemplate registerInfo() { return plain(107, "Register Info", 200, 150); }
-DialogTemplate nameTableViewer() { return plain(106, "Name Table Viewer", 300, 260); }
-DialogTemplate tileViewer() { return plain(109, "Tile Viewer", 300, 200); }
-DialogTemplate imageInformation() { return plain(101, "Image Information", 200, 160); }
-DialogTemplate dump() { return plain(105, "Dump", 180, 120); }
-DialogTemplate pointers() { return plain(110, "Pointers", 200, 160); }
-DialogTemplate spriteViewer() { return plain(108, "Sprite Viewer", 300, 200); }
-DialogTemplate padInput() { return plain(117, "Pad Input", 178, 109); }
-DialogTemplate options() { return plain(124, "Options", 180, 120); }
-DialogTemplate videoOptions() { return plain(119, "Video Options", 200, 80); }
-
-}  // namespace
+#include "tools/tile_viewer.h"
 
 const std::array<ToolWindowEntry, 12>& toolWindowCreationOrder() {
   static const std::array<ToolWindowEntry, 12> order = {{
-      {0, registerInfo, hideOnClose},
-      {1, nameTableViewer, hideOnClose},
-      {2, tileViewer, hideOnClose},
-      {3, imageInformation, hideOnClose},
-      {4, dump, hideOnClose},
-      {5, pointers, hideOnClose},
-      {6, spriteViewer, hideOnClose},
+      {0, registerViewTemplate, registerViewProc},
+      {1, nameTableViewerTemplate, nameTableViewerProc},
+      {2, tileViewerTemplate, tileViewerProc},
+      {3, imageInformationTemplate, imageInformationProc},
+      {4, dumpTemplate, dumpProc},
+      {5, bankPointersTemplate, bankPointersProc},
+      {6, spriteViewerTemplate, spriteViewerProc},
       {7, memorySearchTemplate, memorySearchProc},
       {8, tileLaunchTemplate, tileLaunchProc},
-      {9, padInput, hideOnClose},
-      {11, videoOptions, hideOnClose},
-      {10, options, hideOnClose},
+      {9, padInputTemplate, padInputProc},
+      {11, videoOptionsTemplate, videoOptionsProc},
+      {10, optionsTemplate, optionsProc},
   }};
   return order;
 }

@@ -18,11 +18,12 @@ constexpr int captionAndMenu = 51;
 // ---------------------------------------------------------------- dialogs
 
 HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc,
-                               WindowHandle handle)
+                               WindowHandle handle, const int& depth)
     : handle_(handle),
       number_(dialogTemplate.number),
       caption_(dialogTemplate.caption),
-      proc_(proc) {
+      proc_(proc),
+      depth_(depth) {
   for (const ControlTemplate& source : dialogTemplate.controls) {
     ControlState state;
     state.source = source;
@@ -95,13 +96,17 @@ Rect HeadlessDialog::controlRect(int id) const { return control(id).rect; }
 void HeadlessDialog::moveControl(int id, const Rect& rect) { at(id).rect = rect; }
 
 PixelImage HeadlessDialog::pictureImage(int id, int width, int height) {
+  if (width <= 0 || height <= 0) return PixelImage{};
   ControlState& state = at(id);
-  if (state.pictureWidth != width || state.pictureHeight != height) {
-    state.picture.assign(static_cast<size_t>(width) * height * 4, 0);
+  // Rows kept to whole 32-bit words, as the desktop's images are.
+  const int pitch = (width * (depth_ == 15 || depth_ == 16 ? 2 : 4) + 3) & ~3;
+  if (state.pictureWidth != width || state.pictureHeight != height || state.picturePitch != pitch) {
+    state.picture.assign(static_cast<size_t>(pitch) * height, 0);
     state.pictureWidth = width;
     state.pictureHeight = height;
+    state.picturePitch = pitch;
   }
-  return PixelImage{state.picture.data(), width, height, width * 4};
+  return PixelImage{state.picture.data(), width, height, pitch};
 }
 
 void HeadlessDialog::updatePicture(int id) { ++at(id).pictureUpdates; }
@@ -201,11 +206,11 @@ class HeadlessSoundDevice : public SoundDevice {
 
  private:
   void record(const uint8_t* part, uint32_t bytes) {
-    for (uint32_t i = 0; part && i + 1 < bytes; i += 2) {
-      int16_t sample;
-      std::memcpy(&sample, part + i, 2);
-      owner_.samples_.push_back(sample);
-    }
+    if (!part || !owner_.keepSamples_) return;
+    const size_t count = bytes / 2;
+    const size_t end = owner_.samples_.size();
+    owner_.samples_.resize(end + count);
+    std::memcpy(owner_.samples_.data() + end, part, count * 2);
   }
   HeadlessPlatform& owner_;
 };
@@ -385,9 +390,11 @@ BoxResult HeadlessPlatform::messageBox(WindowHandle owner, const std::string& te
   return answer;
 }
 
-bool HeadlessPlatform::askOpenPath(WindowHandle, std::string& path,
+bool HeadlessPlatform::askOpenPath(WindowHandle owner, std::string& path,
                                    const std::vector<FileFilter>& filters, bool) {
   lastFilters = filters;
+  lastInitialPath = path;
+  lastPathOwner = owner;
   if (pathAnswers_.empty()) return false;
   std::string answer = pathAnswers_.front();
   pathAnswers_.pop_front();
@@ -404,7 +411,8 @@ bool HeadlessPlatform::askSavePath(WindowHandle owner, std::string& path,
 }
 
 Dialog* HeadlessPlatform::createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) {
-  dialogs_.push_back(std::make_unique<HeadlessDialog>(dialogTemplate, proc, nextDialogHandle_++));
+  dialogs_.push_back(
+      std::make_unique<HeadlessDialog>(dialogTemplate, proc, nextDialogHandle_++, depth_));
   HeadlessDialog* dialog = dialogs_.back().get();
   dialog->deliver(DialogEvent{DialogEventKind::created});
   return dialog;

@@ -28,14 +28,17 @@ struct ControlState {
   std::vector<std::string> items;
   int selection = -1;
   Rect rect;
-  std::vector<uint8_t> picture;
+  std::vector<uint8_t> picture;  // in the desktop's pixel format
   int pictureWidth = 0, pictureHeight = 0;
+  int picturePitch = 0;  // bytes
   int pictureUpdates = 0;
 };
 
 class HeadlessDialog : public Dialog {
  public:
-  HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc, WindowHandle handle);
+  // depth: the platform's desktop bits per pixel, which picture views take.
+  HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc proc, WindowHandle handle,
+                 const int& depth);
 
   WindowHandle handle() const override { return handle_; }
   int number() const override { return number_; }
@@ -60,6 +63,7 @@ class HeadlessDialog : public Dialog {
   int focusedControl() const override { return focus_; }
   Rect controlRect(int id) const override;
   void moveControl(int id, const Rect& rect) override;
+  void setClientSize(int width, int height) override { clientSize_ = Rect{0, 0, width, height}; }
   PixelImage pictureImage(int id, int width, int height) override;
   void updatePicture(int id) override;
 
@@ -72,6 +76,8 @@ class HeadlessDialog : public Dialog {
   void close();
   bool hasControl(int id) const { return controls_.count(id) != 0; }
   const ControlState& control(int id) const;
+  // The client area's size once the procedure set it, else empty.
+  Rect clientSize() const { return clientSize_; }
   int focusMessages = 0;  // set-focus events delivered
 
  private:
@@ -83,6 +89,8 @@ class HeadlessDialog : public Dialog {
   bool visible_ = false;
   int focus_ = 0;
   std::map<int, ControlState> controls_;
+  const int& depth_;
+  Rect clientSize_;
 };
 
 class HeadlessDisplay;
@@ -138,6 +146,8 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<uint8_t>& framePixels() const { return frame_; }
   int framePitch() const { return framePitch_; }
   const std::vector<int16_t>& writtenSamples() const { return samples_; }
+  // Whether played samples are kept for writtenSamples (they are by default).
+  void keepSamples(bool keep) { keepSamples_ = keep; }
   const std::vector<uint8_t>& soundRing() const { return ring_.bytes(); }
   bool soundPlaying() const { return soundPlaying_; }
   std::vector<HeadlessDialog*> dialogs() const;
@@ -180,6 +190,8 @@ class HeadlessPlatform : public PosixPlatform {
                    const std::string& defaultExtension) override;
   std::vector<FileFilter> lastFilters;
   std::string lastDefaultExtension;
+  std::string lastInitialPath;  // what the path buffer held when the dialog opened
+  WindowHandle lastPathOwner = 0;
 
   Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) override;
   void destroyDialog(Dialog* dialog) override;
@@ -252,6 +264,7 @@ class HeadlessPlatform : public PosixPlatform {
 
   SoundRing ring_;
   std::vector<int16_t> samples_;
+  bool keepSamples_ = true;
   bool soundPlaying_ = false;
 
   uint32_t clock_ = 1000;

@@ -540,6 +540,10 @@ void QtDialog::moveControl(int id, const Rect& rect) {
     control->widget->setGeometry(rect.left, rect.top, rect.width(), rect.height());
 }
 
+void QtDialog::setClientSize(int width, int height) {
+  if (window_) window_->setFixedSize(std::max(width, 1), std::max(height, 1));
+}
+
 PixelImage QtDialog::pictureImage(int id, int width, int height) {
   Control* control = find(id);
   if (!control || width <= 0 || height <= 0) return PixelImage{};

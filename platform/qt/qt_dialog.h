@@ -46,6 +46,7 @@ class QtDialog : public Dialog {
   int focusedControl() const override;
   Rect controlRect(int id) const override;
   void moveControl(int id, const Rect& rect) override;
+  void setClientSize(int width, int height) override;
   PixelImage pictureImage(int id, int width, int height) override;
   void updatePicture(int id) override;
 

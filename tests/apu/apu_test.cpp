@@ -397,3 +397,64 @@ TEST_F(ApuTest, ResetPutsTheFrameCounterInFourStepModeWithoutInterrupts) {
   EXPECT_TRUE(apuState.frameIrqFlag);  // four-step mode, flag without the line
   EXPECT_EQ(earliestIrq(), noIrq);
 }
+
+// ---- the scheduler's runs between lines ----
+
+// The frame scheduler brings the APU forward after every line with
+// apuAdvanceTo, which may leave quiet stretches for one run later. Frames
+// with tones, a silent noise channel whose shift register steps once per
+// run, a DMC sample started and finished, and writes between the lines give
+// the same samples, the same shift register and the same fetch times as
+// bringing everything up to date after every line.
+TEST_F(ApuTest, AdvancingLineByLineGivesWhatRunningLineByLineGives) {
+  for (int i = 0; i < 64; ++i) memory[0xC000 + i] = static_cast<uint8_t>(i * 37);
+  struct Outcome {
+    std::vector<int16_t> samples;
+    int32_t shiftRegister;
+    std::vector<uint16_t> fetches;
+    std::vector<uint32_t> fetchTimes;
+  };
+  auto session = [this](void (*advance)(int32_t)) {
+    apuReset(false, 0);
+    sampleBuffer.clear();
+    fetches.clear();
+    Outcome outcome;
+    write(0, 0x4015, 0x0F);
+    write(0, 0x4000, 0xBF);  // pulse 1: constant volume 15
+    write(0, 0x4002, 0xFD);
+    write(0, 0x4003, 0x00);
+    write(0, 0x4008, 0xFF);  // triangle
+    write(0, 0x400A, 0x7E);
+    write(0, 0x400B, 0x00);
+    write(0, 0x400C, 0x30);  // noise: volume 0, long mode
+    write(0, 0x400E, 0x04);
+    write(0, 0x400F, 0x08);
+    write(0, 0x4010, 0x0F);  // DMC: fastest rate, one 17-byte sample from $C000
+    write(0, 0x4012, 0x00);
+    write(0, 0x4013, 0x01);
+    for (int frame = 0; frame < 3; ++frame) {
+      int32_t time = 0;
+      for (int line = 0; line < 262; ++line) {
+        time += line % 3 == 0 ? 114 : 113;
+        if (frame == 1 && line == 40) write(time, 0x400C, 0x3A);  // noise audible
+        if (frame == 1 && line == 90) write(time, 0x4015, 0x1F);  // DMC starts
+        if (frame == 2 && line == 10) write(time, 0x4015, 0x07);  // noise off
+        advance(time);
+        outcome.fetchTimes.push_back(static_cast<uint32_t>(fetches.size()));
+      }
+      std::vector<int16_t> samples = endFrame(time);
+      outcome.samples.insert(outcome.samples.end(), samples.begin(), samples.end());
+    }
+    outcome.shiftRegister = apuState.noise.shiftRegister;
+    outcome.fetches = fetches;
+    return outcome;
+  };
+  const Outcome everyLine = session(apuRunUntil);
+  const Outcome advanced = session(apuAdvanceTo);
+  EXPECT_EQ(advanced.samples, everyLine.samples);
+  EXPECT_EQ(advanced.shiftRegister, everyLine.shiftRegister);
+  EXPECT_EQ(advanced.fetches, everyLine.fetches);
+  EXPECT_EQ(advanced.fetchTimes, everyLine.fetchTimes);
+  EXPECT_FALSE(everyLine.fetches.empty());
+  EXPECT_GT(peakToPeak(everyLine.samples), 1000);
+}

@@ -126,6 +126,37 @@ TEST_F(CpuTest, AddressingModesWrapWhereTheChipWraps) {
   EXPECT_EQ(machine.effectiveAddress, 0x10002u);
 }
 
+// Operand bytes past the end of a 2 KB window come from whatever the next
+// window shows, not from the bytes that follow in the same bank.
+TEST_F(CpuTest, OperandsThatCrossIntoTheNextWindowComeFromItsMapping) {
+  std::vector<uint8_t> other(2048, 0);
+  other[0] = 0x42;
+  other[1] = 0x12;
+  machine.readPages[0x8800 >> 11] = other.data();
+  prg[0x800] = 0x99;  // what the bank itself holds after the window
+  prg[0x801] = 0x99;
+
+  place(0x87FF, {0xA9});  // LDA #
+  EXPECT_EQ(runAt(0x87FF), 2u);
+  EXPECT_EQ(machine.cpu.a, 0x42);
+  EXPECT_EQ(machine.cpu.pc, 0x8801);
+
+  place(0x87FE, {0x4C, 0x34});  // JMP $xx34, high byte in the next window
+  runAt(0x87FE);
+  EXPECT_EQ(machine.cpu.pc, 0x4234);
+
+  place(0x87FF, {0xAD});  // LDA $1242
+  place(0x1242, {0x77});
+  runAt(0x87FF);
+  EXPECT_EQ(machine.cpu.a, 0x77);
+
+  // At $FFFF the operand bytes wrap to $0000.
+  place(0xFFFF, {0x4C});
+  place(0x0000, {0x78, 0x56});
+  runAt(0xFFFF);
+  EXPECT_EQ(machine.cpu.pc, 0x5678);
+}
+
 TEST_F(CpuTest, ArithmeticIsBinaryEvenWithDecimalSet) {
   struct Case {
     uint8_t opcode, a, m, carryIn, result, carryOut, overflow;

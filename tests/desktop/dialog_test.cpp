@@ -369,6 +369,13 @@ TEST_F(DialogTest, DestroyTellsTheProcedureAndForgetsTheHandle) {
   EXPECT_EQ(Recorded::events.back().kind, DialogEventKind::destroy);
 }
 
+TEST_F(DialogTest, ClientSizeIsSetInPixels) {
+  dialog->setClientSize(527, 517);
+  showDialog();
+  EXPECT_EQ(built->window()->size(), QSize(527, 517));
+  EXPECT_EQ(built->window()->minimumSize(), built->window()->maximumSize()) << "a fixed size";
+}
+
 TEST_F(DialogTest, PictureViewShowsItsImageStretched) {
   showDialog();
   PixelImage image = dialog->pictureImage(patternView, 8, 4);

@@ -292,6 +292,47 @@ TEST_F(RendererTest, LowestNumberedSpriteIsOnTopAndFlipsApply) {
   EXPECT_EQ(row[40], 0);
 }
 
+// A state load replaces sprite and palette memory and the registers without
+// any register write; the next line drawn shows the new contents.
+TEST_F(RendererTest, MemoryAndRegistersReplacedBetweenTwoDrawsOfALineShow) {
+  hideAllSprites();
+  setTile(0, 1, 0xFF, 0x00);  // value 1
+  setTile(1, 1, 0xFF, 0x00);  // lower half of the 8x16 pair 0/1 at $1000
+  setSprite(0, 40, 1, 0x00, 10);
+  ppu.mask = 0x16;
+  render(44);
+  EXPECT_EQ(indices(44)[10], 0x11);
+
+  setSprite(0, 40, 1, 0x01, 100);
+  ppu.paletteRam[0x15] = 0x05;
+  render(44);
+  EXPECT_EQ(at(44, 10), colour(0));
+  EXPECT_EQ(at(44, 100), table32[0x05]);
+
+  setSprite(0, 30, 1, 0x00, 100);  // line 44 is its row 14: only an 8x16 sprite covers it
+  render(44);
+  EXPECT_EQ(at(44, 100), colour(0));
+  ppu.control = 0x20;
+  render(44);
+  EXPECT_EQ(at(44, 100), colour(0x11));
+
+  ppu.mask = 0x16 | 0x40 | 0x01;
+  render(44);
+  EXPECT_EQ(at(44, 100), table32[(2 << 6) | (ppu.paletteRam[0x11] & 0x30)]);
+}
+
+// A depth change rebuilds the colour table in place between frames; the next
+// frame's first line shows the new colours.
+TEST_F(RendererTest, ColourTableRebuiltInPlaceShowsFromTheNextFrame) {
+  ppu.mask = 0x08;
+  render(0);
+  EXPECT_EQ(at(0, 100), colour(0));
+  for (uint32_t& entry : table32) entry ^= 0x00FF0000u;
+  render(0);
+  EXPECT_EQ(at(0, 100), colour(0));
+  EXPECT_EQ(at(0, 100) & 0x00FF0000u, 0x005F0000u);
+}
+
 TEST_F(RendererTest, TallSpritesTakeTheirHalfFromTheTileAndFlipAcrossBothTiles) {
   hideAllSprites();
   ppu.control = 0x20;  // 8x16: the tile number's bit 0 picks the half, not bit 3

@@ -1,0 +1,118 @@
+#include "ppu/ppu_pictures.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ppu/colour_table.h"
+#include "ppu/ppu_state.h"
+
+namespace {
+
+constexpr int tileBytes = 16;
+constexpr int tilesPerPage = 64;
+
+// The rows of a picture as pixels of one form.
+template <typename Pixel>
+struct Canvas {
+  uint8_t* pixels;
+  int pitchBytes;
+  Pixel* row(int y) const {
+    return reinterpret_cast<Pixel*>(pixels + static_cast<ptrdiff_t>(y) * pitchBytes);
+  }
+};
+
+template <typename Pixel>
+using Drawing = void (*)(const Pixel* colourTable, const Canvas<Pixel>& canvas);
+
+// Draws with the colour table in its current form, when the picture holds
+// width x height pixels of that form.
+void drawInto(const PixelImage& picture, int width, int height, Drawing<uint32_t> draw32,
+              Drawing<uint16_t> draw16) {
+  if (!picture.pixels || picture.width < width || picture.height < height) return;
+  if (colourTable32 && picture.pitchBytes >= width * 4)
+    draw32(colourTable32, {picture.pixels, picture.pitchBytes});
+  else if (colourTable16 && picture.pitchBytes >= width * 2)
+    draw16(colourTable16, {picture.pixels, picture.pitchBytes});
+}
+
+// One 8 x 8 tile at (x, y): pixel value (high bit * 2 + low bit), leftmost pixel from bit 7.
+template <typename Pixel>
+void drawTile(const Canvas<Pixel>& canvas, const uint8_t* tile, int x, int y,
+              const Pixel (&colours)[4]) {
+  for (int r = 0; r < 8; ++r) {
+    Pixel* out = canvas.row(y + r) + x;
+    const uint8_t low = tile[r], high = tile[r + 8];
+    for (int k = 0; k < 8; ++k) {
+      const int bit = 7 - k;
+      out[k] = colours[(((high >> bit) & 1) << 1) | ((low >> bit) & 1)];
+    }
+  }
+}
+
+// The attribute (palette number 0-3) of the tile at row, column of a name table.
+int attributeOf(const uint8_t* nameTable, int row, int column) {
+  uint8_t byte = nameTable[0x3C0 + (row / 4) * 8 + column / 4];
+  return (byte >> (((row & 2) << 1) | (column & 2))) & 3;
+}
+
+template <typename Pixel>
+void patternTablesIn(const Pixel* table, const Canvas<Pixel>& canvas) {
+  const Pixel colours[4] = {table[0], table[1], table[2], table[3]};
+  for (int half = 0; half < 2; ++half) {
+    for (int n = 0; n < 256; ++n) {
+      const uint8_t* page = ppu.chrPages[half * 4 + n / tilesPerPage];
+      if (!page) continue;
+      drawTile(canvas, page + (n % tilesPerPage) * tileBytes, half * 129 + (n & 15) * 8,
+               (n / 16) * 8, colours);
+    }
+  }
+}
+
+template <typename Pixel>
+void paletteRamIn(const Pixel* table, const Canvas<Pixel>& canvas) {
+  for (int y = 0; y < palettePictureHeight; ++y)
+    for (int i = 0; i < palettePictureWidth; ++i)
+      canvas.row(y)[i] = table[ppu.paletteRam[y * 16 + i] & 0x3F];
+}
+
+template <typename Pixel>
+void nameTablesIn(const Pixel* table, const Canvas<Pixel>& canvas) {
+  // Pixel value 0 shows the backdrop (entry 0) in every palette.
+  Pixel colours[4][4];
+  for (int attribute = 0; attribute < 4; ++attribute) {
+    colours[attribute][0] = table[ppu.paletteRam[0] & 0x3F];
+    for (int v = 1; v < 4; ++v)
+      colours[attribute][v] = table[ppu.paletteRam[attribute * 4 + v] & 0x3F];
+  }
+  const int patternHalf = ((ppu.control >> 4) & 1) * 4;
+  for (int n = 0; n < 4; ++n) {
+    const uint8_t* nameTable = ppu.nameTablePages[n];
+    if (!nameTable) continue;
+    for (int row = 0; row < 30; ++row) {
+      for (int column = 0; column < 32; ++column) {
+        const uint8_t tile = nameTable[row * 32 + column];
+        const uint8_t* page = ppu.chrPages[patternHalf + tile / tilesPerPage];
+        if (!page) continue;
+        drawTile(canvas, page + (tile % tilesPerPage) * tileBytes, (n & 1) * 257 + column * 8,
+                 (n >> 1) * 241 + row * 8, colours[attributeOf(nameTable, row, column)]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void drawPatternTables(const PixelImage& picture) {
+  drawInto(picture, patternPictureWidth, patternPictureHeight, patternTablesIn<uint32_t>,
+           patternTablesIn<uint16_t>);
+}
+
+void drawPaletteRam(const PixelImage& picture) {
+  drawInto(picture, palettePictureWidth, palettePictureHeight, paletteRamIn<uint32_t>,
+           paletteRamIn<uint16_t>);
+}
+
+void drawNameTables(const PixelImage& picture) {
+  drawInto(picture, nameTablePictureWidth, nameTablePictureHeight, nameTablesIn<uint32_t>,
+           nameTablesIn<uint16_t>);
+}

@@ -1,0 +1,25 @@
+// The PPU's memory as pictures for the viewers: both pattern tables, palette
+// RAM and the four name tables, drawn from the current page tables in the
+// desktop's pixel format with the master colours of colourTable (no emphasis,
+// no monochrome). A picture smaller than its size below, or one drawn while no
+// colour table exists, is left as it is; pages not mapped yet are skipped.
+#pragma once
+
+#include "platform/platform.h"
+
+// Pattern table 0 at x 0-127, table 1 at x 129-256; column 128 is not drawn.
+constexpr int patternPictureWidth = 257;
+constexpr int patternPictureHeight = 128;
+// Row 0: palette RAM entries 0x00-0x0F, row 1: entries 0x10-0x1F.
+constexpr int palettePictureWidth = 16;
+constexpr int palettePictureHeight = 2;
+// Name table n at x (n & 1) * 257, y (n >> 1) * 241; column 256 and row 240 are not drawn.
+constexpr int nameTablePictureWidth = 513;
+constexpr int nameTablePictureHeight = 481;
+
+// Tiles in the fixed colours 0x00-0x03 of the colour table, not in a game palette.
+void drawPatternTables(const PixelImage& picture);
+// Every entry as stored, 0x10/0x14/0x18/0x1C included.
+void drawPaletteRam(const PixelImage& picture);
+// Tiles from the background's pattern table, coloured by their attributes.
+void drawNameTables(const PixelImage& picture);

@@ -1,8 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/input_recording.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "app/time_tools.h"
 #include "apu/sound_output.h"
 #include "cart/battery_ram.h"
 #include "cart/image.h"
@@ -56,13 +58,41 @@ void setScale(int scale) {
 
 void closeWindow() {
   stopRunning();
+  stopRecordingCommand();
   destroyToolWindows();
   platform().postQuit(0);
 }
 
+// The recording and the rewind states belong to the image they were made with.
+void leaveImage() {
+  endRecordingForNewImage();
+  forgetRewindStates();
+}
+
 void dropFile(const std::string& path) {
+  leaveImage();
   setImagePath(path);
   loadImage();
+}
+
+void reloadImage() {
+  if (!imagePath[0]) return;
+  leaveImage();
+  loadImage();
+}
+
+void changeTvSystem(int mode) {
+  if (refusedWhileRecording(mode == tvPal ? "PAL" : "NTSC")) return;
+  forgetRewindStates();
+  selectMode(mode);
+}
+
+// Frame advance: a running machine stops, a stopped one runs one frame.
+void frameAdvanceCommand() {
+  if (machine.running)
+    stopCommand();
+  else
+    advanceOneFrame();
 }
 
 }  // namespace
@@ -77,6 +107,7 @@ int openImageDialog() {
     showBox("The image path is too long: " + path);
     return 1;
   }
+  leaveImage();
   setImagePath(path);
   return loadImage();
 }
@@ -113,18 +144,18 @@ void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 // clang-format off
 const CommandAction commandActions[] = {
     {cmdOpen, [] { openImageDialog(); }},
-    {cmdReload, [] { if (imagePath[0]) loadImage(); }},
-    {cmdHardReset, hardReset},
-    {cmdSoftReset, softReset},
+    {cmdReload, reloadImage},
+    {cmdHardReset, [] { if (!refusedWhileRecording("Hard Reset")) hardReset(); }},
+    {cmdSoftReset, [] { if (!refusedWhileRecording("Soft Reset")) softReset(); }},
     {cmdSaveState, [] { saveState(); }},
-    {cmdLoadState, [] { loadState(); }},
+    {cmdLoadState, [] { if (!refusedWhileRecording("Load State")) loadState(); }},
     {cmdSaveBatteryRam, saveBatteryCommand},
     {cmdSaveRom, saveImage},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
     {cmdPreferences, [] { showToolWindow(toolOptions); }},
     {cmdConfigurePad, [] { showToolWindow(toolPadInput); }},
-    {cmdNtsc, [] { selectMode(tvNtsc); }},
-    {cmdPal, [] { selectMode(tvPal); }},
+    {cmdNtsc, [] { changeTvSystem(tvNtsc); }},
+    {cmdPal, [] { changeTvSystem(tvPal); }},
     {cmdRun, runCommandRun},
     {cmdToggleRun, [] { machine.running ? stopCommand() : runCommandRun(); }},
     {cmdStop, stopCommand},
@@ -148,6 +179,9 @@ const CommandAction commandActions[] = {
     {cmdDumpData, [] { showToolWindow(toolDump); }},
     {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
     {cmdAbout, showAbout},
+    {cmdFrameAdvance, frameAdvanceCommand},
+    {cmdRecordInput, recordInputCommand},
+    {cmdStopRecording, stopRecordingCommand},
 };
 // clang-format on
 

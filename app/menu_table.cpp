@@ -37,6 +37,9 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdSaveBatteryRam, "Save &Battery Ram\tF12"),
       item(cmdSaveRom, "Save Rom"),
       separator,
+      item(cmdRecordInput, "Record Input..."),
+      item(cmdStopRecording, "Stop Recording"),
+      separator,
       item(cmdExit, "E&xit"),
       end,
 
@@ -71,6 +74,8 @@ const std::vector<MenuEntry>& mainMenu() {
       end,
       item(cmdStartCpuLog, "Start CPU Log"),
       item(cmdStopCpuLog, "Stop CPU Log"),
+      separator,
+      item(cmdFrameAdvance, "Frame &Advance\tF6"),
       end,
 
       popup("&PPU"),
@@ -117,6 +122,7 @@ const std::vector<Accelerator>& acceleratorTable() {
       {'C', true, cmdTileViewer},     {'N', true, cmdNameTableViewer},
       {'H', true, cmdHeaderInfo},     {'D', true, cmdDumpData},
       {'B', true, cmdBankPointers},
+      {fKey(6), false, cmdFrameAdvance},
   };
   return keys;
 }

@@ -1,6 +1,8 @@
 #include "app/shell.h"
 
+#include "app/input_recording.h"
 #include "app/main_window.h"
+#include "app/time_tools.h"
 #include "tools/companion_link.h"
 #include "tools/live_refresh.h"
 
@@ -16,6 +18,7 @@ BoxResult ShellFrontEnd::showBox(const std::string& text, BoxKind kind) {
 
 void ShellFrontEnd::pumpMessages() {
   refreshLiveViewers();
+  timeToolsAfterFrame();
   platform().pumpPending();
 }
 
@@ -26,4 +29,6 @@ void resetShellRecords() {
   runInBackground = false;
   suiteWindow = 0;
   resetLiveRefresh();
+  resetTimeTools();
+  resetInputRecording();
 }

@@ -100,6 +100,17 @@ void repaintFrame() {
   video.display->present(sourceRect());
 }
 
+Picture shownPicture() {
+  uint8_t* base = nullptr;
+  int pitchBytes = 0;
+  if (!video.ready || video.locked || !video.display->lock(base, pitchBytes))
+    return pictureFromImage(nullptr, 0, 0, video.depth);
+  Picture picture = pictureFromImage(base, static_cast<size_t>(pitchBytes) * pictureHeight,
+                                     pitchBytes, video.depth);
+  video.display->unlock();
+  return picture;
+}
+
 void updateDestination() { video.destination = platform().clientRectOnScreen(); }
 
 int desktopDepth() { return video.depth; }

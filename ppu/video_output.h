@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "ppu/colour_table.h"
+#include "ppu/frame_picture.h"
 
 struct FrameBuffer {
   void* base = nullptr;
@@ -16,6 +17,9 @@ void shutdownVideo();
 FrameBuffer lockFrame();
 void presentFrame();
 void repaintFrame();
+// The picture the last frame left in the image, in 32-bit form; black when
+// there is no image.
+Picture shownPicture();
 void updateDestination();
 // The desktop's bits per pixel read at start-up (0 before), and where the
 // picture goes: the client area in screen coordinates.

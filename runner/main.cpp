@@ -25,7 +25,12 @@ int main(int argc, char** argv) {
   if (result.stopSignal != 0)
     std::fprintf(stderr, "orvandine-run: stopped by signal %d after %d frames\n", result.stopSignal,
                  result.frames);
-  bool ran = result.loaded && result.stopSignal == 0 && result.frames == options->frames &&
+  bool ran = result.loaded && result.stopSignal == 0 && result.frames == result.framesAsked &&
              result.outputsWritten && result.stateDone;
+  if (ran && result.expectedCrc && *result.expectedCrc != result.crc) {
+    std::fprintf(stderr, "orvandine-run: the last picture's CRC is %08X, expected %08X\n",
+                 result.crc, *result.expectedCrc);
+    ran = false;
+  }
   return ran ? 0 : 1;
 }

@@ -6,10 +6,12 @@
 #include "app/config_file.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/time_tools.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
+#include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
 #include "ppu/video_output.h"
@@ -50,6 +52,9 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
     }
     input.advanceTo(done);
     input.pressKeys(host);
+    // The frame's own poll came before this pump: poll again, so that the
+    // next frame reads the line of its own number, as a recording wrote it.
+    pollPads();
   });
   runCommand(cmdRun);
   host.setPumpHandler(nullptr);
@@ -96,7 +101,7 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResul
 void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScript& input,
                 RunResult& result) {
   auto start = std::chrono::steady_clock::now();
-  result.frames = runGivenFrames(host, options.frames, input);
+  result.frames = runGivenFrames(host, result.framesAsked, input);
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   result.badOpcode = machine.badOpcodeAddress != -1;
@@ -110,10 +115,16 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
   InputScript input;
   if (!options.inputFile.empty() && !input.load(options.inputFile, error)) return false;
+  const std::optional<RecordedEnd>& recorded = input.recordedEnd();
+  result.framesAsked = options.framesGiven || !recorded ? options.frames : recorded->frames;
+  result.expectedCrc = options.expectedCrc;
+  if (!result.expectedCrc && recorded && recorded->frames == result.framesAsked)
+    result.expectedCrc = recorded->crc;
 
   HeadlessPlatform host;
   installPlatform(&host);
   installShell();
+  keepRewindStates(false);
   host.setMessageEcho(true);
   host.setDefaultAnswer(options.answerYes ? BoxResult::yes : BoxResult::no);
   host.useRealClock(options.realtime);

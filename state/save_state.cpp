@@ -40,8 +40,6 @@ enum MemoryFlag : uint8_t { nameTable0Used = 1, nameTable1Used = 2, chrRamUsed =
 // written before it existed end with the mapper block and still load.
 constexpr uint8_t checksumMark[4] = {'O', 'R', 'V', 'C'};
 constexpr size_t checksumSectionBytes = sizeof checksumMark + 4;
-// Far more than the largest state (64 KB of work RAM, every memory, the APU text).
-constexpr size_t largestStateBytes = 256 * 1024;
 
 bool anyNonZero(const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i)

@@ -1,6 +1,7 @@
 // Save states: ten slots per image.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -25,6 +26,9 @@ enum StateError : int {
   errorChecksum = 80,   // the file's bytes are not those that were written
   errorFileWrite = 90,  // the disk (or the file size limit) is full
 };
+
+// Far more than the largest state (64 KB of work RAM, every memory, the APU text).
+constexpr size_t largestStateBytes = 256 * 1024;
 
 // What loading a slot came to.
 enum class StateLoad { loaded, missing, failed };

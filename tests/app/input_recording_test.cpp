@@ -73,7 +73,7 @@ class InputRecordingTest : public MachineTest {
       if (n == 20) host.command(cmdRecordInput);
       host.setKey(rightArrow, n >= 30 && n < 60);
       host.setKey(leftArrow, n >= 90 && n < 97);
-      host.setKey(keyX, n % 16 == 3);
+      host.setKey(keyX, n > 40 && n % 16 == 3);
       host.setKey(keypad4, n >= 100 && n < 140);
       if (n == 180) host.command(cmdStopRecording);
     });
@@ -122,21 +122,25 @@ TEST_F(InputRecordingTest, ReplayOfARecordingEndsOnTheSamePicture) {
 
 TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {
   host.answerOpenPath(recordingPath);
+  bool stillRecording = false;
   runForFrames(30, [&](int n) {
     if (n == 2) host.command(cmdRecordInput);
     if (n == 10) host.command(cmdLoadState);
     if (n == 11) host.command(cmdSoftReset);
     if (n == 12) host.setKey(backspace, true);
     if (n == 20) host.setKey(backspace, false);
+    if (n == 29) stillRecording = recordingInput();
+    if (n == 30) host.command(cmdStopRecording);
   });
-  EXPECT_TRUE(recordingInput());
+  EXPECT_TRUE(stillRecording);
   const std::vector<std::string> boxes = boxTexts();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].rfind("Load State is off while input is being recorded", 0), 0u) << boxes[0];
   EXPECT_EQ(boxes[1].rfind("Soft Reset is off", 0), 0u) << boxes[1];
   EXPECT_EQ(boxes[2].rfind("Rewind is off", 0), 0u) << boxes[2];
-  runCommand(cmdStopRecording);
-  EXPECT_NE(readText(recordingPath).find("# frames 28 crc "), std::string::npos);
+  // The 28 frames between the pumps of the two commands.
+  EXPECT_NE(readText(recordingPath).find("# frames 28 crc "), std::string::npos)
+      << readText(recordingPath);
 }
 
 TEST_F(InputRecordingTest, AFileThatCannotBeCreatedIsReported) {

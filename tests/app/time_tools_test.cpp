@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "core/machine_state.h"
+#include "core/memory_areas.h"
 #include "platform/command_ids.h"
 #include "state/rewind_ring.h"
 #include "tests/support/machine_fixture.h"

@@ -41,9 +41,12 @@ enum MemoryFlag : uint8_t { nameTable0Used = 1, nameTable1Used = 2, chrRamUsed =
 constexpr uint8_t checksumMark[4] = {'O', 'R', 'V', 'C'};
 constexpr size_t checksumSectionBytes = sizeof checksumMark + 4;
 
+// Compared with a page of zeros, which the library does many bytes at a time:
+// the rewind states scan up to 18 KB of mostly empty memory every few frames.
 bool anyNonZero(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (bytes[i] != 0) return true;
+  static const uint8_t zeros[4096] = {};
+  for (size_t at = 0; at < count; at += sizeof zeros)
+    if (std::memcmp(bytes + at, zeros, std::min(count - at, sizeof zeros)) != 0) return true;
   return false;
 }
 

@@ -85,6 +85,10 @@ void recordInputCommand() {
     reportError("Couldn't create the input recording \"" + path + "\": " + std::strerror(errno));
     return;
   }
+  // What was typed into the file dialog reached the key state too, as taps:
+  // the first poll reads them away, the second gives the keys really held.
+  pollPads();
+  pollPads();
   recording.file = file;
   recording.path = path;
   if (!writeLine("# Orvandine input recording of " + fileNameOf(imagePath) +

@@ -70,7 +70,12 @@ class InputRecordingTest : public MachineTest {
   std::string recordAPlay() {
     host.answerOpenPath(recordingPath);
     runForFrames(200, [&](int n) {
-      if (n == 20) host.command(cmdRecordInput);
+      if (n == 20) {
+        // An x typed into the file dialog is not pad 1's A.
+        host.setKey(keyX, true);
+        host.setKey(keyX, false);
+        host.command(cmdRecordInput);
+      }
       host.setKey(rightArrow, n >= 30 && n < 60);
       host.setKey(leftArrow, n >= 90 && n < 97);
       host.setKey(keyX, n > 40 && n % 16 == 3);
@@ -92,6 +97,7 @@ TEST_F(InputRecordingTest, ReplayOfARecordingEndsOnTheSamePicture) {
       << script;
   EXPECT_EQ(end[1], "160");
   EXPECT_NE(script.find("\n0 1 -\n0 2 -\n"), std::string::npos) << script;
+  EXPECT_EQ(script.find("\n1 1 "), std::string::npos) << script;
   EXPECT_NE(script.find(" 1 Right\n"), std::string::npos) << script;
   EXPECT_NE(script.find(" 2 Left\n"), std::string::npos) << script;
 

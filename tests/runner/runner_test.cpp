@@ -136,6 +136,9 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
       {"--save-state", "10", videoRom("backdrop.nes")},
       {videoRom("backdrop.nes"), "--screenshot"},
       {videoRom("backdrop.nes"), videoRom("bad_opcode.nes")},
+      {"--expect-crc", "12345G78", videoRom("backdrop.nes")},
+      {"--expect-crc", "123456789", videoRom("backdrop.nes")},
+      {"--expect-crc", "0x", videoRom("backdrop.nes")},
   };
   for (const auto& arguments : mistakes) {
     RunnerResult result = run(arguments);
@@ -203,6 +206,18 @@ TEST_F(RunnerTest, BackdropPictureCrcAndScreenshot) {
     ASSERT_EQ(png.rgb[i + 2], 0xFF) << i / 3;
   }
   EXPECT_EQ(result.err, "");
+}
+
+TEST_F(RunnerTest, ExpectedCrcDecidesTheExitStatus) {
+  char right[16], wrong[16];
+  std::snprintf(right, sizeof right, "%08x", plainPictureCrc(0x0FD7FF));
+  std::snprintf(wrong, sizeof wrong, "0x%08X", plainPictureCrc(0x0FD7FF) ^ 1);
+  RunnerResult same = run({"--frames", "5", "--expect-crc", right, videoRom("backdrop.nes")});
+  EXPECT_EQ(same.status, 0) << same.err;
+  RunnerResult other = run({"--frames", "5", "--expect-crc", wrong, videoRom("backdrop.nes")});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find(std::string("expected ") + (wrong + 2)), std::string::npos) << other.err;
+  EXPECT_EQ(other.crc, plainPictureCrc(0x0FD7FF));  // the line is printed all the same
 }
 
 TEST_F(RunnerTest, NoFramesStillReportsTheLine) {

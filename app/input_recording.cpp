@@ -123,6 +123,4 @@ bool refusedWhileRecording(const std::string& command) {
   return true;
 }
 
-void endRecordingForNewImage() { stopRecordingCommand(); }
-
 void resetInputRecording() { closeRecording(); }

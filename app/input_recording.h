@@ -11,15 +11,14 @@ bool recordingInput();
 // "Record Input...": asks for the file, makes a hard reset, and records from
 // the next frame on.
 void recordInputCommand();
-// "Stop Recording": writes the last line and closes the file.
+// "Stop Recording" (also when the program closes or another image comes):
+// writes the last line and closes the file.
 void stopRecordingCommand();
 // Once per frame from the message pump: the pads the frame that just ended read.
 void recordFrame();
 // While recording, a command that would change the run behind the pads'
 // back is refused with a message naming it; true when refused.
 bool refusedWhileRecording(const std::string& command);
-// Ends a recording before the image it records goes away.
-void endRecordingForNewImage();
 void resetInputRecording();
 
 // The buttons held in a pad word (bit set = released) as the pad script writes them.

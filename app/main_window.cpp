@@ -65,7 +65,7 @@ void closeWindow() {
 
 // The recording and the rewind states belong to the image they were made with.
 void leaveImage() {
-  endRecordingForNewImage();
+  stopRecordingCommand();
   forgetRewindStates();
 }
 

@@ -101,5 +101,5 @@ void resetTimeTools() {
   forgetRewindStates();
   tools().rewindRefused = false;
   tools().keepStates = true;
-  setFastForward(false);
+  framePacing.unpaced = false;
 }

@@ -10,6 +10,7 @@
 #include "core/front_end.h"
 #include "core/machine_state.h"
 #include "input/pads.h"
+#include "platform/command_ids.h"
 #include "ppu/video_output.h"
 
 namespace {
@@ -26,8 +27,10 @@ Recording recording;
 constexpr const char* buttonNames[8] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
 
 void closeRecording() {
-  if (recording.file) std::fclose(recording.file);
+  if (!recording.file) return;
+  std::fclose(recording.file);
   recording = Recording{};
+  platform().checkMenuItem(cmdRecordInput, false);
 }
 
 // Every line reaches the file at once, so a crash loses nothing recorded.
@@ -91,6 +94,8 @@ void recordInputCommand() {
   pollPads();
   recording.file = file;
   recording.path = path;
+  // The check mark on "Record Input..." says a recording runs.
+  platform().checkMenuItem(cmdRecordInput, true);
   if (!writeLine("# Orvandine input recording of " + fileNameOf(imagePath) +
                  ", from a hard reset\n"))
     return;

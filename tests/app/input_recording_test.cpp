@@ -135,7 +135,7 @@ TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {
     if (n == 11) host.command(cmdSoftReset);
     if (n == 12) host.setKey(backspace, true);
     if (n == 20) host.setKey(backspace, false);
-    if (n == 29) stillRecording = recordingInput();
+    if (n == 29) stillRecording = recordingInput() && host.menuChecked(cmdRecordInput);
     if (n == 30) host.command(cmdStopRecording);
   });
   EXPECT_TRUE(stillRecording);
@@ -144,6 +144,7 @@ TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {
   EXPECT_EQ(boxes[0].rfind("Load State is off while input is being recorded", 0), 0u) << boxes[0];
   EXPECT_EQ(boxes[1].rfind("Soft Reset is off", 0), 0u) << boxes[1];
   EXPECT_EQ(boxes[2].rfind("Rewind is off", 0), 0u) << boxes[2];
+  EXPECT_FALSE(host.menuChecked(cmdRecordInput));
   // The 28 frames between the pumps of the two commands.
   EXPECT_NE(readText(recordingPath).find("# frames 28 crc "), std::string::npos)
       << readText(recordingPath);

@@ -3,12 +3,8 @@
 // pads give the same last picture, other pads do not.
 #include "app/input_recording.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +12,7 @@
 #include "core/machine_state.h"
 #include "platform/command_ids.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -24,18 +21,6 @@ constexpr int leftArrow = 203;
 constexpr int rightArrow = 205;
 constexpr int keypad4 = 75;  // pad 2's Left in mode Four
 constexpr int backspace = 14;
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Replay {
-  int status = -1;
-  std::string out, err;
-};
 
 class InputRecordingTest : public MachineTest {
  protected:
@@ -47,22 +32,13 @@ class InputRecordingTest : public MachineTest {
     recordingPath = folder + "/run.txt";
   }
 
-  Replay replay(const std::string& script, const std::string& options = "") {
+  ProgramRun replay(const std::string& script, std::vector<std::string> options = {}) {
     const std::string scriptPath = folder + "/replayed.txt";
     std::ofstream(scriptPath) << script;
-    const std::string errors = folder + "/stderr.txt";
-    const std::string command = std::string(ORVANDINE_RUNNER) + " " + options + " --input '" +
-                                scriptPath + "' '" + image + "' 2>'" + errors + "'";
-    Replay result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[512];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = readText(errors);
-    return result;
+    std::vector<std::string> command{ORVANDINE_RUNNER};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {"--input", scriptPath, image});
+    return runProgram(command, folder + "/stderr.txt");
   }
 
   // Plays 200 frames: recording from frame 20 to frame 180, the ship steered
@@ -102,7 +78,7 @@ TEST_F(InputRecordingTest, ReplayOfARecordingEndsOnTheSamePicture) {
   EXPECT_NE(script.find(" 2 Left\n"), std::string::npos) << script;
 
   // The recording's own last line makes the runner run its frames and check.
-  Replay same = replay(script);
+  ProgramRun same = replay(script);
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_NE(same.out.find("frames=160 "), std::string::npos) << same.out;
   EXPECT_NE(same.out.find("crc=" + end[2].str()), std::string::npos) << same.out;
@@ -113,17 +89,17 @@ TEST_F(InputRecordingTest, ReplayOfARecordingEndsOnTheSamePicture) {
   const int pressed = std::stoi(right[1]);
   std::string changed = script;
   changed.replace(right.position(1), right.length(1), std::to_string(pressed + 1));
-  Replay other = replay(changed);
+  ProgramRun other = replay(changed);
   EXPECT_EQ(other.status, 1);
   EXPECT_NE(other.err.find("expected " + end[2].str()), std::string::npos) << other.err;
 
   // --expect-crc checks whatever the script says, and names both CRCs.
-  Replay wrong = replay(script, "--expect-crc 0x12345678");
+  ProgramRun wrong = replay(script, {"--expect-crc", "0x12345678"});
   EXPECT_EQ(wrong.status, 1);
   EXPECT_NE(wrong.err.find("CRC is " + end[2].str() + ", expected 12345678"), std::string::npos)
       << wrong.err;
   // Another frame count than the recording's checks nothing by itself.
-  EXPECT_EQ(replay(script, "--frames 100").status, 0);
+  EXPECT_EQ(replay(script, {"--frames", "100"}).status, 0);
 }
 
 TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {

@@ -15,39 +15,23 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/fifo.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunnerResult {
-  int status = -1;
-  std::string out;
-  std::string err;
+struct RunnerResult : ProgramRun {
   // From the output line.
   int frames = -1;
   int badop = -1;
   uint32_t crc = 0;
 };
-
-std::string quoted(const std::string& text) {
-  std::string result = "'";
-  for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return result + "'";
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string videoRom(const std::string& name) { return testRom(name); }
 
@@ -67,19 +51,10 @@ class RunnerTest : public ::testing::Test {
   std::string file(const std::string& name) const { return folder + "/" + name; }
 
   RunnerResult run(const std::vector<std::string>& arguments) {
-    std::string command = quoted(ORVANDINE_RUNNER);
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
-    const std::string errors = file("stderr.txt");
-    command += " 2>" + quoted(errors);
+    std::vector<std::string> command{ORVANDINE_RUNNER};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     RunnerResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = readText(errors);
+    static_cast<ProgramRun&>(result) = runProgram(command, file("stderr.txt"));
     std::smatch match;
     static const std::regex line(
         R"(^frames=(\d+) ms=\d+ fps=\d+ badop=([01]) crc=([0-9A-F]{8})\n$)");

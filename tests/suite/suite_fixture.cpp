@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/program_run.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -22,11 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string outputFolder;  // where runSuite keeps the child's output
-
-std::string readText(const std::string& path) {
-  std::vector<uint8_t> bytes = readFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 pid_t spawnSuite(const std::vector<std::string>& arguments, const std::string& out,
                  const std::string& err) {

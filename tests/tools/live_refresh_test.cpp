@@ -53,7 +53,8 @@ class LiveRefresh : public ViewerTest,
                     public ::testing::WithParamInterface<std::tuple<LiveCase, bool>> {};
 
 TEST_P(LiveRefresh, ACheckedWindowFollowsTheRunningMachineAnUncheckedOneKeepsItsContents) {
-  const auto& [live, checked] = GetParam();
+  const LiveCase& live = std::get<0>(GetParam());
+  const bool checked = std::get<1>(GetParam());
   bootScene();
   HeadlessDialog& dialog = open(live.window);
   EXPECT_TRUE(dialog.controlVisible(live.refreshBox));

@@ -19,6 +19,7 @@
 #include "state/save_slot.h"
 #include "state/save_state.h"
 #include "tools/companion_link.h"
+#include "tools/debugger_window.h"
 
 bool savedRunning = false;
 
@@ -146,6 +147,7 @@ const CommandAction commandActions[] = {
     {cmdHeaderInfo, [] { showToolWindow(toolImageInformation); }},
     {cmdDumpData, [] { showToolWindow(toolDump); }},
     {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
+    {cmdDebugger, openDebugger},
 };
 // clang-format on
 

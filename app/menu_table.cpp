@@ -71,6 +71,7 @@ const std::vector<MenuEntry>& mainMenu() {
       end,
       item(cmdStartCpuLog, "Start CPU Log"),
       item(cmdStopCpuLog, "Stop CPU Log"),
+      item(cmdDebugger, "&Debugger...\tCtrl + E"),
       end,
 
       popup("&PPU"),
@@ -113,6 +114,7 @@ const std::vector<Accelerator>& acceleratorTable() {
       {'C', true, cmdTileViewer},     {'N', true, cmdNameTableViewer},
       {'H', true, cmdHeaderInfo},     {'D', true, cmdDumpData},
       {'B', true, cmdBankPointers},
+      {'E', true, cmdDebugger},
   };
   return keys;
 }

@@ -6,11 +6,14 @@
 #include "app/shell.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "core/breakpoint_file.h"
+#include "core/debugger.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
 #include "core/tv_system.h"
 #include "input/pads.h"
 #include "state/save_slot.h"
+#include "tools/debugger_window.h"
 #include "tools/tool_window_templates.h"
 
 namespace {
@@ -21,6 +24,7 @@ void installShell() {
   installProgram(ProgramParts{&shellFrontEnd, mainWindowProc, mainMenu(), acceleratorTable(),
                               createToolWindows, destroyToolWindows});
   resetShellRecords();
+  setDebugStopListener(debuggerStopped);
 }
 
 void takeCommandLine(const std::string& commandLine) {
@@ -39,6 +43,7 @@ void takeCommandLine(const std::string& commandLine) {
 
 int appMain(const std::string& commandLine) {
   installShell();
+  useBreakpointFiles(true);
   loadConfig();
   takeCommandLine(commandLine);
   int status = runMainWindow();
@@ -85,4 +90,5 @@ void destroyToolWindows() {
     platform().destroyDialog(window);
     window = nullptr;
   }
+  destroyDebugger();
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 
-std::string sideFilePath(const char* subdirectory, const char* extension) {
+std::string sideFilePath(const char* subdirectory, const char* extension, bool createFolder) {
   std::string path = platform().executablePath();
   size_t folderEnd = path.find_last_of("/\\");
   path.erase(folderEnd == std::string::npos ? 0 : folderEnd + 1);
@@ -15,7 +15,7 @@ std::string sideFilePath(const char* subdirectory, const char* extension) {
   std::string folder = subdirectory;
   std::replace(folder.begin(), folder.end(), '\\', '/');
   path += folder;
-  platform().createDirectory(path);
+  if (createFolder) platform().createDirectory(path);
 
   std::string name = imagePath;
   size_t nameStart = name.find_last_of("/\\");

@@ -4,6 +4,7 @@
 #include "core/cpu_instructions.h"
 #include "core/cpu_log.h"
 #include "core/cpu_run.h"
+#include "core/debugger.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -36,11 +37,22 @@ void runCpuCycles(uint32_t cycles) {
   cpu6502::runUntilTarget<PlainCpu>(cycles);
 }
 
+bool runCpuCyclesWatched(uint32_t cycles) {
+  if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
+  return cpu6502::runUntilTargetWatched<PlainCpu, debuggerStopsBefore>(cycles);
+}
+
 void executeOpcode(uint8_t opcode) { cpu6502::executeAt<PlainCpu>(machine.cpu.pc, opcode); }
 
-void enterNmi() { interruptEntry(0xFFFA); }
+void enterNmi() {
+  interruptEntry(0xFFFA);
+  if (debugWatching) debuggerInterruptEntered(true);
+}
 
-void enterIrq() { interruptEntry(0xFFFE); }
+void enterIrq() {
+  interruptEntry(0xFFFE);
+  if (debugWatching) debuggerInterruptEntered(false);
+}
 
 void resetCpu() {
   CpuRegisters& r = machine.cpu;

@@ -43,4 +43,5 @@ enum MenuCommand : int {
   cmdEditNameTables = 40063,
   cmdStartCpuLog = 40069,
   cmdStopCpuLog = 40070,
+  cmdDebugger = 40081,  // after the Part's commands: the debugger window
 };

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "runner/debugging.h"
 #include "runner/options.h"
 #include "runner/session.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   const double fps = result.milliseconds > 0 ? result.frames * 1000.0 / result.milliseconds : 0;
   std::printf("frames=%d ms=%.0f fps=%.0f badop=%d crc=%08X\n", result.frames, result.milliseconds,
               fps, result.badOpcode ? 1 : 0, result.crc);
+  if (options->breakAddress && result.loaded && result.outputsWritten)
+    return breakReached() ? 0 : exitBreakNotReached;
   bool ran = result.loaded && result.frames == options->frames && result.outputsWritten;
   return ran ? 0 : 1;
 }

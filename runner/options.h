@@ -1,6 +1,7 @@
 // The command line of orvandine-run.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,8 @@ struct RunnerOptions {
   bool realtime = false;
   int saveStateSlot = -1;
   int loadStateSlot = -1;
+  std::optional<uint16_t> breakAddress;
+  std::string traceFile;
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

@@ -13,6 +13,7 @@
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
 #include "ppu/video_output.h"
+#include "runner/debugging.h"
 #include "runner/input_script.h"
 #include "runner/memory_dumps.h"
 #include "runner/picture.h"
@@ -93,7 +94,8 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
 
-  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options)) {
+  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options) &&
+      startDebugging(options)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? cmdPal : cmdNtsc);
     if (options.loadStateSlot >= 0) {
@@ -110,6 +112,7 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
       saveState();
     }
     result.outputsWritten = writeOutputs(options, host, result);
+    result.outputsWritten = finishDebugging(options, result.frames) && result.outputsWritten;
   }
 
   shutdownSubsystems();

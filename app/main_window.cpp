@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "apu/sound_output.h"
@@ -148,6 +149,7 @@ const CommandAction commandActions[] = {
     {cmdDumpData, [] { showToolWindow(toolDump); }},
     {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
     {cmdDebugger, openDebugger},
+    {cmdAbout, showAbout},
 };
 // clang-format on
 

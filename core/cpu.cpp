@@ -5,6 +5,7 @@
 #include "core/cpu_log.h"
 #include "core/cpu_run.h"
 #include "core/debugger.h"
+#include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -59,6 +60,8 @@ void resetCpu() {
   machine.cycleCount = 0;
   machine.cycleTarget = 0;
   machine.effectiveAddress = 0;
+  // A frame the debugger stopped in cannot go on after a reset.
+  forgetStoppedFrame();
   r.interruptDisable = 0x04;
   r.s = static_cast<uint8_t>(r.s - 3);
   r.pc = cpu6502::pageWord(0xFFFC);

@@ -43,5 +43,6 @@ enum MenuCommand : int {
   cmdEditNameTables = 40063,
   cmdStartCpuLog = 40069,
   cmdStopCpuLog = 40070,
-  cmdDebugger = 40081,  // after the Part's commands: the debugger window
+  cmdDebugger = 40081,  // CPU menu: the debugger window
+  cmdAbout = 40090,  // Help menu, beyond the original resources
 };

@@ -10,6 +10,7 @@
 #include "cart/mapper_plugin.h"
 #include "cart/side_file_path.h"
 #include "core/cpu.h"
+#include "core/frame_scheduler.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
@@ -143,6 +144,8 @@ int readState(std::FILE* file) {
   uint8_t flags;
   if (!get(file, &flags, 1)) return errorMemoryFlags;
   machine.cycleCount = (flags >> 4) & 7;
+  // The state begins a frame of its own; one the debugger stopped in is dropped.
+  forgetStoppedFrame();
   uint8_t* nameTable0 = memoryAreas.nameTables;
   uint8_t* nameTable1 = memoryAreas.nameTables + nameTableBytes;
   if (!(flags & nameTable0Used))

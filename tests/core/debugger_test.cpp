@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "core/breakpoints.h"
+#include "core/bus.h"
 #include "core/cpu.h"
 #include "core/cpu_log.h"
 #include "core/cpu_trace.h"
@@ -21,6 +23,7 @@
 #include "core/startup_sequence.h"
 #include "core/memory_areas.h"
 #include "platform/command_ids.h"
+#include "state/save_state.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -227,6 +230,22 @@ TEST_F(DebuggerTest, RunToAScanlineStopsOnThatLine) {
   EXPECT_EQ(runForFrames(5), 1);
   EXPECT_EQ(framePosition(machine.cycleCount).scanline, 100);
   EXPECT_NEAR(static_cast<double>(machine.cycleCount), cycle, 8);
+}
+
+TEST_F(DebuggerTest, AResetOrALoadedStateDropsTheStoppedFrame) {
+  const std::function<void()> clearings[] = {hardReset, softReset, [] {
+                                               saveState();
+                                               loadState();
+                                             }};
+  for (const auto& clear : clearings) {
+    runToScanline(100);
+    ASSERT_TRUE(runUntilStop());
+    clear();
+    // A new frame begins: line 50 comes before its end.
+    runToScanline(50);
+    EXPECT_EQ(runForFrames(3), 0);
+    EXPECT_EQ(framePosition(machine.cycleCount).scanline, 50);
+  }
 }
 
 TEST_F(DebuggerTest, ABreakRequestedWhileRunningStopsAtTheNextFrame) {

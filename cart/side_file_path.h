@@ -5,5 +5,4 @@
 
 // The executable's folder + subdirectory (created when missing, unless asked
 // not to) + the image's file name with its extension replaced.
-std::string sideFilePath(const char* subdirectory, const char* extension,
-                         bool createFolder = true);
+std::string sideFilePath(const char* subdirectory, const char* extension, bool createFolder = true);

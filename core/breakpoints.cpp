@@ -24,9 +24,8 @@ struct KindName {
 };
 
 constexpr KindName kindNames[] = {
-    {BreakKind::execute, "exec"}, {BreakKind::read, "read"},
-    {BreakKind::write, "write"},  {BreakKind::nmi, "nmi"},
-    {BreakKind::irq, "irq"},      {BreakKind::undefinedOpcode, "badop"},
+    {BreakKind::execute, "exec"}, {BreakKind::read, "read"}, {BreakKind::write, "write"},
+    {BreakKind::nmi, "nmi"},      {BreakKind::irq, "irq"},   {BreakKind::undefinedOpcode, "badop"},
 };
 
 // The user changed the list: it decides whether frames run watched, and the
@@ -113,8 +112,7 @@ std::string breakpointText(const Breakpoint& breakpoint) {
   return text;
 }
 
-bool parseAddressRange(std::string_view text, uint16_t& first, uint16_t& last,
-                       std::string& error) {
+bool parseAddressRange(std::string_view text, uint16_t& first, uint16_t& last, std::string& error) {
   const size_t dash = text.find('-');
   if (!parseHexAddress(text.substr(0, dash), first, error)) return false;
   last = first;

@@ -94,9 +94,7 @@ void stepOver() {
   setGoal(Goal{Goal::returnTo, StopReason::step, static_cast<uint16_t>(pc + 3), machine.cpu.s});
 }
 
-void stepOut() {
-  setGoal(Goal{Goal::leaveRoutine, StopReason::step, 0, machine.cpu.s});
-}
+void stepOut() { setGoal(Goal{Goal::leaveRoutine, StopReason::step, 0, machine.cpu.s}); }
 
 void runToNextFrame() { setGoal(Goal{Goal::frameStart, StopReason::frame}); }
 
@@ -140,8 +138,8 @@ std::string stopText() {
 std::string registerText() {
   const CpuRegisters& r = machine.cpu;
   char text[64];
-  std::snprintf(text, sizeof text, "A:%02X X:%02X Y:%02X S:%02X P:%02X PC:%04X", r.a, r.x, r.y,
-                r.s, composeStatus(false), r.pc);
+  std::snprintf(text, sizeof text, "A:%02X X:%02X Y:%02X S:%02X P:%02X PC:%04X", r.a, r.x, r.y, r.s,
+                composeStatus(false), r.pc);
   return text;
 }
 

@@ -13,11 +13,11 @@ using namespace cpu6502;
 
 // Mnemonics in the order of Op.
 constexpr const char* mnemonics[] = {
-    "???", "LDA", "LDX", "LDY", "ADC", "SBC", "AND", "ORA", "EOR", "CMP", "CPX", "CPY", "BIT",
-    "STA", "STX", "STY", "ASL", "LSR", "ROL", "ROR", "INC", "DEC", "BCC", "BCS", "BEQ", "BMI",
-    "BNE", "BPL", "BVC", "BVS", "JMP", "JSR", "RTS", "RTI", "BRK", "PHA", "PHP", "PLA", "PLP",
-    "TAX", "TAY", "TSX", "TXA", "TXS", "TYA", "INX", "INY", "DEX", "DEY", "CLC", "CLD", "CLI",
-    "CLV", "SEC", "SED", "SEI", "NOP",
+    "???", "LDA", "LDX", "LDY", "ADC", "SBC", "AND", "ORA", "EOR", "CMP", "CPX", "CPY",
+    "BIT", "STA", "STX", "STY", "ASL", "LSR", "ROL", "ROR", "INC", "DEC", "BCC", "BCS",
+    "BEQ", "BMI", "BNE", "BPL", "BVC", "BVS", "JMP", "JSR", "RTS", "RTI", "BRK", "PHA",
+    "PHP", "PLA", "PLP", "TAX", "TAY", "TSX", "TXA", "TXS", "TYA", "INX", "INY", "DEX",
+    "DEY", "CLC", "CLD", "CLI", "CLV", "SEC", "SED", "SEI", "NOP",
 };
 static_assert(sizeof mnemonics / sizeof mnemonics[0] == static_cast<size_t>(Op::nop) + 1);
 
@@ -111,8 +111,7 @@ std::string valueText(uint32_t address) {
 }  // namespace
 
 CodeView machineCodeView() {
-  return CodeView{[](uint16_t address) { return pageRead(address); }, cpuLogFlagsAt,
-                  prgPositionOf};
+  return CodeView{[](uint16_t address) { return pageRead(address); }, cpuLogFlagsAt, prgPositionOf};
 }
 
 int instructionLength(uint8_t opcode) {
@@ -214,8 +213,7 @@ std::vector<ListingLine> listingAround(const CodeView& view, uint16_t pc, int be
     }
     if (address == pc) lines = std::move(candidate);
   }
-  if (static_cast<int>(lines.size()) > before)
-    lines.erase(lines.begin(), lines.end() - before);
+  if (static_cast<int>(lines.size()) > before) lines.erase(lines.begin(), lines.end() - before);
   for (ListingLine& line : decodeLines(view, pc, after + 1)) lines.push_back(std::move(line));
   labelLines(view, lines);
   return lines;

@@ -413,7 +413,11 @@ void paceFrameNtsc() { paceFrame(60, 16.666666666666668, true); }
 
 void paceFramePal() { paceFrame(50, 20.0, false); }
 
-void forgetStoppedFrame() { suspended = SuspendedFrame{}; }
+void forgetStoppedFrame() {
+  // The rest of the stopped frame's cycle budget goes with it.
+  if (suspended.waiting) machine.cycleTarget = 0;
+  suspended = SuspendedFrame{};
+}
 
 FramePosition framePosition(uint32_t frameCycles) {
   const bool pal = tvSystem() == tvPal;

@@ -28,5 +28,5 @@ struct FramePosition {
 };
 FramePosition framePosition(uint32_t frameCycles);
 
-// Drops the frame the debugger stopped in (a new session).
+// Drops the frame the debugger stopped in (a new session, a reset, a loaded state).
 void forgetStoppedFrame();

@@ -44,5 +44,5 @@ enum MenuCommand : int {
   cmdStartCpuLog = 40069,
   cmdStopCpuLog = 40070,
   cmdDebugger = 40081,  // CPU menu: the debugger window
-  cmdAbout = 40090,  // Help menu, beyond the original resources
+  cmdAbout = 40090,     // Help menu, beyond the original resources
 };

@@ -27,8 +27,8 @@ bool finishDebugging(const RunnerOptions& options, int framesRun) {
   if (options.breakAddress) {
     if (reached) {
       const FramePosition position = framePosition(machine.cycleCount);
-      std::printf("break: frame=%d scanline=%d dot=%d cycle=%u %s\n", framesRun,
-                  position.scanline, position.dot, machine.cycleCount, registerText().c_str());
+      std::printf("break: frame=%d scanline=%d dot=%d cycle=%u %s\n", framesRun, position.scanline,
+                  position.dot, machine.cycleCount, registerText().c_str());
     } else {
       std::printf("break: %04X not reached in %d frames\n", *options.breakAddress, framesRun);
     }

@@ -74,8 +74,7 @@ std::string listingRow(const ListingLine& line) {
   if (line.address == machine.cpu.pc && !line.data) text += accessText(line.bytes);
   char row[128];
   std::snprintf(row, sizeof row, "%s%04X %-6s %-8s %-7s %s", marks(line.address).c_str(),
-                line.address,
-                line.romPosition ? format("%06X", *line.romPosition).c_str() : "",
+                line.address, line.romPosition ? format("%06X", *line.romPosition).c_str() : "",
                 bytes.c_str(), line.label.empty() ? "" : (line.label + ":").c_str(), text.c_str());
   return row;
 }
@@ -131,10 +130,9 @@ void refresh(Dialog& dialog) {
   const FramePosition position = framePosition(machine.cycleCount);
   dialog.setText(debuggerRegisters, registerText());
   dialog.setText(debuggerFlags, flagText());
-  dialog.setText(debuggerPosition, "Cycle " + std::to_string(machine.cycleCount) +
-                                       " in the frame, scanline " +
-                                       std::to_string(position.scanline) + ", dot " +
-                                       std::to_string(position.dot));
+  dialog.setText(debuggerPosition,
+                 "Cycle " + std::to_string(machine.cycleCount) + " in the frame, scanline " +
+                     std::to_string(position.scanline) + ", dot " + std::to_string(position.dot));
   std::string status = machine.running ? "Running" : "Stopped";
   if (!machine.running && lastStop().reason != StopReason::none && lastStop().pc == machine.cpu.pc)
     status += ": " + stopText();
@@ -200,7 +198,8 @@ void addChosenBreakpoint(Dialog& dialog) {
 void toggleChosenBreakpoint(Dialog& dialog) {
   const int chosen = dialog.listSelection(debuggerBreakpointList);
   if (chosen < 0 || static_cast<size_t>(chosen) >= breakpoints().size()) return;
-  enableBreakpoint(static_cast<size_t>(chosen), !breakpoints()[static_cast<size_t>(chosen)].enabled);
+  enableBreakpoint(static_cast<size_t>(chosen),
+                   !breakpoints()[static_cast<size_t>(chosen)].enabled);
   refresh(dialog);
 }
 
@@ -219,8 +218,8 @@ void toggleBreakpointAtLine(Dialog& dialog) {
   const uint16_t address = listedAddresses[static_cast<size_t>(row)];
   const std::vector<Breakpoint>& list = breakpoints();
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].kind == BreakKind::execute && list[i].first == address &&
-        list[i].last == address && list[i].bank == anyBank) {
+    if (list[i].kind == BreakKind::execute && list[i].first == address && list[i].last == address &&
+        list[i].bank == anyBank) {
       removeBreakpoint(i);
       refresh(dialog);
       return;
@@ -238,8 +237,8 @@ void traceCommand(Dialog& dialog) {
   }
   int frames = 0;
   if (!parseNumber(trimmed(dialog.text(debuggerTraceFramesEdit)), 1, mostTraceFrames, frames)) {
-    showBox("The number of frames to trace must lie from 1 to " +
-            std::to_string(mostTraceFrames) + ".");
+    showBox("The number of frames to trace must lie from 1 to " + std::to_string(mostTraceFrames) +
+            ".");
     return;
   }
   std::string path = imagePath;

@@ -144,8 +144,8 @@ TEST_F(BreakpointFileTest, AFileThatCannotBeWrittenIsReported) {
   std::filesystem::create_directories(filePath());
   addBreakpoint(Breakpoint{BreakKind::nmi});
   EXPECT_EQ(breakpoints().size(), 1u) << "the breakpoint is set all the same";
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Could not write the breakpoint file " +
-                                                 filePath()});
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{"Could not write the breakpoint file " + filePath()});
 }
 
 TEST_F(BreakpointFileTest, TheRunnerAndTheTestsKeepNoFiles) {

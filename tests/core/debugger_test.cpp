@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,8 +20,8 @@
 #include "core/cpu_trace.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
-#include "core/startup_sequence.h"
 #include "core/memory_areas.h"
+#include "core/startup_sequence.h"
 #include "platform/command_ids.h"
 #include "state/save_state.h"
 #include "tests/support/machine_fixture.h"
@@ -330,8 +330,8 @@ TEST_F(DebuggerTest, ATraceFileThatCannotBeWrittenIsReportedAndNothingStarts) {
   EXPECT_FALSE(startTrace(folder + "/missing/trace.txt", 1));
   EXPECT_FALSE(traceActive());
   EXPECT_FALSE(debugWatching);
-  EXPECT_EQ(boxTexts(),
-            std::vector<std::string>{"Could not write the trace file " + folder + "/missing/trace.txt"});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Could not write the trace file " + folder +
+                                                 "/missing/trace.txt"});
 }
 
 TEST_F(DebuggerTest, ATraceCoversTheChosenFramesAndIsPutInPlaceAtTheEnd) {

@@ -22,13 +22,12 @@ struct FakeCode {
   std::map<uint16_t, uint16_t> flags;
 
   CodeView view() const {
-    return CodeView{
-        [this](uint16_t a) { return bytes.count(a) ? bytes.at(a) : uint8_t{0xFF}; },
-        [this](uint16_t a) { return flags.count(a) ? flags.at(a) : uint16_t{0}; },
-        [](uint16_t a) -> std::optional<uint32_t> {
-          if (a < 0x8000) return std::nullopt;
-          return 0x4000u + (a & 0x3FFF);  // bank 1 of the image
-        }};
+    return CodeView{[this](uint16_t a) { return bytes.count(a) ? bytes.at(a) : uint8_t{0xFF}; },
+                    [this](uint16_t a) { return flags.count(a) ? flags.at(a) : uint16_t{0}; },
+                    [](uint16_t a) -> std::optional<uint32_t> {
+                      if (a < 0x8000) return std::nullopt;
+                      return 0x4000u + (a & 0x3FFF);  // bank 1 of the image
+                    }};
   }
   void put(uint16_t address, std::vector<uint8_t> values, uint16_t firstFlags = 0) {
     for (size_t i = 0; i < values.size(); ++i)
@@ -56,18 +55,12 @@ struct ListingCase {
 // $8011 6C: as JMP (ind) it would swallow the known RTS at $8012
 // $8012 RTS, the target of the JSR and of the NMI vector, whose name it takes
 const ListingCase listingCases[] = {
-    {0x8000, "LDA #$05", "RESET", false},
-    {0x8002, "STA $0200", "", false},
-    {0x8005, "BNE $8000", "", false},
-    {0x8007, ".byte $FF", "", true},
-    {0x8008, ".byte $10", "", true},
-    {0x8009, "JSR $8012", "", false},
-    {0x800C, ".byte $AD", "", true},
-    {0x800D, "ASL A", "", false},
-    {0x800E, ".byte $02", "IRQ", false},
-    {0x800F, "ORA ($44),Y", "", false},
-    {0x8011, ".byte $6C", "", true},
-    {0x8012, "RTS", "NMI", false},
+    {0x8000, "LDA #$05", "RESET", false}, {0x8002, "STA $0200", "", false},
+    {0x8005, "BNE $8000", "", false},     {0x8007, ".byte $FF", "", true},
+    {0x8008, ".byte $10", "", true},      {0x8009, "JSR $8012", "", false},
+    {0x800C, ".byte $AD", "", true},      {0x800D, "ASL A", "", false},
+    {0x800E, ".byte $02", "IRQ", false},  {0x800F, "ORA ($44),Y", "", false},
+    {0x8011, ".byte $6C", "", true},      {0x8012, "RTS", "NMI", false},
 };
 
 FakeCode knownCode() {
@@ -109,8 +102,8 @@ TEST(Disassembler, TheLinesBeforePcLandOnIt) {
   const std::vector<ListingLine> lines = listingAround(code.view(), 0x800F, 4, 2);
   std::vector<uint16_t> addresses;
   for (const ListingLine& line : lines) addresses.push_back(line.address);
-  EXPECT_EQ(addresses, (std::vector<uint16_t>{0x8009, 0x800C, 0x800D, 0x800E, 0x800F, 0x8011,
-                                              0x8012}));
+  EXPECT_EQ(addresses,
+            (std::vector<uint16_t>{0x8009, 0x800C, 0x800D, 0x800E, 0x800F, 0x8011, 0x8012}));
 }
 
 struct TextCase {

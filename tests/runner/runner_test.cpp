@@ -482,7 +482,15 @@ TEST_F(RunnerTest, TheTraceOfNestestFollowsTheReferenceLog) {
   int compared = 0;
   while (compared < documentedLines && std::getline(traced, tracedLine) &&
          std::getline(expected, expectedLine)) {
-    const TraceColumns got = columnsOf(tracedLine), want = columnsOf(expectedLine);
+    TraceColumns got = columnsOf(tracedLine);
+    const TraceColumns want = columnsOf(expectedLine);
+    // The machine powers up with Z set, the log's automation mode with it clear,
+    // until LDX #$00 on the second line sets it.
+    if (compared < 2) {
+      const size_t p = got.text.find("P:26");
+      ASSERT_NE(p, std::string::npos) << got.text;
+      got.text.replace(p, 4, "P:24");
+    }
     if (compared == 0) first = got, firstExpected = want;
     ASSERT_EQ(got.text, want.text) << "line " << compared + 1;
     // The machine counts from its reset, the log from 7 cycles after it.
@@ -500,7 +508,7 @@ TEST_F(RunnerTest, BreakStopsAtTheFirstExecutionAndTellsWhere) {
   RunnerResult result = run({"--frames", "10", "--break", "$C5F5", image});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
-            "break: frame=0 scanline=261 dot=9 cycle=3 A:00 X:00 Y:00 S:FD P:24 PC:C5F5");
+            "break: frame=0 scanline=261 dot=9 cycle=3 A:00 X:00 Y:00 S:FD P:26 PC:C5F5");
 }
 
 TEST_F(RunnerTest, ABreakNeverReachedEndsWithStatusThree) {

@@ -385,6 +385,8 @@ void debuggerStopped() {
   // Giving the main window the focus again must not run past the stop.
   savedRunning = false;
   openDebugger();
+  // The window's keys (F10 and the others) work at once.
+  if (debuggerWindow) debuggerWindow->focusControl(debuggerListing);
 }
 
 void destroyDebugger() {

@@ -526,7 +526,11 @@ bool QtDialog::controlVisible(int id) const {
 }
 
 void QtDialog::focusControl(int id) {
-  if (Control* control = find(id)) control->widget->setFocus(Qt::OtherFocusReason);
+  Control* control = find(id);
+  if (!control) return;
+  // Keys reach the focused control only in the active window.
+  if (window_ && window_->isVisible() && !window_->isActiveWindow()) bringToFront(window_);
+  control->widget->setFocus(Qt::OtherFocusReason);
 }
 
 int QtDialog::focusedControl() const {

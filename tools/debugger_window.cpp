@@ -147,15 +147,16 @@ void refresh(Dialog& dialog) {
 
 // The machine runs on through the main window's Run command, so this window's
 // procedure is not on the stack while the machine runs.
-void runMachine() {
+void runMachine(Dialog& dialog) {
+  dialog.setText(debuggerStatus, "Running");
   savedRunning = true;
   if (machine.running) return;
   platform().postMessage(mainWindow(), WindowMessage{msgCommand, cmdRun});
 }
 
-void runTo(void (*arrange)()) {
+void runTo(Dialog& dialog, void (*arrange)()) {
   arrange();
-  runMachine();
+  runMachine(dialog);
 }
 
 void breakNow(Dialog& dialog) {
@@ -173,7 +174,7 @@ void runToChosenScanline(Dialog& dialog) {
     return;
   }
   runToScanline(line);
-  runMachine();
+  runMachine(dialog);
 }
 
 void addChosenBreakpoint(Dialog& dialog) {
@@ -271,11 +272,11 @@ struct ButtonAction {
 // clang-format off
 const ButtonAction buttonActions[] = {
     {debuggerBreakButton, debuggerBreakKey, breakNow},
-    {debuggerContinueButton, debuggerContinueKey, [](Dialog&) { runTo(continueToBreakpoint); }},
-    {debuggerStepIntoButton, debuggerStepIntoKey, [](Dialog&) { runTo(stepInto); }},
-    {debuggerStepOverButton, debuggerStepOverKey, [](Dialog&) { runTo(stepOver); }},
-    {debuggerStepOutButton, debuggerStepOutKey, [](Dialog&) { runTo(stepOut); }},
-    {debuggerNextFrameButton, 0, [](Dialog&) { runTo(runToNextFrame); }},
+    {debuggerContinueButton, debuggerContinueKey, [](Dialog& d) { runTo(d, continueToBreakpoint); }},
+    {debuggerStepIntoButton, debuggerStepIntoKey, [](Dialog& d) { runTo(d, stepInto); }},
+    {debuggerStepOverButton, debuggerStepOverKey, [](Dialog& d) { runTo(d, stepOver); }},
+    {debuggerStepOutButton, debuggerStepOutKey, [](Dialog& d) { runTo(d, stepOut); }},
+    {debuggerNextFrameButton, 0, [](Dialog& d) { runTo(d, runToNextFrame); }},
     {debuggerScanlineButton, 0, runToChosenScanline},
     {debuggerAddButton, 0, addChosenBreakpoint},
     {debuggerEnableButton, 0, toggleChosenBreakpoint},

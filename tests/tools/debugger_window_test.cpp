@@ -108,6 +108,7 @@ TEST_F(DebuggerWindowTest, AStopIsShownAndTheWindowsKeysStepOn) {
   EXPECT_EQ(window->focusedControl(), debuggerListing) << "the keys work at once";
 
   window->pressKey(debuggerListing, debuggerStepOverKey);
+  EXPECT_EQ(window->text(debuggerStatus), "Running");
   pumpFrames(10);
   EXPECT_EQ(machine.cpu.pc, labels.at("readValue"));
   EXPECT_EQ(window->text(debuggerStatus), "Stopped: Step");

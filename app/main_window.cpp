@@ -22,6 +22,7 @@
 #include "state/save_slot.h"
 #include "state/save_state.h"
 #include "tools/companion_link.h"
+#include "tools/debugger_window.h"
 
 bool savedRunning = false;
 
@@ -178,6 +179,7 @@ const CommandAction commandActions[] = {
     {cmdHeaderInfo, [] { showToolWindow(toolImageInformation); }},
     {cmdDumpData, [] { showToolWindow(toolDump); }},
     {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
+    {cmdDebugger, openDebugger},
     {cmdAbout, showAbout},
     {cmdFrameAdvance, frameAdvanceCommand},
     {cmdRecordInput, recordInputCommand},

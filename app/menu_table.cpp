@@ -74,6 +74,7 @@ const std::vector<MenuEntry>& mainMenu() {
       end,
       item(cmdStartCpuLog, "Start CPU Log"),
       item(cmdStopCpuLog, "Stop CPU Log"),
+      item(cmdDebugger, "&Debugger...\tCtrl + E"),
       separator,
       item(cmdFrameAdvance, "Frame &Advance\tF6"),
       end,
@@ -122,6 +123,7 @@ const std::vector<Accelerator>& acceleratorTable() {
       {'C', true, cmdTileViewer},     {'N', true, cmdNameTableViewer},
       {'H', true, cmdHeaderInfo},     {'D', true, cmdDumpData},
       {'B', true, cmdBankPointers},
+      {'E', true, cmdDebugger},
       {fKey(6), false, cmdFrameAdvance},
   };
   return keys;

@@ -8,6 +8,7 @@
 
 bool openAtStart = false;
 Dialog* toolWindows[toolWindowCount] = {};
+Dialog* debuggerWindow = nullptr;
 bool runInBackground = false;
 
 WindowHandle mainWindow() { return platform().mainWindow(); }
@@ -25,6 +26,7 @@ void ShellFrontEnd::pumpMessages() {
 void resetShellRecords() {
   openAtStart = false;
   for (Dialog*& window : toolWindows) window = nullptr;
+  debuggerWindow = nullptr;
   savedRunning = false;
   runInBackground = false;
   suiteWindow = 0;

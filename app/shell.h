@@ -25,6 +25,8 @@ enum ToolWindow : int {
 
 extern bool openAtStart;
 extern Dialog* toolWindows[toolWindowCount];
+// The debugger's window, made the first time it is opened.
+extern Dialog* debuggerWindow;
 extern bool runInBackground;
 
 WindowHandle mainWindow();

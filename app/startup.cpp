@@ -7,12 +7,15 @@
 #include "cart/battery_ram.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "core/breakpoint_file.h"
+#include "core/debugger.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
 #include "core/tv_system.h"
 #include "input/pads.h"
 #include "state/save_slot.h"
 #include "state/save_state.h"
+#include "tools/debugger_window.h"
 #include "tools/tool_window_templates.h"
 
 namespace {
@@ -23,6 +26,7 @@ void installShell() {
   installProgram(ProgramParts{&shellFrontEnd, mainWindowProc, mainMenu(), acceleratorTable(),
                               createToolWindows, destroyToolWindows});
   resetShellRecords();
+  setDebugStopListener(debuggerStopped);
 }
 
 void takeCommandLine(const std::string& commandLine) {
@@ -41,6 +45,7 @@ void takeCommandLine(const std::string& commandLine) {
 
 int appMain(const std::string& commandLine) {
   installShell();
+  useBreakpointFiles(true);
   loadConfig();
   takeCommandLine(commandLine);
   int status = runMainWindow();
@@ -91,4 +96,5 @@ void destroyToolWindows() {
     platform().destroyDialog(window);
     window = nullptr;
   }
+  destroyDebugger();
 }

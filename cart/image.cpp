@@ -12,6 +12,7 @@
 #include "cart/image_memory.h"
 #include "cart/image_path.h"
 #include "cart/mapper_plugin.h"
+#include "core/breakpoint_file.h"
 #include "core/bus.h"
 #include "core/front_end.h"
 #include "core/input_file.h"
@@ -291,6 +292,7 @@ LoadResult loadImage() {
   machine.imageLoaded = true;
   loadedImagePath = imagePath;
   hardReset();
+  loadImageBreakpoints();
   return loadDone;
 }
 

@@ -12,14 +12,14 @@ std::string executableFolder() {
   return path;
 }
 
-std::string sideFilePath(const char* subdirectory, const char* extension) {
+std::string sideFilePath(const char* subdirectory, const char* extension, bool createFolder) {
   std::string path = executableFolder();
 
   // Folder names written with '\' are folders all the same.
   std::string folder = subdirectory;
   std::replace(folder.begin(), folder.end(), '\\', '/');
   path += folder;
-  platform().createDirectory(path);
+  if (createFolder) platform().createDirectory(path);
 
   std::string name = imagePath;
   size_t nameStart = name.find_last_of("/\\");

@@ -6,6 +6,6 @@
 // The executable's folder, ending in its '/' (or '\\').
 std::string executableFolder();
 
-// The executable's folder + subdirectory (created when missing) + the image's
-// file name with its extension replaced.
-std::string sideFilePath(const char* subdirectory, const char* extension);
+// The executable's folder + subdirectory (created when missing, unless asked
+// not to) + the image's file name with its extension replaced.
+std::string sideFilePath(const char* subdirectory, const char* extension, bool createFolder = true);

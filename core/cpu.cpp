@@ -4,6 +4,8 @@
 #include "core/cpu_instructions.h"
 #include "core/cpu_log.h"
 #include "core/cpu_run.h"
+#include "core/debugger.h"
+#include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -36,17 +38,30 @@ void runCpuCycles(uint32_t cycles) {
   cpu6502::runUntilTarget<PlainCpu>(cycles);
 }
 
+bool runCpuCyclesWatched(uint32_t cycles) {
+  if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
+  return cpu6502::runUntilTargetWatched<PlainCpu, debuggerStopsBefore>(cycles);
+}
+
 void executeOpcode(uint8_t opcode) { cpu6502::executeAt<PlainCpu>(machine.cpu.pc, opcode); }
 
-void enterNmi() { interruptEntry(0xFFFA); }
+void enterNmi() {
+  interruptEntry(0xFFFA);
+  if (debugWatching) debuggerInterruptEntered(true);
+}
 
-void enterIrq() { interruptEntry(0xFFFE); }
+void enterIrq() {
+  interruptEntry(0xFFFE);
+  if (debugWatching) debuggerInterruptEntered(false);
+}
 
 void resetCpu() {
   CpuRegisters& r = machine.cpu;
   machine.cycleCount = 0;
   machine.cycleTarget = 0;
   machine.effectiveAddress = 0;
+  // A frame the debugger stopped in cannot go on after a reset.
+  forgetStoppedFrame();
   r.interruptDisable = 0x04;
   r.s = static_cast<uint8_t>(r.s - 3);
   r.pc = cpu6502::pageWord(0xFFFC);

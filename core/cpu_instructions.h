@@ -1,6 +1,8 @@
 // The 6502 instruction set, written once over a logging policy. The plain
 // interpreter instantiates it with PlainCpu, whose hooks vanish at compile
 // time; the logging interpreter instantiates it with the CPU log's policy.
+// The debugger runs either through a run loop of its own that checks every
+// instruction boundary, so the plain loop never tests anything per instruction.
 //
 // A policy provides:
 //   static constexpr bool logging;
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "core/cpu.h"
@@ -479,6 +482,37 @@ inline void impliedOperation() {
   }
 }
 
+// The address whose data an instruction in `mode` reads or writes, formed as
+// `execute` forms it (the indexed sums unwrapped), from its bytes, the index
+// registers and the internal RAM that holds zero-page pointers; without
+// making any access. Immediate, implied and the control modes have none.
+inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8_t x, uint8_t y,
+                                           const uint8_t* ram) {
+  const uint32_t word = code[1] | code[2] << 8;
+  switch (mode) {
+    case Mode::zeroPage:
+      return code[1];
+    case Mode::zeroPageX:
+      return static_cast<uint8_t>(code[1] + x);
+    case Mode::zeroPageY:
+      return static_cast<uint8_t>(code[1] + y);
+    case Mode::absolute:
+      return word;
+    case Mode::absoluteX:
+      return word + x;
+    case Mode::absoluteY:
+      return word + y;
+    case Mode::indirectX: {
+      const uint8_t pointer = static_cast<uint8_t>(code[1] + x);
+      return ram[pointer] | ram[static_cast<uint8_t>(pointer + 1)] << 8;
+    }
+    case Mode::indirectY:
+      return (ram[code[1]] | ram[static_cast<uint8_t>(code[1] + 1)] << 8) + y;
+    default:
+      return std::nullopt;
+  }
+}
+
 // ---- one instruction ----
 
 template <class Log>
@@ -694,6 +728,23 @@ inline void runUntilTarget(uint32_t cycles) {
     const uint8_t* code = instructionBytes(pc, spare);
     pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
   }
+}
+
+// The run loop of the debugger: asks `stopBefore` at every instruction
+// boundary and leaves the loop there, before the instruction, when it says
+// so. Returns whether it stopped; the rest of the budget stays in the target,
+// so a later call with no cycles carries on where this one stopped.
+template <class Log, bool (*stopBefore)(uint16_t pc)>
+inline bool runUntilTargetWatched(uint32_t cycles) {
+  const uint32_t target = machine.cycleTarget += cycles;
+  uint8_t spare[3];
+  unsigned pc = machine.cpu.pc;
+  while (machine.cycleCount < target) {
+    if (stopBefore(static_cast<uint16_t>(pc))) return true;
+    const uint8_t* code = instructionBytes(pc, spare);
+    pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
+  }
+  return false;
 }
 
 }  // namespace cpu6502

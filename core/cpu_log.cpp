@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "cart/image_path.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_run.h"
+#include "core/debugger.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/replacement_file.h"
@@ -27,15 +29,10 @@ std::unique_ptr<ReplacementFile> logFile;
 
 // The entry of the PRG-ROM byte that the CPU sees at a cartridge address, or null.
 uint16_t* entryAt(uint32_t address) {
-  if (address < 0x8000 || address > 0xFFFF) return nullptr;
-  const uintptr_t byte =
-      reinterpret_cast<uintptr_t>(machine.readPages[address >> 11] + (address & 0x7FF));
-  const uintptr_t rom = reinterpret_cast<uintptr_t>(imageInfo.prgRom);
-  if (!imageInfo.prgRom || byte < rom) return nullptr;
-  const uintptr_t position = byte - rom;
-  if (position >= static_cast<uintptr_t>(imageInfo.prgBanks) * 16384 || position >= logSize)
-    return nullptr;
-  return &logEntries[position];
+  if (address > 0xFFFF) return nullptr;
+  const std::optional<uint32_t> position = prgPositionOf(static_cast<uint16_t>(address));
+  if (!position || *position >= logSize) return nullptr;
+  return &logEntries[*position];
 }
 
 void mark(uint32_t address, uint16_t flags) {
@@ -63,9 +60,28 @@ bool endsWithSuffix(const std::string& path) {
 
 }  // namespace
 
+std::optional<uint32_t> prgPositionOf(uint16_t address) {
+  if (address < 0x8000 || !imageInfo.prgRom) return std::nullopt;
+  const uintptr_t byte =
+      reinterpret_cast<uintptr_t>(machine.readPages[address >> 11] + (address & 0x7FF));
+  const uintptr_t rom = reinterpret_cast<uintptr_t>(imageInfo.prgRom);
+  if (byte < rom || byte - rom >= static_cast<uintptr_t>(imageInfo.prgBanks) * 16384)
+    return std::nullopt;
+  return static_cast<uint32_t>(byte - rom);
+}
+
+uint16_t cpuLogFlagsAt(uint16_t address) {
+  const uint16_t* entry = logEntries ? entryAt(address) : nullptr;
+  return entry ? *entry : 0;
+}
+
 void executeOpcodeLogged(uint8_t opcode) { cpu6502::executeAt<LoggingCpu>(machine.cpu.pc, opcode); }
 
 void runCpuCyclesLogged(uint32_t cycles) { cpu6502::runUntilTarget<LoggingCpu>(cycles); }
+
+bool runCpuCyclesLoggedWatched(uint32_t cycles) {
+  return cpu6502::runUntilTargetWatched<LoggingCpu, debuggerStopsBefore>(cycles);
+}
 
 void startCpuLog() {
   if (!machine.imageLoaded) return;

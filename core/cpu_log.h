@@ -2,9 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 extern bool cpuLogActive;
 
 void startCpuLog();
 void stopCpuLog();
 void executeOpcodeLogged(uint8_t opcode);
+
+// The position in the PRG-ROM image of the byte that the CPU sees at a
+// cartridge address ($8000-$FFFF), when the byte lies in the image.
+std::optional<uint32_t> prgPositionOf(uint16_t address);
+// What the running log knows of the byte at a CPU address; 0 without a log.
+uint16_t cpuLogFlagsAt(uint16_t address);

@@ -1,11 +1,15 @@
 #include "core/frame_scheduler.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "apu/apu.h"
 #include "apu/sound_output.h"
 #include "cart/mapper_plugin.h"
 #include "core/cpu.h"
+#include "core/cpu_run.h"
+#include "core/debugger.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
 #include "input/pads.h"
@@ -45,16 +49,6 @@ FrameContext beginFrame() {
   return context;
 }
 
-inline void run(uint32_t cycles) { runCpuCycles(cycles); }
-inline void apu() { apuAdvanceTo(static_cast<int32_t>(machine.cycleCount)); }
-inline void scroll() {
-  if (renderingEnabled()) endLineScroll();
-}
-inline void hook(const FrameContext& frame, int line) {
-  if (frame.hook) frame.hook(static_cast<uintptr_t>(line), ppu.mask);
-}
-inline void draw(const FrameContext& frame, int line) { renderLine(line, frame.base, frame.pitch); }
-
 inline void clearStatusFlags() {
   ppu.vblankFlag = 0;
   ppu.spriteZeroHit = 0;
@@ -66,13 +60,9 @@ inline void rebaseCycles() {
   machine.cycleTarget = 0;
 }
 
-// The start of vertical blank: the flag, then the NMI when enabled.
-inline void startVerticalBlank(uint32_t beforeFlag) {
-  run(beforeFlag);
-  apu();
-  ppu.vblankFlag = 0x80;
-  run(7);
-  apu();
+inline void setVerticalBlankFlag() { ppu.vblankFlag = 0x80; }
+
+inline void nmiWhenEnabled() {
   if (ppu.control & 0x80) enterNmi();
 }
 
@@ -93,139 +83,263 @@ void endFrame(void (*pace)()) {
   pumpMessages();
 }
 
+// The steps of one frame, written once for two kinds of frame. The plain
+// frame runs each step as it comes. The resumable frame, which runs while
+// the debugger watches, numbers its steps: when the debugger stops the CPU
+// it skips the rest, and entered again with the number of the step it
+// stopped in, it skips the steps done before and carries on in that one.
+template <bool resumable>
+class FrameSteps {
+ public:
+  explicit FrameSteps(int resumeAt = 0) : resumeAt_(resumeAt) {}
+
+  void lock() {
+    // A resumed frame locks the picture again; it was shown when the frame stopped.
+    if (resumable && !halted_) ++next_;
+    frame_ = beginFrame();
+  }
+  void run(uint32_t cycles) {
+    if constexpr (resumable) {
+      if (halted_) return;
+      const int step = next_++;
+      if (step < resumeAt_) return;
+      // The step the frame stopped in has added its budget to the target already.
+      if (runCpuCyclesWatched(step == resumeAt_ && resumeAt_ > 0 ? 0 : cycles)) {
+        halted_ = true;
+        haltedAt_ = step;
+      }
+    } else {
+      runCpuCycles(cycles);
+    }
+  }
+  void act(void (*action)()) {
+    if (due()) action();
+  }
+  void apu() {
+    if (due()) apuAdvanceTo(static_cast<int32_t>(machine.cycleCount));
+  }
+  void scroll() {
+    if (due() && renderingEnabled()) endLineScroll();
+  }
+  void hook(int line) {
+    if (due() && frame_.hook) frame_.hook(static_cast<uintptr_t>(line), ppu.mask);
+  }
+  void draw(int line) {
+    if (due()) renderLine(line, frame_.base, frame_.pitch);
+  }
+  void finish(void (*pace)()) {
+    if (!due()) return;
+    if (resumable) debuggerFrameEnding();
+    endFrame(pace);
+  }
+
+  bool halted() const { return halted_; }
+  int haltedAt() const { return haltedAt_; }
+
+ private:
+  bool due() {
+    if constexpr (resumable) {
+      if (halted_) return false;
+      return next_++ >= resumeAt_;
+    } else {
+      return true;
+    }
+  }
+
+  FrameContext frame_{};
+  int next_ = 0;
+  int resumeAt_;
+  bool halted_ = false;
+  int haltedAt_ = 0;
+};
+
+// The start of vertical blank: the flag, then the NMI when enabled.
+template <class Frame>
+void startVerticalBlank(Frame& f, uint32_t beforeFlag) {
+  f.run(beforeFlag);
+  f.apu();
+  f.act(setVerticalBlankFlag);
+  f.run(7);
+  f.apu();
+  f.act(nmiWhenEnabled);
+}
+
 // The cycle budgets split every visible line where it is drawn, the rest
 // going to horizontal blank, and add up to the real line length. A line is
 // 341 PPU dots: 113 2/3 CPU cycles in NTSC (3 dots a cycle), so three lines
 // take 114 + 113 + 114 cycles; 106 9/16 in PAL (3.2 dots a cycle), so sixteen
 // lines take four times 107 + 106 + 107 + 106 cycles and one more.
-void runNtscFrame() {
-  clearStatusFlags();
-  const FrameContext frame = beginFrame();
-  startFrameScroll();
+template <class Frame>
+void ntscFrame(Frame& f) {
+  f.act(clearStatusFlags);
+  f.lock();
+  f.act(startFrameScroll);
 
-  run(86);
-  hook(frame, 0);
-  apu();
-  run(28);
-  scroll();
+  f.run(86);
+  f.hook(0);
+  f.apu();
+  f.run(28);
+  f.scroll();
 
   for (int line = 0; line < 240; line += 3) {
-    run(86);
-    draw(frame, line);
-    apu();
-    hook(frame, line + 1);
-    run(28);
-    scroll();
+    f.run(86);
+    f.draw(line);
+    f.apu();
+    f.hook(line + 1);
+    f.run(28);
+    f.scroll();
 
-    run(85);
-    draw(frame, line + 1);
-    apu();
-    hook(frame, line + 2);
-    run(28);
-    apu();
-    scroll();
+    f.run(85);
+    f.draw(line + 1);
+    f.apu();
+    f.hook(line + 2);
+    f.run(28);
+    f.apu();
+    f.scroll();
 
-    run(86);
-    draw(frame, line + 2);
-    apu();
-    hook(frame, line + 3);
-    run(28);
-    scroll();
+    f.run(86);
+    f.draw(line + 2);
+    f.apu();
+    f.hook(line + 3);
+    f.run(28);
+    f.scroll();
   }
 
-  startVerticalBlank(107);
-  hook(frame, 240);
+  startVerticalBlank(f, 107);
+  f.hook(240);
 
   for (int line = 241; line < 259; line += 3) {
-    run(113);
-    hook(frame, line);
-    apu();
-    run(114);
-    hook(frame, line + 1);
-    apu();
-    run(114);
-    hook(frame, line + 2);
-    apu();
+    f.run(113);
+    f.hook(line);
+    f.apu();
+    f.run(114);
+    f.hook(line + 1);
+    f.apu();
+    f.run(114);
+    f.hook(line + 2);
+    f.apu();
   }
 
-  apuInterrupt();
-  run(113);
-  hook(frame, 259);
-  run(114);
-  hook(frame, 260);
+  f.act(apuInterrupt);
+  f.run(113);
+  f.hook(259);
+  f.run(114);
+  f.hook(260);
 
-  endFrame(paceFrameNtsc);
+  f.finish(paceFrameNtsc);
 }
 
-void runPalFrame() {
-  clearStatusFlags();
-  startFrameScroll();
-  const FrameContext frame = beginFrame();
-  startFrameScroll();
+template <class Frame>
+void palFrame(Frame& f) {
+  f.act(clearStatusFlags);
+  f.act(startFrameScroll);
+  f.lock();
+  f.act(startFrameScroll);
 
-  run(80);
-  hook(frame, 0);
-  apu();
-  run(27);
-  scroll();
+  f.run(80);
+  f.hook(0);
+  f.apu();
+  f.run(27);
+  f.scroll();
 
   for (int band = 0; band < 240; band += 16) {
     for (int line = band; line < band + 16; line += 4) {
-      run(80);
-      draw(frame, line);
-      apu();
-      hook(frame, line + 1);
-      run(27);
-      scroll();
+      f.run(80);
+      f.draw(line);
+      f.apu();
+      f.hook(line + 1);
+      f.run(27);
+      f.scroll();
 
-      run(79);
-      draw(frame, line + 1);
-      apu();
-      hook(frame, line + 2);
-      run(27);
-      scroll();
+      f.run(79);
+      f.draw(line + 1);
+      f.apu();
+      f.hook(line + 2);
+      f.run(27);
+      f.scroll();
 
-      run(80);
-      draw(frame, line + 2);
-      apu();
-      hook(frame, line + 3);
-      run(27);
-      scroll();
+      f.run(80);
+      f.draw(line + 2);
+      f.apu();
+      f.hook(line + 3);
+      f.run(27);
+      f.scroll();
 
-      run(79);
-      draw(frame, line + 3);
-      apu();
-      hook(frame, line + 4);
-      run(27);
-      scroll();
+      f.run(79);
+      f.draw(line + 3);
+      f.apu();
+      f.hook(line + 4);
+      f.run(27);
+      f.scroll();
     }
-    run(1);
+    f.run(1);
   }
 
-  startVerticalBlank(100);
-  hook(frame, 241);
+  startVerticalBlank(f, 100);
+  f.hook(241);
 
   for (int line = 242; line < 312; line += 2) {
-    run(106);
-    apu();
-    hook(frame, line);
-    run(107);
-    hook(frame, line + 1);
-    apu();
+    f.run(106);
+    f.apu();
+    f.hook(line);
+    f.run(107);
+    f.hook(line + 1);
+    f.apu();
   }
 
-  apuInterrupt();
-  run(5);
+  f.act(apuInterrupt);
+  f.run(5);
 
-  endFrame(paceFramePal);
+  f.finish(paceFramePal);
 }
+
+// A frame the debugger stopped in: its system and the step it stopped in.
+struct SuspendedFrame {
+  bool waiting = false;
+  bool pal = false;
+  int step = 0;
+};
+
+SuspendedFrame suspended;
+
+// A frame while the debugger watches, from its start or from the step it
+// stopped in; false when the debugger stopped it (again).
+bool runWatchedFrame(bool pal, int resumeAt) {
+  if (resumeAt == 0) debuggerFrameStarted();
+  FrameSteps<true> steps(resumeAt);
+  pal ? palFrame(steps) : ntscFrame(steps);
+  if (!steps.halted()) return true;
+  suspended = SuspendedFrame{true, pal, steps.haltedAt()};
+  // The window shows the lines drawn so far over the last frame's.
+  presentFrame();
+  debuggerHalted();
+  return false;
+}
+
+// One frame of the loop: the plain one, unless the debugger watches or a
+// frame it stopped waits to be finished, whatever system that frame began in.
+void runFrame(bool pal) {
+  if (suspended.waiting) {
+    const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
+    runWatchedFrame(frame.pal, frame.step);
+  } else if (debugWatching) {
+    runWatchedFrame(pal, 0);
+  } else {
+    FrameSteps<false> steps;
+    pal ? palFrame(steps) : ntscFrame(steps);
+  }
+}
+
+// Going on with a stopped frame, or running to the debugger's next stop, does
+// not wait for the next whole second.
+bool continuingForDebugger() { return suspended.waiting || debuggerStopPending(); }
 
 void leaveFrameLoop() { machine.statusFlags &= static_cast<uint8_t>(~inFrameLoop); }
 
 void runFramesPal() {
   if (machine.statusFlags & inFrameLoop) return;
   machine.statusFlags |= inFrameLoop;
-  resetPacing();
+  if (!continuingForDebugger()) resetPacing();
   pollPads();
   pollPads();
   if (!machine.imageLoaded) {
@@ -233,9 +347,12 @@ void runFramesPal() {
     leaveFrameLoop();
     return;
   }
-  rebaseCycles();
-  machine.effectiveAddress = 0;
-  while (machine.running) runPalFrame();
+  // A stopped frame goes on with its own counters.
+  if (!suspended.waiting) {
+    rebaseCycles();
+    machine.effectiveAddress = 0;
+  }
+  while (machine.running) runFrame(true);
   leaveFrameLoop();
 }
 
@@ -283,11 +400,11 @@ void runFrames() {
   if (tvSystem() == tvPal) return runFramesPal();
   if (machine.statusFlags & inFrameLoop) return;
   machine.statusFlags |= inFrameLoop;
-  resetPacing();
+  if (!continuingForDebugger()) resetPacing();
   pollPads();
   pollPads();
-  rebaseCycles();
-  while (machine.running) runNtscFrame();
+  if (!suspended.waiting) rebaseCycles();
+  while (machine.running) runFrame(false);
   leaveFrameLoop();
 }
 
@@ -325,3 +442,19 @@ void setFastForward(bool on) {
 void paceFrameNtsc() { paceFrame(60, 16.666666666666668, true); }
 
 void paceFramePal() { paceFrame(50, 20.0, false); }
+
+void forgetStoppedFrame() {
+  // The rest of the stopped frame's cycle budget goes with it.
+  if (suspended.waiting) machine.cycleTarget = 0;
+  suspended = SuspendedFrame{};
+}
+
+FramePosition framePosition(uint32_t frameCycles) {
+  const bool pal = tvSystem() == tvPal;
+  // 3 dots a cycle in NTSC, 3.2 in PAL; the frame begins with the pre-render line.
+  const uint64_t dots = pal ? uint64_t{frameCycles} * 16 / 5 : uint64_t{frameCycles} * 3;
+  const int lines = pal ? 312 : 262;
+  const auto line = static_cast<int>(std::min<uint64_t>(dots / 341, lines));
+  return FramePosition{line == 0 || line == lines ? lines - 1 : line - 1,
+                       static_cast<int>(dots % 341)};
+}

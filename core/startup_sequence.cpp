@@ -5,8 +5,10 @@
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/mapper_plugin.h"
+#include "core/breakpoint_file.h"
 #include "core/bus.h"
 #include "core/cpu_log.h"
+#include "core/debugger.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
@@ -43,6 +45,9 @@ void resetMachineRecords() {
   imageInfo = ImageInfo{};
   mapperPlugin = MapperPlugin{};
   framePacing = FramePacing{};
+  forgetStoppedFrame();
+  resetDebugger();
+  useBreakpointFiles(false);
   imagePath[0] = '\0';
   saveSlot = 0;
   windowScale = 1;

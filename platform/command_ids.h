@@ -43,7 +43,8 @@ enum MenuCommand : int {
   cmdEditNameTables = 40063,
   cmdStartCpuLog = 40069,
   cmdStopCpuLog = 40070,
-  cmdAbout = 40090,  // Help menu, beyond the original resources
+  cmdDebugger = 40081,  // CPU menu: the debugger window
+  cmdAbout = 40090,     // Help menu, beyond the original resources
   // Beyond the original resources too: the time tools.
   cmdFrameAdvance = 40120,
   cmdRecordInput = 40121,

@@ -86,6 +86,7 @@ enum class ControlKind {
   listBox,
   dropDownList,
   pictureView,
+  monospaceList,  // a list box in a fixed-pitch font, for columns of text
 };
 
 struct ControlTemplate {

@@ -20,6 +20,8 @@ struct RunnerOptions {
   bool realtime = false;
   int saveStateSlot = -1;
   int loadStateSlot = -1;
+  std::optional<uint16_t> breakAddress;
+  std::string traceFile;
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

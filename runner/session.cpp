@@ -15,6 +15,7 @@
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
 #include "ppu/video_output.h"
+#include "runner/debugging.h"
 #include "runner/input_script.h"
 #include "runner/memory_dumps.h"
 #include "runner/picture.h"
@@ -108,6 +109,7 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
   if (stopSignal() != 0) return;
   if (options.saveStateSlot >= 0) result.stateDone = saveStateSlot(options.saveStateSlot);
   result.outputsWritten = writeOutputs(options, host, result);
+  result.outputsWritten = finishDebugging(options, result.frames) && result.outputsWritten;
 }
 
 }  // namespace
@@ -134,7 +136,8 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
 
-  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options)) {
+  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options) &&
+      startDebugging(options)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? cmdPal : cmdNtsc);
     result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);

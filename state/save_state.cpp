@@ -18,6 +18,7 @@
 #include "cart/mapper_plugin.h"
 #include "cart/side_file_path.h"
 #include "core/cpu.h"
+#include "core/frame_scheduler.h"
 #include "core/front_end.h"
 #include "core/input_file.h"
 #include "core/machine_state.h"
@@ -263,6 +264,8 @@ void applyState(const StagedState& s, MapperStateFn loadMapperState) {
   // The rest of work RAM keeps its contents.
   std::memcpy(memoryAreas.workRam, s.wram, s.wramLength);
   machine.cycleCount = (s.flags >> 4) & 7;
+  // The state begins a frame of its own; one the debugger stopped in is dropped.
+  forgetStoppedFrame();
   copyOrClear(memoryAreas.nameTables, s.nameTable0, s.flags & nameTable0Used, nameTableBytes);
   copyOrClear(memoryAreas.nameTables + nameTableBytes, s.nameTable1, s.flags & nameTable1Used,
               nameTableBytes);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -310,8 +311,13 @@ QWidget* QtDialog::build(Control& control) {
       group->setAttribute(Qt::WA_TransparentForMouseEvents);
       return group;
     }
-    case ControlKind::listBox: {
+    case ControlKind::listBox:
+    case ControlKind::monospaceList: {
       auto* list = new QListWidget(parent);
+      if (source.kind == ControlKind::monospaceList) {
+        list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        list->setUniformItemSizes(true);
+      }
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       QObject::connect(list, &QListWidget::currentRowChanged, context_,
                        [this, id] { sendCommand(*this, id, Notification::selectionChange); });
@@ -407,7 +413,7 @@ std::string QtDialog::text(int id) const {
   if (auto* combo = qobject_cast<QComboBox*>(control->widget))
     return combo->currentIndex() < 0 ? std::string()
                                      : fromQt(combo->itemData(combo->currentIndex()).toString());
-  if (control->source.kind == ControlKind::listBox) return std::string();
+  if (qobject_cast<QListWidget*>(control->widget)) return std::string();
   return control->text;
 }
 
@@ -520,7 +526,11 @@ bool QtDialog::controlVisible(int id) const {
 }
 
 void QtDialog::focusControl(int id) {
-  if (Control* control = find(id)) control->widget->setFocus(Qt::OtherFocusReason);
+  Control* control = find(id);
+  if (!control) return;
+  // Keys reach the focused control only in the active window.
+  if (window_ && window_->isVisible() && !window_->isActiveWindow()) bringToFront(window_);
+  control->widget->setFocus(Qt::OtherFocusReason);
 }
 
 int QtDialog::focusedControl() const {

@@ -114,6 +114,9 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
       {"--expect-crc", "12345G78", videoRom("backdrop.nes")},
       {"--expect-crc", "123456789", videoRom("backdrop.nes")},
       {"--expect-crc", "0x", videoRom("backdrop.nes")},
+      {"--break", "10000", videoRom("backdrop.nes")},
+      {"--break", "C000-C0FF", videoRom("backdrop.nes")},
+      {"--break", "start", videoRom("backdrop.nes")},
   };
   for (const auto& arguments : mistakes) {
     RunnerResult result = run(arguments);
@@ -539,6 +542,100 @@ TEST_F(RunnerTest, KnownPictures) {
     ++checked;
   }
   EXPECT_GE(checked, 1);
+}
+
+// nestest with its reset vector turned to $C000, the start of its automation
+// mode, which the reference log follows; written into the test's folder.
+std::string automaticNestest(const std::string& folder) {
+  const std::string original = sharedRom("nestest.nes");
+  if (original.empty()) return "";
+  std::vector<uint8_t> image = readFileBytes(original);
+  if (image.size() < 16 + 16384) return "";
+  image[16 + 0x3FFC] = 0x00;
+  image[16 + 0x3FFD] = 0xC0;
+  const std::string path = folder + "/nestest-automatic.nes";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+  return path;
+}
+
+// A trace line cut into what the reference log and the trace share: the
+// columns up to the registers, and the cycle count. The PPU column differs,
+// the frame beginning on the pre-render line here.
+struct TraceColumns {
+  std::string text;
+  long cycles = -1;
+};
+
+TraceColumns columnsOf(const std::string& line) {
+  const size_t ppu = line.find(" PPU:");
+  const size_t cycles = line.find("CYC:");
+  if (ppu == std::string::npos || cycles == std::string::npos) return {line};
+  return {line.substr(0, ppu), std::stol(line.substr(cycles + 4))};
+}
+
+TEST_F(RunnerTest, TheTraceOfNestestFollowsTheReferenceLog) {
+  const std::string image = automaticNestest(folder);
+  const std::string reference = sharedRom("nestest.log");
+  if (image.empty() || reference.empty()) GTEST_SKIP() << "../shared/roms is absent";
+  const std::string trace = file("nestest.trace");
+  RunnerResult result = run({"--frames", "1", "--trace", trace, image});
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  std::ifstream traced(trace), expected(reference);
+  std::string tracedLine, expectedLine;
+  TraceColumns first, firstExpected;
+  // The log's lines before its first undocumented opcode, all in the first frame.
+  constexpr int documentedLines = 5003;
+  int compared = 0;
+  while (compared < documentedLines && std::getline(traced, tracedLine) &&
+         std::getline(expected, expectedLine)) {
+    TraceColumns got = columnsOf(tracedLine);
+    const TraceColumns want = columnsOf(expectedLine);
+    // The machine powers up with Z set, the log's automation mode with it clear,
+    // until LDX #$00 on the second line sets it.
+    if (compared < 2) {
+      const size_t p = got.text.find("P:26");
+      ASSERT_NE(p, std::string::npos) << got.text;
+      got.text.replace(p, 4, "P:24");
+    }
+    if (compared == 0) first = got, firstExpected = want;
+    ASSERT_EQ(got.text, want.text) << "line " << compared + 1;
+    // The machine counts from its reset, the log from 7 cycles after it.
+    ASSERT_EQ(got.cycles - first.cycles, want.cycles - firstExpected.cycles)
+        << "line " << compared + 1;
+    ++compared;
+  }
+  EXPECT_EQ(compared, documentedLines);
+}
+
+TEST_F(RunnerTest, BreakStopsAtTheFirstExecutionAndTellsWhere) {
+  const std::string image = automaticNestest(folder);
+  if (image.empty()) GTEST_SKIP() << "../shared/roms is absent";
+  // $C000 JMP $C5F5: three cycles in, on the frame's first line.
+  RunnerResult result = run({"--frames", "10", "--break", "$C5F5", image});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "break: frame=0 scanline=261 dot=9 cycle=3 A:00 X:00 Y:00 S:FD P:26 PC:C5F5");
+}
+
+TEST_F(RunnerTest, ABreakNeverReachedEndsWithStatusThree) {
+  RunnerResult result = run({"--frames", "3", "--break", "0x0000", videoRom("backdrop.nes")});
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "break: 0000 not reached in 3 frames");
+}
+
+TEST_F(RunnerTest, ATraceThatCannotBeWrittenRunsNothing) {
+  const std::string shot = file("shot.png");
+  RunnerResult result = run({"--frames", "2", "--trace", file("missing/trace.txt"), "--screenshot",
+                             shot, videoRom("backdrop.nes")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Could not write the trace file " + file("missing/trace.txt")),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(shot));
+  EXPECT_FALSE(fs::exists(file("missing")));
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// The runner's use of the debugger: a breakpoint at --break and a trace of
+// the whole run into --trace, through the same machinery as the window.
+#pragma once
+
+#include "runner/options.h"
+
+// Once the image is loaded; false when the trace file cannot be written
+// (the message has been shown).
+bool startDebugging(const RunnerOptions& options);
+// After the run: puts the trace in place and prints where the break stopped
+// the machine, `framesRun` frames after the start. False when the trace
+// could not be written.
+bool finishDebugging(const RunnerOptions& options, int framesRun);
+// Whether --break stopped the machine; the exit status when it did not.
+bool breakReached();
+constexpr int exitBreakNotReached = 3;

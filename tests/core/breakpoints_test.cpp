@@ -1,0 +1,158 @@
+// Breakpoints as text (the window's fields and the breakpoint file) and the
+// per-image breakpoint file: written on every change, read at every load,
+// a damaged one reported and left alone.
+#include "core/breakpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/breakpoint_file.h"
+#include "core/debugger.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+struct TextCase {
+  const char* text;
+  std::optional<Breakpoint> expected;
+  const char* error;  // part of the reason, for the lines that are refused
+};
+
+const TextCase textCases[] = {
+    {"exec C5F5", Breakpoint{BreakKind::execute, 0xC5F5, 0xC5F5}, ""},
+    {"  write   $0003  ", Breakpoint{BreakKind::write, 0x0003, 0x0003}, ""},
+    {"read 8000-9fff bank 3 off", Breakpoint{BreakKind::read, 0x8000, 0x9FFF, 3, false}, ""},
+    {"nmi", Breakpoint{BreakKind::nmi}, ""},
+    {"irq off", Breakpoint{BreakKind::irq, 0, 0, anyBank, false}, ""},
+    {"badop", Breakpoint{BreakKind::undefinedOpcode}, ""},
+    {"exec 10000", std::nullopt, "the address 10000 lies outside $0000-$FFFF"},
+    {"write 0-FFFFF", std::nullopt, "the address FFFFF lies outside $0000-$FFFF"},
+    {"exec 123456789012345678901", std::nullopt, "lies outside $0000-$FFFF"},
+    {"exec", std::nullopt, "exec needs an address"},
+    {"exec C000-B000", std::nullopt, "ends before it starts"},
+    {"exec C0G0", std::nullopt, "not a hexadecimal address: C0G0"},
+    {"exec -C000", std::nullopt, "not a hexadecimal address"},
+    {"read 8000 bank 256", std::nullopt, "the bank must be a number from 0 to 255"},
+    {"read 8000 bank", std::nullopt, "the bank must be a number from 0 to 255"},
+    {"write 0003 bank 1", std::nullopt, "a bank applies to addresses in $8000-$FFFF only"},
+    {"jump 8000", std::nullopt, "unknown breakpoint kind: jump"},
+    {"exec C000 C001", std::nullopt, "unexpected C001"},
+    {"nmi 8000", std::nullopt, "unexpected 8000"},
+    {"", std::nullopt, "an empty breakpoint"},
+};
+
+class BreakpointText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(BreakpointText, ReadsWhatTheFileHoldsAndRefusesTheRest) {
+  const TextCase& c = GetParam();
+  std::string error;
+  const std::optional<Breakpoint> parsed = parseBreakpoint(c.text, error);
+  ASSERT_EQ(parsed.has_value(), c.expected.has_value()) << error;
+  if (!parsed) {
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    return;
+  }
+  EXPECT_EQ(*parsed, *c.expected);
+  // Written back, it reads the same.
+  std::string again;
+  EXPECT_EQ(parseBreakpoint(breakpointText(*parsed), again), parsed) << breakpointText(*parsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BreakpointText, ::testing::ValuesIn(textCases));
+
+TEST(BreakpointTextForm, IsTheFileLine) {
+  EXPECT_EQ(breakpointText(Breakpoint{BreakKind::write, 0x0003, 0x0003}), "write 0003");
+  EXPECT_EQ(breakpointText(Breakpoint{BreakKind::execute, 0x8000, 0x80FF, 2, false}),
+            "exec 8000-80FF bank 2 off");
+  EXPECT_EQ(breakpointText(Breakpoint{BreakKind::undefinedOpcode}), "badop");
+}
+
+class BreakpointFileTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(startUp(), 0);
+    useBreakpointFiles(true);
+    image = readFileBytes(testRom("debug_targets.nes"));
+  }
+  std::string filePath() const { return folder + "/debug/debug_targets.bp"; }
+  std::string fileText() const {
+    std::ifstream in(filePath());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void load() { ASSERT_EQ(loadImageFile("debug_targets.nes", image), 0); }
+
+  std::vector<uint8_t> image;
+};
+
+TEST_F(BreakpointFileTest, ChangesAreKeptAndComeBackWithTheImage) {
+  load();
+  EXPECT_FALSE(std::filesystem::exists(folder + "/debug")) << "nothing written before a change";
+  addBreakpoint(Breakpoint{BreakKind::write, 0x0003, 0x0003});
+  addBreakpoint(Breakpoint{BreakKind::execute, 0x8000, 0x80FF, 1});
+  addBreakpoint(Breakpoint{BreakKind::nmi});
+  enableBreakpoint(2, false);
+  EXPECT_EQ(fileText(),
+            "# Orvandine breakpoints: KIND [ADDRESS[-ADDRESS] [bank N]] [off]\n"
+            "write 0003\nexec 8000-80FF bank 1\nnmi off\n");
+
+  setBreakpoints({});
+  load();
+  ASSERT_EQ(breakpoints().size(), 3u);
+  EXPECT_EQ(breakpoints()[1], (Breakpoint{BreakKind::execute, 0x8000, 0x80FF, 1}));
+  EXPECT_FALSE(breakpoints()[2].enabled);
+  EXPECT_TRUE(debugWatching);
+
+  for (int i = 0; i < 3; ++i) removeBreakpoint(0);
+  EXPECT_FALSE(std::filesystem::exists(filePath())) << "an empty list leaves no file";
+  EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(BreakpointFileTest, AnotherImageBringsItsOwnBreakpoints) {
+  load();
+  addBreakpoint(Breakpoint{BreakKind::irq});
+  ASSERT_EQ(loadImageFile("smoke.nes", readFileBytes(testRom("smoke.nes"))), 0);
+  EXPECT_TRUE(breakpoints().empty());
+  EXPECT_FALSE(debugWatching);
+}
+
+TEST_F(BreakpointFileTest, ADamagedFileIsReportedAndLeftAsItIs) {
+  const std::string damaged = "exec C000\nexec 1C000\nnmi\n";
+  std::filesystem::create_directory(folder + "/debug");
+  std::ofstream(filePath()) << damaged;
+  load();
+  EXPECT_TRUE(breakpoints().empty());
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_NE(boxTexts()[0].find(filePath() + " is damaged (line 2: the address 1C000 lies "
+                                            "outside $0000-$FFFF)"),
+            std::string::npos)
+      << boxTexts()[0];
+  // Breakpoints set now work, but do not replace the file.
+  addBreakpoint(Breakpoint{BreakKind::write, 0x0003, 0x0003});
+  EXPECT_EQ(breakpoints().size(), 1u);
+  EXPECT_EQ(fileText(), damaged);
+}
+
+TEST_F(BreakpointFileTest, AFileThatCannotBeWrittenIsReported) {
+  load();
+  // A folder where the file should be: it cannot be replaced.
+  std::filesystem::create_directories(filePath());
+  addBreakpoint(Breakpoint{BreakKind::nmi});
+  EXPECT_EQ(breakpoints().size(), 1u) << "the breakpoint is set all the same";
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{"Could not write the breakpoint file " + filePath()});
+}
+
+TEST_F(BreakpointFileTest, TheRunnerAndTheTestsKeepNoFiles) {
+  useBreakpointFiles(false);
+  load();
+  addBreakpoint(Breakpoint{BreakKind::nmi});
+  EXPECT_FALSE(std::filesystem::exists(folder + "/debug"));
+}
+
+}  // namespace

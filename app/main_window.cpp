@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/recent_images.h"
+#include "app/screenshot.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "apu/sound_output.h"
@@ -48,9 +50,30 @@ void saveBatteryCommand() {
     reportError("No wram to save");
 }
 
+// The exact window sizes of the Video Size items are those of a window.
 void setScale(int scale) {
-  windowScale = scale;
+  if (platform().fullScreen()) toggleFullScreen();
+  selectWindowScale(scale);
   setWindowSize(windowScale, shownLines());
+}
+
+void chooseSaveSlot(int slot) {
+  selectSaveSlot(slot);
+  showNotice("Slot " + std::to_string(slot));
+}
+
+void reloadImage() {
+  if (!imagePath[0]) return;
+  loadImage();
+  rememberLoadedImage();
+}
+
+// The mapping dialog holds the run as a message box does.
+void configureControllers() {
+  const bool wasRunning = machine.running;
+  machine.running = false;
+  platform().configureControllers();
+  machine.running = wasRunning;
 }
 
 void closeWindow() {
@@ -62,6 +85,7 @@ void closeWindow() {
 void dropFile(const std::string& path) {
   setImagePath(path);
   loadImage();
+  rememberLoadedImage();
 }
 
 }  // namespace
@@ -77,7 +101,14 @@ int openImageDialog() {
     return 1;
   }
   setImagePath(path);
-  return loadImage();
+  const int result = loadImage();
+  rememberLoadedImage();
+  return result;
+}
+
+void toggleFullScreen() {
+  platform().setFullScreen(!platform().fullScreen());
+  platform().checkMenuItem(cmdFullScreen, platform().fullScreen());
 }
 
 void runLoop() {
@@ -112,7 +143,7 @@ void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 // clang-format off
 const CommandAction commandActions[] = {
     {cmdOpen, [] { openImageDialog(); }},
-    {cmdReload, [] { if (imagePath[0]) loadImage(); }},
+    {cmdReload, reloadImage},
     {cmdHardReset, hardReset},
     {cmdSoftReset, softReset},
     {cmdSaveState, saveState},
@@ -146,6 +177,9 @@ const CommandAction commandActions[] = {
     {cmdHeaderInfo, [] { showToolWindow(toolImageInformation); }},
     {cmdDumpData, [] { showToolWindow(toolDump); }},
     {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
+    {cmdScreenshot, saveScreenshot},
+    {cmdFullScreen, toggleFullScreen},
+    {cmdConfigureControllers, configureControllers},
 };
 // clang-format on
 
@@ -160,7 +194,9 @@ bool runInputModeCommand(int command) {
 }  // namespace
 
 void runCommand(int command) {
-  if (int slot = slotOfCommand(command); slot >= 0) return selectSaveSlot(slot);
+  if (int slot = slotOfCommand(command); slot >= 0) return chooseSaveSlot(slot);
+  if (command >= cmdRecentImage1 && command < cmdRecentImage1 + recentImageCount)
+    return openRecentImage(command - cmdRecentImage1);
   if (runInputModeCommand(command)) return;
   for (const CommandAction& entry : commandActions)
     if (entry.command == command) return entry.action();

@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "app/main_window.h"
+#include "app/recent_images.h"
 #include "tools/companion_link.h"
 #include "tools/live_refresh.h"
 
@@ -19,6 +20,8 @@ void ShellFrontEnd::pumpMessages() {
   platform().pumpPending();
 }
 
+void ShellFrontEnd::showNotice(const std::string& text) { platform().showNotice(text); }
+
 void resetShellRecords() {
   openAtStart = false;
   for (Dialog*& window : toolWindows) window = nullptr;
@@ -26,4 +29,5 @@ void resetShellRecords() {
   runInBackground = false;
   suiteWindow = 0;
   resetLiveRefresh();
+  recentImages.clear();
 }

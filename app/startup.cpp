@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
 #include "app/config_file.h"
+#include "app/desktop_settings.h"
 #include "app/main_window.h"
 #include "app/menu_table.h"
+#include "app/recent_images.h"
 #include "app/shell.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
@@ -10,6 +12,7 @@
 #include "core/startup_sequence.h"
 #include "core/tv_system.h"
 #include "input/pads.h"
+#include "ppu/video_options.h"
 #include "state/save_slot.h"
 #include "tools/tool_window_templates.h"
 
@@ -40,9 +43,11 @@ void takeCommandLine(const std::string& commandLine) {
 int appMain(const std::string& commandLine) {
   installShell();
   loadConfig();
+  loadDesktopSettings();
   takeCommandLine(commandLine);
   int status = runMainWindow();
   saveConfig();
+  saveDesktopSettings();
   return status;
 }
 
@@ -59,7 +64,10 @@ int startSubsystems() {
 int runMainWindow() {
   if (!createMainWindow()) return startupVideoFailed;
   int status = startSubsystems();
-  if (status == startupDone) status = platform().runMessageLoop();
+  if (status == startupDone) {
+    status = platform().runMessageLoop();
+    keepDesktopSettings();
+  }
   shutdownSubsystems();
   platform().destroyMainWindow();
   return status;
@@ -71,7 +79,14 @@ void finishStartup() {
   selectSaveSlot(0);
   setPadMode(0, padMode[0]);
   setPadMode(1, padMode[1]);
-  if (openAtStart) loadImage();
+  for (const std::vector<int>& group : menuRadioGroups()) platform().setRadioGroup(group);
+  selectWindowScale(windowScale);
+  showRecentImages();
+  placeMainWindow();
+  if (openAtStart) {
+    loadImage();
+    rememberLoadedImage();
+  }
 }
 
 void createToolWindows() {

@@ -36,6 +36,9 @@ void saveBatteryRam() {
     return;
   }
   // A short write keeps the previous file: the save game is not cut short.
-  if (!out.write(memoryAreas.workRam, batteryBytes()) || !out.commit())
+  if (!out.write(memoryAreas.workRam, batteryBytes()) || !out.commit()) {
     reportError("Error in save sram");
+    return;
+  }
+  showNotice("Battery RAM saved");
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 #include "ppu/colour_table.h"
@@ -21,3 +22,9 @@ void updateDestination();
 // picture goes: the client area in screen coordinates.
 int desktopDepth();
 Rect destinationRect();
+
+// The whole image (256 x 240, every row, whatever the window shows) as
+// 0x00RRGGBB pixels row after row; black before the first picture.
+constexpr int pictureWidth = 256;
+constexpr int pictureHeight = 240;
+std::vector<uint32_t> currentPicture();

@@ -5,6 +5,7 @@
 
 #include "app/config_file.h"
 #include "app/main_window.h"
+#include "app/png_file.h"
 #include "app/startup.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
@@ -62,10 +63,11 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResul
       std::fprintf(stderr, "orvandine-run: could not write %s %s\n", what.c_str(), path.c_str());
     ok = ok && written;
   };
-  Picture picture = capturePicture(host, desktopDepth());
+  const std::vector<uint32_t> picture = currentPicture();
   result.crc = pictureCrc(picture);
   if (!options.screenshotFile.empty())
-    check(writePng(options.screenshotFile, picture), "the screenshot", options.screenshotFile);
+    check(writePng(options.screenshotFile, picture, pictureWidth, pictureHeight), "the screenshot",
+          options.screenshotFile);
   if (!options.wavFile.empty())
     check(writeWav(options.wavFile, host.writtenSamples()), "the sound", options.wavFile);
   if (!options.ramDumpFile.empty())

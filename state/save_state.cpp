@@ -1,5 +1,6 @@
 #include "state/save_state.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -255,7 +256,11 @@ void saveState() {
     reportStateError(code);
     return;
   }
-  if (!file.commit()) reportError("Couldn't create/open state file");
+  if (!file.commit()) {
+    reportError("Couldn't create/open state file");
+    return;
+  }
+  showNotice("State " + std::to_string(saveSlot) + " saved");
 }
 
 void loadState() {
@@ -270,8 +275,16 @@ void loadState() {
   std::string path = slotPath();
   if (path.empty()) return;
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return;
+  if (!file) {
+    // An empty slot says so; a state file that is there but unreadable is an error.
+    if (errno == ENOENT)
+      showNotice("No state in slot " + std::to_string(saveSlot));
+    else
+      reportError("Couldn't create/open state file");
+    return;
+  }
   int code = readState(file);
-  reportStateError(code);
   std::fclose(file);
+  reportStateError(code);
+  if (code == 0) showNotice("State " + std::to_string(saveSlot) + " loaded");
 }

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
 #include "app/recent_images.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
@@ -177,6 +178,7 @@ const CommandAction commandActions[] = {
     {cmdHeaderInfo, [] { showToolWindow(toolImageInformation); }},
     {cmdDumpData, [] { showToolWindow(toolDump); }},
     {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
+    {cmdAbout, showAbout},
     {cmdScreenshot, saveScreenshot},
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},

@@ -104,6 +104,10 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdDumpData, "&Dump Data...\tCtrl + D"),
       item(cmdBankPointers, "&Bank Pointers...\tCtrl + B"),
       end,
+
+      popup("&Help"),
+      item(cmdAbout, "&About Orvandine"),
+      end,
   };
   return menu;
 }

@@ -62,3 +62,11 @@ void shutdownCore() {
   mapperPlugin.library = nullptr;
   mapperPlugin.mapperLibrary = nullptr;
 }
+
+std::string mapperBoardNames() {
+  using BoardNamesFn = const char* (*)();
+  auto names =
+      reinterpret_cast<BoardNamesFn>(platform().librarySymbol(mapperPlugin.library, "Board_Names"));
+  const char* text = names ? names() : nullptr;
+  return text ? text : "";
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cart/plugin_abi.h"
 
@@ -17,6 +18,9 @@ int loadMapperPlugin();
 bool createMapperInstance(uint8_t mapperNumber);
 void shutdownMapperInstance();  // `shutdown` when present, then forget the instance
 void shutdownCore();
+// The boards the loaded plug-in names through its optional "Board_Names"
+// export; "" when it names none.
+std::string mapperBoardNames();
 
 // The instance's entries, or null when it has none.
 template <typename Fn>

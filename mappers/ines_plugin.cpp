@@ -60,3 +60,6 @@ extern "C" __attribute__((visibility("default"))) uintptr_t* Load_DLL(uintptr_t 
 }
 
 extern "C" __attribute__((visibility("default"))) void Unload_DLL() { host::table = nullptr; }
+
+// Beyond the interface: the boards this plug-in knows, for the program's About box.
+extern "C" __attribute__((visibility("default"))) const char* Board_Names() { return boardNames(); }

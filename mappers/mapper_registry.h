@@ -16,3 +16,6 @@ struct MapperDefinition {
 };
 
 const MapperDefinition* findMapper(uintptr_t number);
+
+// "0 NROM, 1 MMC1, ...": every board by its mapper number and name.
+const char* boardNames();

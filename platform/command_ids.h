@@ -43,6 +43,7 @@ enum MenuCommand : int {
   cmdEditNameTables = 40063,
   cmdStartCpuLog = 40069,
   cmdStopCpuLog = 40070,
+  cmdAbout = 40090,  // Help menu, beyond the original resources
 
   // The desktop program's additions.
   cmdRecentImages = 40180,   // the File menu's "Recent Images" pop-up

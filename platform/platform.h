@@ -233,6 +233,27 @@ class Keyboard {
   virtual bool readState(uint8_t state[256]) = 0;
 };
 
+// ---- registry ----
+// The keys and values of HKEY_CLASSES_ROOT that the program keeps. Key paths
+// are names joined by backslashes, as in nes_ext\shell\open.
+enum class RegistryType : uint32_t { string = 1, binary = 3 };  // REG_SZ, REG_BINARY
+
+struct RegistryValue {
+  std::string name;  // "" is the key's unnamed (default) value
+  RegistryType type = RegistryType::string;
+  std::vector<uint8_t> data;
+  bool operator==(const RegistryValue&) const = default;
+};
+
+// ---- desktop association ----
+// A file type the desktop should open with the program.
+struct FileTypeAssociation {
+  std::string extension;    // ".nes"
+  std::string mimeType;     // "application/x-nes-rom"
+  std::string description;  // shown by file managers
+  std::string executable;   // the program's full path
+};
+
 // ---- shared memory ----
 struct SharedBlock {
   int fd = -1;
@@ -327,6 +348,20 @@ class Platform {
   virtual std::string executablePath() = 0;
   virtual bool createDirectory(const std::string& path) = 0;
   virtual int startProgram(const std::string& path, const std::string& parameter) = 0;
+
+  // Registry. Creating a key creates its parents and opens an existing one;
+  // deleting a key deletes the keys under it. False when the key is missing or
+  // the store cannot be read or written.
+  virtual bool createRegistryKey(const std::string& key) = 0;
+  virtual bool setRegistryValue(const std::string& key, const RegistryValue& value) = 0;
+  virtual bool firstRegistryValue(const std::string& key, RegistryValue& out) = 0;
+  virtual bool deleteRegistryKey(const std::string& key) = 0;
+
+  // The association as the desktop keeps it. Returns "" when done, else what
+  // went wrong; a failure leaves nothing of the attempt behind.
+  virtual std::string mirrorFileAssociation(const FileTypeAssociation& association) = 0;
+  // Takes away what mirrorFileAssociation added, and nothing else.
+  virtual void removeFileAssociationMirror() = 0;
 
   // Messages between processes
   virtual bool sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,

@@ -418,9 +418,11 @@ BoxResult HeadlessPlatform::messageBox(WindowHandle owner, const std::string& te
   return answer;
 }
 
-bool HeadlessPlatform::askOpenPath(WindowHandle, std::string& path,
+bool HeadlessPlatform::askOpenPath(WindowHandle owner, std::string& path,
                                    const std::vector<FileFilter>& filters, bool) {
   lastFilters = filters;
+  lastInitialPath = path;
+  lastPathOwner = owner;
   if (pathAnswers_.empty()) return false;
   std::string answer = pathAnswers_.front();
   pathAnswers_.pop_front();

@@ -208,6 +208,8 @@ class HeadlessPlatform : public PosixPlatform {
                    const std::string& defaultExtension) override;
   std::vector<FileFilter> lastFilters;
   std::string lastDefaultExtension;
+  std::string lastInitialPath;  // what the path buffer held when the dialog opened
+  WindowHandle lastPathOwner = 0;
 
   Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) override;
   void destroyDialog(Dialog* dialog) override;

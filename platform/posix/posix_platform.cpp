@@ -13,9 +13,19 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/posix/desktop_mirror.h"
+#include "platform/posix/registry_store.h"
+#include "platform/posix/xdg_folders.h"
+
 extern char** environ;
 
 namespace {
+
+// Read at every use, so the folders follow the environment of the moment.
+RegistryStore registryStore() { return RegistryStore(xdgConfigHome() + "/orvandine/registry.txt"); }
+DesktopMirror desktopMirror() {
+  return DesktopMirror(xdgDataHome(), xdgConfigHome() + "/orvandine/desktop-association.txt");
+}
 
 std::string folderOf(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -101,6 +111,28 @@ int PosixPlatform::startProgram(const std::string& path, const std::string& para
   if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return 2;
   return 0;
 }
+
+bool PosixPlatform::createRegistryKey(const std::string& key) {
+  return registryStore().createKey(key);
+}
+
+bool PosixPlatform::setRegistryValue(const std::string& key, const RegistryValue& value) {
+  return registryStore().setValue(key, value);
+}
+
+bool PosixPlatform::firstRegistryValue(const std::string& key, RegistryValue& out) {
+  return registryStore().firstValue(key, out);
+}
+
+bool PosixPlatform::deleteRegistryKey(const std::string& key) {
+  return registryStore().deleteKey(key);
+}
+
+std::string PosixPlatform::mirrorFileAssociation(const FileTypeAssociation& association) {
+  return desktopMirror().add(association);
+}
+
+void PosixPlatform::removeFileAssociationMirror() { desktopMirror().remove(); }
 
 bool PosixPlatform::sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                                       intptr_t lParam) {

@@ -27,6 +27,15 @@ class PosixPlatform : public Platform {
   bool createDirectory(const std::string& path) override;
   int startProgram(const std::string& path, const std::string& parameter) override;
 
+  // The registry store and the association record live in $XDG_CONFIG_HOME/orvandine/,
+  // the desktop's files under $XDG_DATA_HOME.
+  bool createRegistryKey(const std::string& key) override;
+  bool setRegistryValue(const std::string& key, const RegistryValue& value) override;
+  bool firstRegistryValue(const std::string& key, RegistryValue& out) override;
+  bool deleteRegistryKey(const std::string& key) override;
+  std::string mirrorFileAssociation(const FileTypeAssociation& association) override;
+  void removeFileAssociationMirror() override;
+
   bool sendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
                          intptr_t lParam) override;
   bool isWindow(WindowHandle window) override;

@@ -53,8 +53,9 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryEntryWithItsTextCommandAndKeyText) {
   // The key text after the tab is what the menu shows in its shortcut column.
   ASSERT_EQ(qt.menuActions(40001).size(), 1u);
   EXPECT_EQ(qt.menuActions(40001)[0]->text(), QStringLiteral("&Open...\tCtrl + O"));
-  EXPECT_EQ(window->menuBar()->actions().size(), 5);
+  EXPECT_EQ(window->menuBar()->actions().size(), 6);
   EXPECT_EQ(window->menuBar()->actions()[0]->text(), QStringLiteral("&File"));
+  EXPECT_EQ(window->menuBar()->actions()[5]->text(), QStringLiteral("&Help"));
 }
 
 TEST_F(MainWindowTest, MenuItemSendsItsCommandAndKeepsTheMarkTheEmulatorSet) {

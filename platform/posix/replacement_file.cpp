@@ -1,4 +1,4 @@
-#include "core/replacement_file.h"
+#include "platform/posix/replacement_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

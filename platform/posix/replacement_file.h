@@ -1,0 +1,28 @@
+// Writes a file beside its target and renames it over the target only when
+// everything was written, so a failed or short write keeps the previous file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(std::string target);
+  ~ReplacementFile();  // drops the temporary file unless commit() succeeded
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  bool isOpen() const { return file_ != nullptr; }
+  std::FILE* file() const { return file_; }
+  // True when all bytes were written.
+  bool write(const void* data, size_t bytes);
+  // Flushes, closes and renames over the target; false leaves the target untouched.
+  bool commit();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};

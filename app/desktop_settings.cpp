@@ -36,6 +36,7 @@ bool sizedByScale(int width, int height, int scale) {
 void loadDesktopSettings() {
   platform().loadSettings();
   windowScale = numberSetting("Video/Scale", 1, 3, 1);
+  platform().setSoundVolume(numberSetting("Sound/Volume", 0, 100, 100));
   takeRecentImages();
 }
 
@@ -62,6 +63,7 @@ void keepDesktopSettings() {
   Platform& p = platform();
   if (!p.mainWindow()) return;
   setNumber("Video/Scale", windowScale);
+  setNumber("Sound/Volume", p.soundVolume());
   p.setSetting("Video/FullScreen", p.fullScreen() ? "true" : "false");
   // Full screen says nothing of where the window was.
   if (!p.fullScreen()) {

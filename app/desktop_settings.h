@@ -1,7 +1,7 @@
 // The desktop program's settings beyond the configuration file, which has no
-// room for them: the window's place, the video size, full screen and the
-// recent images. The platform keeps them ("orvandine.ini" beside the
-// executable); a value that makes no sense is left at its default.
+// room for them: the window's place, the video size, full screen, the sound
+// volume and the recent images (the desktop adds the controllers' buttons). The platform keeps them
+// ("orvandine.ini" beside the executable); a value that makes no sense is left at its default.
 #pragma once
 
 // Before the main window exists: reads the settings, takes the video size

@@ -81,8 +81,8 @@ void takeRecentImages() {
   recentImages.clear();
   for (int i = 0; i < recentImageCount; ++i) {
     std::string path = platform().setting(settingKey(i));
-    if (!path.empty() && std::find(recentImages.begin(), recentImages.end(), path) ==
-                             recentImages.end())
+    if (!path.empty() &&
+        std::find(recentImages.begin(), recentImages.end(), path) == recentImages.end())
       recentImages.push_back(path);
   }
 }

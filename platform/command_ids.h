@@ -46,8 +46,8 @@ enum MenuCommand : int {
   cmdAbout = 40090,  // Help menu, beyond the original resources
 
   // The desktop program's additions.
-  cmdRecentImages = 40180,   // the File menu's "Recent Images" pop-up
-  cmdRecentImage1 = 40181,   // its items, newest first: 40181-40190
+  cmdRecentImages = 40180,  // the File menu's "Recent Images" pop-up
+  cmdRecentImage1 = 40181,  // its items, newest first: 40181-40190
   cmdScreenshot = 40191,
   cmdFullScreen = 40192,
   cmdConfigureControllers = 40193,

@@ -323,12 +323,16 @@ class Platform {
   // desktop keeps them in "orvandine.ini" beside the executable.
   virtual void loadSettings() = 0;
   virtual bool saveSettings() = 0;
-  virtual std::string setting(const std::string& key) const = 0;  // "" when unset
+  virtual std::string setting(const std::string& key) const = 0;                  // "" when unset
   virtual void setSetting(const std::string& key, const std::string& value) = 0;  // "" unsets
 
   // Devices
   virtual std::unique_ptr<Display> createDisplay() = 0;
   virtual std::unique_ptr<SoundDevice> createSoundDevice() = 0;
+  // The loudness of the sound devices created from now on, 0-100 percent of
+  // what the machine produces; a backend without sound keeps none.
+  virtual void setSoundVolume(int /*percent*/) {}
+  virtual int soundVolume() const { return 100; }
   virtual std::unique_ptr<Keyboard> createKeyboard() = 0;
 
   // Shared memory: the block of that name, at least size bytes long.

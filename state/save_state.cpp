@@ -276,11 +276,9 @@ void loadState() {
   if (path.empty()) return;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    // An empty slot says so; a state file that is there but unreadable is an error.
-    if (errno == ENOENT)
-      showNotice("No state in slot " + std::to_string(saveSlot));
-    else
-      reportError("Couldn't create/open state file");
+    // Nothing changes, but the user learns why.
+    showNotice(errno == ENOENT ? "No state in slot " + std::to_string(saveSlot)
+                               : "State " + std::to_string(saveSlot) + " could not be opened");
     return;
   }
   int code = readState(file);

@@ -30,9 +30,9 @@ ControllerDialog::ControllerDialog(GameControllers& controllers, QWidget* parent
     layout->addWidget(new QLabel(QString::fromLatin1(padButtonNames[i]), this), i + 2, 0);
     fields_[i] = new QPushButton(this);
     fields_[i]->setAutoDefault(false);
-    fields_[i]->setMinimumWidth(fields_[i]->fontMetrics().horizontalAdvance(
-                                    QStringLiteral("Press a controller button")) +
-                                24);
+    fields_[i]->setMinimumWidth(
+        fields_[i]->fontMetrics().horizontalAdvance(QStringLiteral("Press a controller button")) +
+        24);
     connect(fields_[i], &QPushButton::clicked, this, [this, i] { capture(i); });
     layout->addWidget(fields_[i], i + 2, 1);
   }
@@ -93,7 +93,7 @@ void ControllerDialog::showPad() {
   controllerName_->setText(name.empty() ? QStringLiteral("No controller on this pad")
                                         : QString::fromStdString(name));
   for (int i = 0; i < 8; ++i)
-    fields_[i]->setText(capturing_ == i ? QStringLiteral("Press a controller button")
-                                        : QString::fromStdString(GameControllers::buttonLabel(
-                                              working_[pad()][i])));
+    fields_[i]->setText(
+        capturing_ == i ? QStringLiteral("Press a controller button")
+                        : QString::fromStdString(GameControllers::buttonLabel(working_[pad()][i])));
 }

@@ -64,7 +64,8 @@ ControllerMapping GameControllers::defaultMapping() {
 }
 
 std::string GameControllers::buttonName(int button) {
-  const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+  const char* name =
+      SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
   return name ? name : "";
 }
 
@@ -147,9 +148,8 @@ uint8_t GameControllers::read(int pad) {
   uint8_t held = std::exchange(slot.pressed, 0);
   const ControllerMapping& mapping = mappings_[pad & 1];
   for (int i = 0; i < 8; ++i)
-    if (mapping[i] >= 0 &&
-        SDL_GameControllerGetButton(slot.controller,
-                                    static_cast<SDL_GameControllerButton>(mapping[i])))
+    if (mapping[i] >= 0 && SDL_GameControllerGetButton(
+                               slot.controller, static_cast<SDL_GameControllerButton>(mapping[i])))
       held |= static_cast<uint8_t>(1u << i);
   const int x = SDL_GameControllerGetAxis(slot.controller, SDL_CONTROLLER_AXIS_LEFTX);
   const int y = SDL_GameControllerGetAxis(slot.controller, SDL_CONTROLLER_AXIS_LEFTY);

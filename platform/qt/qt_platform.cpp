@@ -324,8 +324,7 @@ QAction* QtPlatform::addMenuItem(QWidget* menu, int command, const QString& text
 void QtPlatform::restoreMarks(QAction* triggered, int command) {
   if (!triggered->isCheckable()) return;
   if (QActionGroup* group = triggered->actionGroup()) {
-    for (QAction* action : group->actions())
-      action->setChecked(checks_[action->data().toInt()]);
+    for (QAction* action : group->actions()) action->setChecked(checks_[action->data().toInt()]);
     return;
   }
   triggered->setChecked(checks_[command]);
@@ -737,7 +736,7 @@ int QtPlatform::desktopBits() const {
 std::unique_ptr<Display> QtPlatform::createDisplay() { return createQtDisplay(*this); }
 
 std::unique_ptr<SoundDevice> QtPlatform::createSoundDevice() {
-  return std::make_unique<SdlSoundDevice>();
+  return std::make_unique<SdlSoundDevice>(volume_);
 }
 
 std::unique_ptr<Keyboard> QtPlatform::createKeyboard() {
@@ -780,8 +779,7 @@ bool QtPlatform::configureControllers() {
   // Presses made while choosing do not reach the game afterwards.
   controllers_->read(0);
   controllers_->read(1);
-  if (controllers_->mapping(0) == before[0] && controllers_->mapping(1) == before[1])
-    return false;
+  if (controllers_->mapping(0) == before[0] && controllers_->mapping(1) == before[1]) return false;
   keepControllerSettings();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,8 @@ class QtPlatform : public PosixPlatform {
 
   std::unique_ptr<Display> createDisplay() override;
   std::unique_ptr<SoundDevice> createSoundDevice() override;
+  void setSoundVolume(int percent) override { volume_ = std::clamp(percent, 0, 100); }
+  int soundVolume() const override { return volume_; }
   std::unique_ptr<Keyboard> createKeyboard() override;
 
   void readControllers(uint8_t held[2]) override;
@@ -172,6 +175,7 @@ class QtPlatform : public PosixPlatform {
   QTimer* controllerTimer_ = nullptr;
   std::unique_ptr<VirtualControllerFifo> virtualControllers_;
   std::string settingsFile_;
+  int volume_ = 100;
 };
 
 // Raises and activates a window where the windowing system lets programs do so.

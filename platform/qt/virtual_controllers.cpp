@@ -45,8 +45,8 @@ bool VirtualControllers::run(const std::string& command) {
 
 bool VirtualControllers::attach() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                              SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  const int index = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   SDL_Joystick* device = index < 0 ? nullptr : SDL_JoystickOpen(index);
   if (!device) {
     if (index >= 0) SDL_JoystickDetachVirtual(index);

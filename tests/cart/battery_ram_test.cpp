@@ -122,6 +122,7 @@ TEST_F(BatteryRamTest, SavingTwiceReplacesTheFile) {
   saveBatteryRam();
   EXPECT_EQ(readFileBytes(saveFile()), Bytes(16, 0x22));
   EXPECT_EQ(filesIn(folder + "/save"), std::vector<std::string>{"Game (U).sav"});
+  EXPECT_EQ(host.notices(), std::vector<std::string>(3, "Battery RAM saved"));
 }
 
 TEST_F(BatteryRamTest, ShorterFileIsReportedAndWhatWasReadStays) {
@@ -203,6 +204,8 @@ TEST_F(BatteryRamTest, ShortWriteIsReportedAndKeepsThePreviousFile) {
     saveBatteryRam();
   }
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error in save sram"});
+  // Only the save that succeeded says so.
+  EXPECT_EQ(host.notices(), std::vector<std::string>{"Battery RAM saved"});
   EXPECT_EQ(readFileBytes(saveFile()), Bytes(8192, 0x31));
   EXPECT_EQ(filesIn(folder + "/save"), std::vector<std::string>{"Game (U).sav"});
 }

@@ -664,6 +664,26 @@ TEST_F(StateCommandTest, MissingStateFileLoadsSilently) {
   EXPECT_EQ(ram()[5], 0x99);
 }
 
+TEST_F(StateCommandTest, SavingAndLoadingTellTheUserOverThePicture) {
+  useNoMapper();
+  pretendImage();
+  selectSaveSlot(6);
+  loadState();
+  selectSaveSlot(3);
+  saveState();
+  loadState();
+  EXPECT_EQ(host.notices(),
+            (std::vector<std::string>{"No state in slot 6", "State 3 saved", "State 3 loaded"}));
+  EXPECT_TRUE(host.boxes().empty());
+
+  // A state that fails to load is told by its box alone.
+  host.clearNotices();
+  writeFileBytes(slotFile(3), {1, 2, 3});
+  loadState();
+  EXPECT_TRUE(host.notices().empty());
+  EXPECT_EQ(host.boxes().size(), 1u);
+}
+
 TEST_F(StateCommandTest, SlotsAreFilesOfTheirOwn) {
   useNoMapper();
   pretendImage();

@@ -7,6 +7,7 @@
 
 #include "app/desktop_settings.h"
 #include "app/menu_table.h"
+#include "core/machine_state.h"
 #include "core/tv_system.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"

@@ -79,7 +79,7 @@ TEST_F(MenuMarksTest, EveryWayOfChangingMovesTheMark) {
       {"slot chosen by the program", [] { selectSaveSlot(2); }},
       {"PAL item", [&] { command(cmdPal); }},
       {"NTSC item", [&] { command(cmdNtsc); }},
-      {"TV system switched by the program", [] { switchMode(tvPal); }},
+      {"TV system chosen by the program", [] { selectMode(tvPal); }},
       {"x3 item", [&] { command(cmdVideoSize3); }},
       {"x2 item", [&] { command(cmdVideoSize2); }},
       {"scale chosen by the program", [] { selectWindowScale(1); }},

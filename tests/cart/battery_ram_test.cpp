@@ -72,6 +72,7 @@ class BatteryRamTest : public CartTest {
     // The plug-in keeps its own battery file around resets; start without one.
     fs::remove_all(folder + "/save");
     host.clearBoxes();
+    host.clearNotices();
   }
   std::string saveFile(const std::string& name = "Game (U).sav") const {
     return folder + "/save/" + name;

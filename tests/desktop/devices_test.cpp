@@ -90,7 +90,7 @@ TEST_F(SoundTest, VolumeScalesEverySample) {
     SdlSoundDevice sound(volume);
     ASSERT_TRUE(sound.open());
     ASSERT_TRUE(sound.createRing(5880));
-    writeFrames(sound, 1, 1000);
+    writeFrames(sound, 8, 1000);
     const std::vector<int16_t> out = play(sound, 100);
     for (size_t i = 0; i < out.size(); ++i)
       ASSERT_EQ(out[i], static_cast<int16_t>((1000 + static_cast<int>(i)) * volume / 100)) << i;

@@ -71,6 +71,7 @@ TEST_F(ControllerTest, AttachPressReleaseDetach) {
   }
   // A tap between two reads still reaches the pad, once.
   ASSERT_TRUE(stand.run("press start"));
+  SDL_JoystickUpdate();  // SDL sees the press, the pad has not read it yet
   run("release start");
   EXPECT_EQ(read(0), bits({Start}));
   EXPECT_EQ(read(0), 0);

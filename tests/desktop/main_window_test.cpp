@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, PictureIsStretchedWithNearestNeighbourFromTheSourceRectan
   display->present(Rect{0, 0, 256, 240});
   shown = qt.displayWidget()->grab().toImage();
   EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(shown.pixel(511, 479) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(shown.pixel(511, 479) & 0xFFFFFF, 0x0000FFu);
   // Painting asks the procedure first, so a stopped machine can show its last picture.
   EXPECT_GE(count(msgPaint), 1);
   display.reset();

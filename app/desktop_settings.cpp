@@ -40,11 +40,16 @@ void loadDesktopSettings() {
   takeRecentImages();
 }
 
+// The place kept is that of the client area on the screen: frame sizes that
+// a window manager reports differently before and after mapping do not move
+// the window a little further at every start.
 void placeMainWindow() {
   Platform& p = platform();
-  const Rect outer = p.outerRect(), client = p.clientRect();
-  const int left = numberSetting("Window/Left", -farthest, farthest, outer.left);
-  const int top = numberSetting("Window/Top", -farthest, farthest, outer.top);
+  const Rect outer = p.outerRect(), client = p.clientRect(), onScreen = p.clientRectOnScreen();
+  const int left = numberSetting("Window/Left", -farthest, farthest, onScreen.left) -
+                   (onScreen.left - outer.left);
+  const int top =
+      numberSetting("Window/Top", -farthest, farthest, onScreen.top) - (onScreen.top - outer.top);
   int width = numberSetting("Window/Width", 64, largest, client.width());
   int height = numberSetting("Window/Height", 64, largest, client.height());
   if (sizedByScale(width, height, windowScale)) {
@@ -67,9 +72,9 @@ void keepDesktopSettings() {
   p.setSetting("Video/FullScreen", p.fullScreen() ? "true" : "false");
   // Full screen says nothing of where the window was.
   if (!p.fullScreen()) {
-    const Rect outer = p.outerRect(), client = p.clientRect();
-    setNumber("Window/Left", outer.left);
-    setNumber("Window/Top", outer.top);
+    const Rect client = p.clientRectOnScreen();
+    setNumber("Window/Left", client.left);
+    setNumber("Window/Top", client.top);
     setNumber("Window/Width", client.width());
     setNumber("Window/Height", client.height());
   }

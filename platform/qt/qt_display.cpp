@@ -81,19 +81,22 @@ void DisplayWidget::paintEvent(QPaintEvent*) {
   if (!notice_.isEmpty()) paintNotice(painter, picture);
 }
 
-// White text on a dark band in the picture's top left corner, sized with the picture.
+// White text on a dark band in the picture's top left corner, sized with the
+// picture (about a tile high) and cut short rather than leaving it.
 void DisplayWidget::paintNotice(QPainter& painter, const QRect& picture) {
   QFont font = painter.font();
-  font.setPixelSize(std::max(11, picture.height() / 20));
+  font.setPixelSize(std::max(11, picture.height() / 30));
   font.setBold(true);
   painter.setFont(font);
   const int margin = std::max(3, font.pixelSize() / 3);
-  QRect text = painter.fontMetrics().boundingRect(notice_);
+  const QString shown =
+      painter.fontMetrics().elidedText(notice_, Qt::ElideRight, picture.width() - 4 * margin);
+  QRect text = painter.fontMetrics().boundingRect(shown);
   QRect band(picture.left() + margin, picture.top() + margin, text.width() + 2 * margin,
              text.height() + margin);
   painter.fillRect(band, QColor(0, 0, 0, 170));
   painter.setPen(Qt::white);
-  painter.drawText(band, Qt::AlignCenter, notice_);
+  painter.drawText(band, Qt::AlignCenter, shown);
 }
 
 void DisplayWidget::resizeEvent(QResizeEvent*) {

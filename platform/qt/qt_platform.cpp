@@ -837,6 +837,8 @@ void QtPlatform::loadSettings() {
 
 // Written whole to a new file that then replaces the old one.
 bool QtPlatform::saveSettings() {
+  // The controllers' buttons are always written, so that the file shows them.
+  if (controllers_) keepControllerSettings();
   const QString path = QFile::decodeName(settingsFile().c_str());
   const QString temporary = path + QStringLiteral(".new");
   QFile::remove(temporary);

@@ -25,8 +25,8 @@ TEST_F(DesktopSettingsTest, WindowComesBackWhereAndHowItWas) {
   loadDesktopSettings();
   ASSERT_EQ(startUp(), 0);
   EXPECT_EQ(windowScale, 2);
-  EXPECT_EQ(host.outerRect().left, 40);
-  EXPECT_EQ(host.outerRect().top, -30);
+  EXPECT_EQ(host.clientRectOnScreen().left, 40);
+  EXPECT_EQ(host.clientRectOnScreen().top, -30);
   EXPECT_EQ(client().width(), 1000);
   EXPECT_EQ(client().height(), 700);
   EXPECT_FALSE(host.fullScreen());
@@ -75,8 +75,9 @@ TEST_F(DesktopSettingsTest, KeptAsTheWindowIsAtTheEnd) {
   host.moveMainWindow(Rect{15, 25, 15 + 800, 25 + 600});
   selectWindowScale(3);
   keepDesktopSettings();
-  EXPECT_EQ(host.setting("Window/Left"), "15");
-  EXPECT_EQ(host.setting("Window/Top"), "25");
+  EXPECT_EQ(host.setting("Window/Left"), std::to_string(host.clientRectOnScreen().left));
+  EXPECT_EQ(host.setting("Window/Top"), std::to_string(host.clientRectOnScreen().top));
+  EXPECT_GT(host.clientRectOnScreen().top, 25);  // the client area, below caption and menu
   EXPECT_EQ(host.setting("Window/Width"), std::to_string(client().width()));
   EXPECT_EQ(host.setting("Window/Height"), std::to_string(client().height()));
   EXPECT_EQ(host.setting("Video/Scale"), "3");

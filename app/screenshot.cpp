@@ -1,8 +1,5 @@
 #include "app/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -61,9 +58,9 @@ std::string claimScreenshotPath(const std::string& folder, const std::string& na
   if (error) return "";
   for (long number = highest + 1; number < highest + 1000; ++number) {
     const std::string path = folder + numbered(name, number);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      close(fd);
+    // "x": made only when no file of that name exists, in one step.
+    if (std::FILE* file = std::fopen(path.c_str(), "wbx")) {
+      std::fclose(file);
       return path;
     }
     if (errno != EEXIST) return "";

@@ -3,7 +3,18 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEMO := $(BUILD)/bin/demo.nes
 
-.PHONY: all deps configure build test run bench clean
+# The checks CI runs besides `make test`: the whole suite built with clang
+# under AddressSanitizer and UBSan (any finding stops the test that met it),
+# and every fuzz target for FUZZ_SECONDS from its seeds in fuzz/corpus/.
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
+CLANG := CC=clang CXX=clang++
+SANITIZER_OPTIONS := ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: all deps configure build test run bench clean sanitize-test fuzz ci-checks
 
 all: build
 
@@ -30,5 +41,20 @@ run: build
 bench: build
 	$(BUILD)/bin/orvandine-bench
 
+sanitize-test:
+	@test -f $(SANITIZE_BUILD)/build.ninja || $(CLANG) cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDINE_SANITIZE=ON -DORVANDINE_BENCH=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZER_OPTIONS) ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@test -f $(FUZZ_BUILD)/build.ninja || $(CLANG) cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDINE_FUZZ=ON -DORVANDINE_SANITIZE=ON \
+	  -DORVANDINE_TESTS=OFF -DORVANDINE_BENCH=OFF -DORVANDINE_DESKTOP=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+ci-checks: sanitize-test fuzz
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

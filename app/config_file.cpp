@@ -6,10 +6,11 @@
 
 #include "app/shell.h"
 #include "apu/sound_output.h"
+#include "cart/side_file_path.h"
+#include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/replacement_file.h"
 #include "input/pads.h"
-#include "platform/platform.h"
 #include "ppu/video_options.h"
 
 uint8_t configSpare = 1;
@@ -21,12 +22,9 @@ constexpr size_t configBytes = keyMapBytes + 7;
 
 enum SettingsByte { modesByte = 0, optionsByte = 2, videoByte = 4, spareByte = 6 };
 
-std::string configPath() {
-  std::string path = platform().executablePath();
-  size_t cut = path.find_last_of("/\\");
-  path.erase(cut == std::string::npos ? 0 : cut + 1);
-  return path + "orvandine.cfg";
-}
+constexpr const char* configName = "orvandine.cfg";
+
+std::string configPath() { return executableFolder() + configName; }
 
 void setTvSystem(uint8_t system) {
   machine.statusFlags = static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | system);
@@ -51,11 +49,16 @@ void applyDefaultSettings() {
 // short file never leaves a setting undefined; bytes past the layout are ignored.
 void loadConfig() {
   applyDefaultSettings();
-  std::FILE* file = std::fopen(configPath().c_str(), "rb");
-  if (!file) return;
+  const std::string path = configPath();
+  InputFile file(path);
+  if (!file) {
+    if (!file.missing())
+      showBox("Could not read configuration file \"" + path + "\": " + file.problem() +
+              ". The default settings are used.");
+    return;
+  }
   uint8_t bytes[configBytes];
-  size_t length = std::fread(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
+  size_t length = std::fread(bytes, 1, sizeof bytes, file.get());
 
   std::memcpy(keyMap, bytes, length < keyMapBytes ? length : keyMapBytes);
   size_t settingsLength = length > keyMapBytes ? length - keyMapBytes : 0;
@@ -98,4 +101,9 @@ void saveConfig() {
   ReplacementFile file(configPath());
   if (!file.isOpen() || !file.write(bytes, sizeof bytes) || !file.commit())
     showBox("Could not save configuration file");
+}
+
+void removeLeftoverConfigFile() {
+  removeLeftoverReplacements(executableFolder(),
+                             [](const std::string& name) { return name == configName; });
 }

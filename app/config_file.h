@@ -8,3 +8,5 @@ extern uint8_t configSpare;
 void applyDefaultSettings();
 void loadConfig();
 void saveConfig();
+// The temporary file of a configuration save that a killed run left behind.
+void removeLeftoverConfigFile();

@@ -1,10 +1,12 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/input_recording.h"
 #include "app/recent_images.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "app/time_tools.h"
 #include "apu/sound_output.h"
 #include "cart/battery_ram.h"
 #include "cart/image.h"
@@ -12,6 +14,7 @@
 #include "core/bus.h"
 #include "core/cpu_log.h"
 #include "core/frame_scheduler.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
 #include "core/tv_system.h"
@@ -46,7 +49,7 @@ void stopCommand() {
 
 void saveBatteryCommand() {
   if (machine.imageLoaded && imageInfo.sramSize != 0)
-    saveBatteryRam();
+    saveBatteryRamOnRequest();
   else
     reportError("No wram to save");
 }
@@ -63,12 +66,6 @@ void chooseSaveSlot(int slot) {
   showNotice("Slot " + std::to_string(slot));
 }
 
-void reloadImage() {
-  if (!imagePath[0]) return;
-  loadImage();
-  rememberLoadedImage();
-}
-
 // The mapping dialog holds the run as a message box does.
 void configureControllers() {
   const bool wasRunning = machine.running;
@@ -79,14 +76,67 @@ void configureControllers() {
 
 void closeWindow() {
   stopRunning();
+  stopRecordingCommand();
   destroyToolWindows();
   platform().postQuit(0);
 }
 
+// The recording and the rewind states belong to the image they were made with.
+void leaveImage() {
+  stopRecordingCommand();
+  forgetRewindStates();
+}
+
 void dropFile(const std::string& path) {
+  leaveImage();
   setImagePath(path);
   loadImage();
   rememberLoadedImage();
+}
+
+void reloadImage() {
+  if (!imagePath[0]) return;
+  leaveImage();
+  loadImage();
+  rememberLoadedImage();
+}
+
+void openRecentImage(int index) {
+  if (std::string path = recentImageToOpen(index); !path.empty()) dropFile(path);
+}
+
+void saveStateCommand() {
+  if (saveState()) showNotice("State " + std::to_string(saveSlot) + " saved");
+}
+
+// A slot with nothing in it says so; a failed load has said why in its box.
+void loadStateCommand() {
+  if (refusedWhileRecording("Load State")) return;
+  const std::string slot = std::to_string(saveSlot);
+  switch (loadState()) {
+    case StateLoad::loaded:
+      showNotice("State " + slot + " loaded");
+      break;
+    case StateLoad::missing:
+      showNotice("No state in slot " + slot);
+      break;
+    case StateLoad::failed:
+      break;
+  }
+}
+
+void changeTvSystem(int mode) {
+  if (refusedWhileRecording(mode == tvPal ? "PAL" : "NTSC")) return;
+  forgetRewindStates();
+  selectMode(mode);
+}
+
+// Frame advance: a running machine stops, a stopped one runs one frame.
+void frameAdvanceCommand() {
+  if (machine.running)
+    stopCommand();
+  else
+    advanceOneFrame();
 }
 
 }  // namespace
@@ -101,6 +151,7 @@ int openImageDialog() {
     showBox("The image path is too long: " + path);
     return 1;
   }
+  leaveImage();
   setImagePath(path);
   const int result = loadImage();
   rememberLoadedImage();
@@ -145,17 +196,17 @@ void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 const CommandAction commandActions[] = {
     {cmdOpen, [] { openImageDialog(); }},
     {cmdReload, reloadImage},
-    {cmdHardReset, hardReset},
-    {cmdSoftReset, softReset},
-    {cmdSaveState, saveState},
-    {cmdLoadState, loadState},
+    {cmdHardReset, [] { if (!refusedWhileRecording("Hard Reset")) hardReset(); }},
+    {cmdSoftReset, [] { if (!refusedWhileRecording("Soft Reset")) softReset(); }},
+    {cmdSaveState, saveStateCommand},
+    {cmdLoadState, loadStateCommand},
     {cmdSaveBatteryRam, saveBatteryCommand},
     {cmdSaveRom, saveImage},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
     {cmdPreferences, [] { showToolWindow(toolOptions); }},
     {cmdConfigurePad, [] { showToolWindow(toolPadInput); }},
-    {cmdNtsc, [] { selectMode(tvNtsc); }},
-    {cmdPal, [] { selectMode(tvPal); }},
+    {cmdNtsc, [] { changeTvSystem(tvNtsc); }},
+    {cmdPal, [] { changeTvSystem(tvPal); }},
     {cmdRun, runCommandRun},
     {cmdToggleRun, [] { machine.running ? stopCommand() : runCommandRun(); }},
     {cmdStop, stopCommand},
@@ -179,6 +230,9 @@ const CommandAction commandActions[] = {
     {cmdDumpData, [] { showToolWindow(toolDump); }},
     {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
     {cmdAbout, showAbout},
+    {cmdFrameAdvance, frameAdvanceCommand},
+    {cmdRecordInput, recordInputCommand},
+    {cmdStopRecording, stopRecordingCommand},
     {cmdScreenshot, saveScreenshot},
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},

@@ -43,6 +43,9 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdSaveBatteryRam, "Save &Battery Ram\tF12"),
       item(cmdSaveRom, "Save Rom"),
       separator,
+      item(cmdRecordInput, "Record Input..."),
+      item(cmdStopRecording, "Stop Recording"),
+      separator,
       item(cmdScreenshot, "Save S&creenshot\tF9"),
       separator,
       item(cmdExit, "E&xit"),
@@ -81,6 +84,8 @@ const std::vector<MenuEntry>& mainMenu() {
       end,
       item(cmdStartCpuLog, "Start CPU Log"),
       item(cmdStopCpuLog, "Stop CPU Log"),
+      separator,
+      item(cmdFrameAdvance, "Frame &Advance\tF6"),
       end,
 
       popup("&PPU"),
@@ -128,6 +133,7 @@ const std::vector<Accelerator>& acceleratorTable() {
       {'C', true, cmdTileViewer},     {'N', true, cmdNameTableViewer},
       {'H', true, cmdHeaderInfo},     {'D', true, cmdDumpData},
       {'B', true, cmdBankPointers},
+      {fKey(6), false, cmdFrameAdvance},
       {fKey(9), false, cmdScreenshot},
       {fKey(11), false, cmdFullScreen},
       {vkReturn, false, cmdFullScreen, true},  // Alt+Enter

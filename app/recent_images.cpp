@@ -46,24 +46,22 @@ void rememberLoadedImage() {
   showRecentImages();
 }
 
-void openRecentImage(int index) {
-  if (index < 0 || index >= static_cast<int>(recentImages.size())) return;
+std::string recentImageToOpen(int index) {
+  if (index < 0 || index >= static_cast<int>(recentImages.size())) return "";
   const std::string path = recentImages[index];
   std::error_code error;
   if (!fs::is_regular_file(path, error)) {
     removeRecent(path);
     showRecentImages();
     showNotice(fs::path(path).filename().string() + " not found; removed from Recent Images");
-    return;
+    return "";
   }
   if (path.size() >= static_cast<size_t>(imagePathSize)) {
     // Cutting the path could open another file; refuse it instead.
     showBox("The image path is too long: " + path);
-    return;
+    return "";
   }
-  setImagePath(path);
-  loadImage();
-  rememberLoadedImage();
+  return path;
 }
 
 void showRecentImages() {

@@ -11,9 +11,9 @@ extern std::vector<std::string> recentImages;
 
 // After a load: a loaded image goes to the top of the list.
 void rememberLoadedImage();
-// The pop-up's item `index` (0 newest): loads that image; one that is no
-// longer there leaves the list with a notice.
-void openRecentImage(int index);
+// The pop-up's item `index` (0 newest): the image to load; "" when there is
+// none, and an image that is no longer there leaves the list with a notice.
+std::string recentImageToOpen(int index);
 // The pop-up shows the list as it is.
 void showRecentImages();
 void takeRecentImages();  // from the settings

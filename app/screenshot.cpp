@@ -72,7 +72,7 @@ void saveScreenshot() {
   const std::string folder = executableFolder() + "screenshots/";
   std::string path;
   if (platform().createDirectory(folder)) path = claimScreenshotPath(folder, pictureName());
-  if (path.empty() || !writePng(path, currentPicture(), pictureWidth, pictureHeight)) {
+  if (path.empty() || !writePng(path, shownPicture(), pictureWidth, pictureHeight)) {
     if (!path.empty()) std::remove(path.c_str());
     reportError("Could not save the screenshot in " + folder);
     return;

@@ -1,7 +1,9 @@
 #include "app/shell.h"
 
+#include "app/input_recording.h"
 #include "app/main_window.h"
 #include "app/recent_images.h"
+#include "app/time_tools.h"
 #include "tools/companion_link.h"
 #include "tools/live_refresh.h"
 
@@ -17,6 +19,7 @@ BoxResult ShellFrontEnd::showBox(const std::string& text, BoxKind kind) {
 
 void ShellFrontEnd::pumpMessages() {
   refreshLiveViewers();
+  timeToolsAfterFrame();
   platform().pumpPending();
 }
 
@@ -29,5 +32,7 @@ void resetShellRecords() {
   runInBackground = false;
   suiteWindow = 0;
   resetLiveRefresh();
+  resetTimeTools();
+  resetInputRecording();
   recentImages.clear();
 }

@@ -6,6 +6,7 @@
 #include "app/menu_table.h"
 #include "app/recent_images.h"
 #include "app/shell.h"
+#include "cart/battery_ram.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_state.h"
@@ -14,6 +15,7 @@
 #include "input/pads.h"
 #include "ppu/video_options.h"
 #include "state/save_slot.h"
+#include "state/save_state.h"
 #include "tools/tool_window_templates.h"
 
 namespace {
@@ -74,6 +76,10 @@ int runMainWindow() {
 }
 
 void finishStartup() {
+  // What replacements of a run that was killed left behind.
+  removeLeftoverConfigFile();
+  removeLeftoverStateFiles();
+  removeLeftoverBatteryFiles();
   platform().acceptDroppedFiles();
   switchMode(tvSystem());
   selectSaveSlot(0);

@@ -1,5 +1,6 @@
 #include "apu/apu_state_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -200,7 +201,7 @@ void writeApuText(std::FILE* file) {
   visitApu(apuState, writer);
 }
 
-bool readApuText(std::FILE* file) {
+bool readApuText(std::FILE* file, ApuTextValues& out) {
   TextParser parser{file};
   visitApu(apuState, parser);
   if (!parser.ok || !endOfSection(file)) return false;
@@ -209,12 +210,24 @@ bool readApuText(std::FILE* file) {
   // of a looping sample.
   constexpr int stepReloadField = 2, frameIrqEnabledField = 4;
   constexpr int dmcLoopField = 81, dmcIrqEnabledField = 85;
-  static_assert(dmcIrqEnabledField + 1 == 86, "the DMC's interrupt flag is the last value");
-  if (parser.count != 86) return false;
+  static_assert(dmcIrqEnabledField + 1 == apuTextFieldCount,
+                "the DMC's interrupt flag is the last value");
+  if (parser.count != apuTextFieldCount) return false;
   const int64_t* values = parser.values;
   if (values[frameIrqEnabledField] != 0 && values[stepReloadField] != 3) return false;
   if (values[dmcLoopField] != 0 && values[dmcIrqEnabledField] != 0) return false;
-  TextApplier applier{parser.values};
+  std::copy(values, values + apuTextFieldCount, out.values);
+  return true;
+}
+
+void applyApuText(const ApuTextValues& text) {
+  TextApplier applier{text.values};
   visitApu(apuState, applier);
+}
+
+bool readApuText(std::FILE* file) {
+  ApuTextValues text;
+  if (!readApuText(file, text)) return false;
+  applyApuText(text);
   return true;
 }

@@ -18,6 +18,7 @@ constexpr int32_t scratchSamples = 4410;  // a tenth of a second
 
 std::unique_ptr<SoundDevice> device;
 bool ringCreated = false;
+bool muted = false;
 uint32_t writePosition = 0;
 
 void advance(int32_t samples) {
@@ -62,6 +63,7 @@ int initSound() {
 
 void closeSound() {
   ringCreated = false;
+  muted = false;
   device.reset();
 }
 
@@ -75,7 +77,7 @@ void fillSoundBuffer() {
   const uint32_t bytes =
       std::min(2 * static_cast<uint32_t>(sampleBuffer.samplesAvailable()), bytesPerFrame);
   int16_t scratch[scratchSamples];
-  if (soundEnabled && bytes != 0) {
+  if (soundEnabled && !muted && bytes != 0) {
     SoundLock parts;
     if (ringCreated && device->lock(writePosition, bytes, false, parts)) {
       advance(sampleBuffer.readSamples(reinterpret_cast<int16_t*>(parts.part1),
@@ -97,6 +99,11 @@ void silenceSound() {
   if (!device->lock(0, 0, true, parts)) return;
   std::memset(parts.part1, 0, parts.bytes1);
   if (!device->unlock(parts)) reportError("Error unlocking");
+}
+
+void muteSound(bool on) {
+  if (on && !muted) silenceSound();
+  muted = on;
 }
 
 void setSoundPlaying(bool on) {

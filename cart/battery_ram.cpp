@@ -1,36 +1,43 @@
 #include "cart/battery_ram.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/side_file_path.h"
 #include "core/front_end.h"
+#include "core/input_file.h"
 #include "core/memory_areas.h"
 #include "core/replacement_file.h"
 
 namespace {
+
+// The battery file whose load failed during this run; only the user saves over it.
+std::string keptBatteryFile;
 
 std::string batteryFilePath() { return sideFilePath("save/", "sav"); }
 
 // The plug-in may have declared more than there is; the file never holds more than the work RAM.
 size_t batteryBytes() { return std::min<size_t>(imageInfo.sramSize, workRamSize); }
 
-}  // namespace
-
-void loadBatteryRam() {
-  if (!imagePath[0] || !memoryAreas.workRam) return;
-  std::FILE* file = std::fopen(batteryFilePath().c_str(), "rb");
-  if (!file) return;
-  size_t wanted = batteryBytes();
-  if (std::fread(memoryAreas.workRam, 1, wanted, file) < wanted) reportError("Error in load sram");
-  std::fclose(file);
+void keepUnreadFile(const std::string& path, const std::string& problem) {
+  keptBatteryFile = path;
+  reportError("Error in load sram (\"" + path + "\": " + problem +
+              "). The file is kept as it is and is not saved over unless you save the battery "
+              "RAM yourself (F12).");
 }
 
-void saveBatteryRam() {
-  if (!imageInfo.batteryBit || !imagePath[0] || !memoryAreas.workRam) return;
-  ReplacementFile out(batteryFilePath());
+std::string shortReadProblem(std::FILE* file, size_t got, size_t wanted) {
+  if (std::ferror(file)) return std::strerror(errno);
+  return "it holds " + std::to_string(got) + " of " + std::to_string(wanted) + " bytes";
+}
+
+void writeBatteryFile(const std::string& path) {
+  ReplacementFile out(path);
   if (!out.isOpen()) {
     reportError("Could not save SRAM");
     return;
@@ -40,5 +47,44 @@ void saveBatteryRam() {
     reportError("Error in save sram");
     return;
   }
+  if (path == keptBatteryFile) keptBatteryFile.clear();
   showNotice("Battery RAM saved");
+}
+
+bool canSave() { return imageInfo.batteryBit && imagePath[0] && memoryAreas.workRam; }
+
+}  // namespace
+
+void loadBatteryRam() {
+  if (!imagePath[0] || !memoryAreas.workRam) return;
+  std::string path = batteryFilePath();
+  InputFile file(path);
+  if (!file) {
+    if (!file.missing()) keepUnreadFile(path, file.problem());
+    return;
+  }
+  size_t wanted = batteryBytes();
+  size_t got = std::fread(memoryAreas.workRam, 1, wanted, file.get());
+  if (got < wanted) {
+    keepUnreadFile(path, shortReadProblem(file.get(), got, wanted));
+    return;
+  }
+  if (path == keptBatteryFile) keptBatteryFile.clear();
+}
+
+void saveBatteryRam() {
+  if (!canSave()) return;
+  std::string path = batteryFilePath();
+  if (path == keptBatteryFile) return;
+  writeBatteryFile(path);
+}
+
+void saveBatteryRamOnRequest() {
+  if (canSave()) writeBatteryFile(batteryFilePath());
+}
+
+void removeLeftoverBatteryFiles() {
+  removeLeftoverReplacements(executableFolder() + "save/", [](const std::string& name) {
+    return name.size() > 4 && name.ends_with(".sav");
+  });
 }

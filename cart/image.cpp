@@ -1,6 +1,5 @@
 #include "cart/image.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "cart/mapper_plugin.h"
 #include "core/bus.h"
 #include "core/front_end.h"
+#include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
 #include "core/replacement_file.h"
@@ -87,6 +87,11 @@ void abandonImage() {
   machine.running = false;
 }
 
+std::string unreadableImageMessage(const std::string& problem) {
+  if (!imagePath[0]) return "No image file was given";
+  return "Could not load the image \"" + std::string(imagePath) + "\": " + problem;
+}
+
 // The file a rewrite replaces: the target of a link rather than the link itself.
 std::string rewriteTarget(const char* path) {
   char resolved[PATH_MAX];
@@ -96,21 +101,20 @@ std::string rewriteTarget(const char* path) {
 
 }  // namespace
 
-uint32_t readImageHeader(uint8_t header[16]) {
+uint32_t readImageHeader(uint8_t header[16], std::string* problem) {
   std::memset(header, 0, headerBytes);
-  if (!imagePath[0]) return 0;
-  std::FILE* file = std::fopen(imagePath, "rb");
-  if (!file) return 0;
-  struct stat info {};
+  InputFile file(imagePath);
+  std::string why = file.problem();
   uint32_t length = 0;
-  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (file && file.size() == 0) {
+    why = "the file is empty";
+  } else if (file) {
     // Anything near 4 GB is garbage behind the data either way.
-    length = info.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.st_size);
-    if (std::fread(header, 1, headerBytes, file) < headerBytes) {
-      // Bytes the file does not have read as 0; fread may have left a partial copy.
-    }
+    length = file.size() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(file.size());
+    // Bytes the file does not have stay 0.
+    [[maybe_unused]] size_t got = std::fread(header, 1, headerBytes, file.get());
   }
-  std::fclose(file);
+  if (problem) *problem = why;
   return length;
 }
 
@@ -228,17 +232,16 @@ bool placeImage(uint32_t size) {
   if (createImageBlocks(prgBytes, chrBytes) != 0) return false;
   imageInfo.dataSize = size;
 
-  std::FILE* file = imagePath[0] ? std::fopen(imagePath, "rb") : nullptr;
+  InputFile file(imagePath);
   if (!file) {
     reportError("Error loading file");
     return false;
   }
-  if (std::fseek(file, dataOffset(), SEEK_SET) == 0) {
-    readInto(file, imageInfo.prgRom, std::min<size_t>(prgBytes, prgRomBytes()));
-    readInto(file, imageInfo.chrRom, std::min<size_t>(chrBytes, chrRomBytes()));
+  if (std::fseek(file.get(), dataOffset(), SEEK_SET) == 0) {
+    readInto(file.get(), imageInfo.prgRom, std::min<size_t>(prgBytes, prgRomBytes()));
+    readInto(file.get(), imageInfo.chrRom, std::min<size_t>(chrBytes, chrRomBytes()));
   }
-  if (imageInfo.hasExtraData) readFooter(file);
-  std::fclose(file);
+  if (imageInfo.hasExtraData) readFooter(file.get());
   placedPrgRom = imageInfo.prgRom;
   if (int mode = regionFromPath(imagePath); mode >= 0) selectMode(mode);
   return true;
@@ -272,8 +275,12 @@ LoadResult loadImage() {
   machine.imageLoaded = false;
   retireLoadedBoard();
   uint8_t header[16];
-  uint32_t length = readImageHeader(header);
-  if (length == 0) return loadFailed;
+  std::string problem;
+  uint32_t length = readImageHeader(header, &problem);
+  if (length == 0) {
+    reportError(unreadableImageMessage(problem));
+    return loadFailed;
+  }
   int code = checkHeader(header, length);
   if (askHeaderQuestions(code) != 0) return loadRefused;
   if (!placeImage(length)) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct ImageInfo {
@@ -36,7 +37,10 @@ enum LoadResult : int {
 };
 
 LoadResult loadImage();
-uint32_t readImageHeader(uint8_t header[16]);
+// The length of the file at imagePath, with its first 16 bytes in `header`
+// (bytes the file lacks read as 0); 0 when there is nothing to read, and then
+// `problem` says why.
+uint32_t readImageHeader(uint8_t header[16], std::string* problem = nullptr);
 int checkHeader(const uint8_t header[16], uint32_t& size);
 int askHeaderQuestions(int code);
 bool placeImage(uint32_t size);

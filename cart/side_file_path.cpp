@@ -1,15 +1,19 @@
 #include "cart/side_file_path.h"
-#include "cart/image_path.h"
-#include "core/front_end.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 
+#include "cart/image_path.h"
+#include "platform/platform.h"
 
-std::string sideFilePath(const char* subdirectory, const char* extension) {
+std::string executableFolder() {
   std::string path = platform().executablePath();
   size_t folderEnd = path.find_last_of("/\\");
   path.erase(folderEnd == std::string::npos ? 0 : folderEnd + 1);
+  return path;
+}
+
+std::string sideFilePath(const char* subdirectory, const char* extension) {
+  std::string path = executableFolder();
 
   // Folder names written with '\' are folders all the same.
   std::string folder = subdirectory;

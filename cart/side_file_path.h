@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The executable's folder, ending in its '/' (or '\\').
+std::string executableFolder();
+
 // The executable's folder + subdirectory (created when missing) + the image's
 // file name with its extension replaced.
 std::string sideFilePath(const char* subdirectory, const char* extension);

@@ -18,6 +18,10 @@ FramePacing framePacing;
 
 namespace {
 
+// Set while runOneFrame runs its frame: the end of that frame neither waits
+// nor counts toward the frame-rate title.
+bool singleFrame = false;
+
 // When the image cannot be locked the lines are still drawn, into this
 // buffer, so scrolling and the sprite flags behave as in every other frame.
 // Large enough for 256 x 240 pixels of 32 bits.
@@ -84,7 +88,7 @@ void endFrame(void (*pace)()) {
   fillSoundBuffer();
   rebaseCycles();
   presentFrame();
-  pace();
+  if (!singleFrame) pace();
   pollPads();
   pumpMessages();
 }
@@ -251,12 +255,14 @@ void paceFrame(int framesPerSecond, double frameMs, bool withBadOp) {
   pacing.framesThisSecond += 1;
   uint32_t now = clock.tickMs();
   pacing.lastTick = now;
-  if (pacing.framesThisSecond == framesPerSecond && now - pacing.secondStart < 1000)
-    clock.sleepMs(1000 - now % 1000);
-  const auto due = static_cast<int32_t>((pacing.framesThisSecond - 0.5) * frameMs);
-  if (static_cast<int32_t>(now - pacing.secondStart) < due)
-    clock.sleepMs(pacing.secondStart + static_cast<uint32_t>(due) - now);
-  now = clock.tickMs();
+  if (!pacing.unpaced) {
+    if (pacing.framesThisSecond == framesPerSecond && now - pacing.secondStart < 1000)
+      clock.sleepMs(1000 - now % 1000);
+    const auto due = static_cast<int32_t>((pacing.framesThisSecond - 0.5) * frameMs);
+    if (static_cast<int32_t>(now - pacing.secondStart) < due)
+      clock.sleepMs(pacing.secondStart + static_cast<uint32_t>(due) - now);
+    now = clock.tickMs();
+  }
   pacing.lastTick = now;
   if (now - pacing.secondStart < 1000) return;
   showFrameRate(withBadOp);
@@ -285,11 +291,35 @@ void runFrames() {
   leaveFrameLoop();
 }
 
+void runOneFrame() {
+  if (!machine.imageLoaded || (machine.statusFlags & inFrameLoop)) return;
+  machine.statusFlags |= inFrameLoop;
+  singleFrame = true;
+  pollPads();
+  rebaseCycles();
+  if (tvSystem() == tvPal)
+    runPalFrame();
+  else
+    runNtscFrame();
+  singleFrame = false;
+  leaveFrameLoop();
+}
+
 void resetPacing() {
   framePacing.framesThisSecond = 0;
   Platform& clock = platform();
   clock.sleepMs(1000 - clock.tickMs() % 1000);
   framePacing.secondStart = clock.tickMs();
+}
+
+void setFastForward(bool on) {
+  if (framePacing.unpaced == on) return;
+  framePacing.unpaced = on;
+  if (on) return;
+  const uint32_t now = platform().tickMs();
+  const double frameMs = tvSystem() == tvPal ? 20.0 : 16.666666666666668;
+  framePacing.secondStart = now - now % 1000;
+  framePacing.framesThisSecond = static_cast<int>((now % 1000) / frameMs);
 }
 
 void paceFrameNtsc() { paceFrame(60, 16.666666666666668, true); }

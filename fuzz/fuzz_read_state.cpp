@@ -134,10 +134,19 @@ Machine& machineUnderTest() {
     size_t textBytes = fileBytes(file).size();
     std::fclose(file);
     size_t mapperBytes = instanceEntry<MapperStateFn>(instanceSaveState) ? 128 : 0;
-    m->textStart = m->baseline.size() - textBytes - mapperBytes;
+    constexpr size_t checksumBytes = 8;  // the section that ends every state
+    m->textStart = m->baseline.size() - textBytes - mapperBytes - checksumBytes;
     return m;
   }();
   return *ready;
+}
+
+std::vector<uint8_t> savedState() {
+  std::FILE* file = std::tmpfile();
+  if (!file || writeState(file) != 0) std::abort();
+  std::vector<uint8_t> bytes = fileBytes(file);
+  std::fclose(file);
+  return bytes;
 }
 
 void requireInRange() {
@@ -156,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* file = fileOf(m.baseline.data(), m.baseline.size());
   if (readState(file) != 0) std::abort();
   std::fclose(file);
+  const std::vector<uint8_t> before = savedState();
 
   std::vector<uint8_t> bytes;
   if (size > 0 && (data[0] & 1)) {
@@ -168,8 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int code = readState(file);
   std::fclose(file);
   if (code != 0 && code != 10 && code != 11 && code != 20 && code != 21 && code != 22 &&
-      code != 40 && (code < 50 || code > 55) && code != 60 && code != 70)
+      code != 40 && (code < 50 || code > 55) && code != 60 && code != 70 && code != 80)
     std::abort();
+  // A failed load changes nothing.
+  if (code != 0 && savedState() != before) std::abort();
   requireInRange();
   if (m.canRun) runOneFrame();
   return 0;

@@ -31,6 +31,8 @@ constexpr int padModeItems[2][4] = {
 enum Button { buttonUp = 4, buttonDown = 5, buttonLeft = 6, buttonRight = 7 };
 
 std::unique_ptr<Keyboard> keyboard;
+uint8_t polledKeys[256] = {};
+uint16_t previousPadBits[2] = {0xFF, 0xFF};
 
 constexpr bool pressed(uint16_t word, int button) { return (word & (1u << button)) == 0; }
 
@@ -333,7 +335,10 @@ int initInput() {
   return 0;
 }
 
-void closeInput() { keyboard.reset(); }
+void closeInput() {
+  keyboard.reset();
+  std::memset(polledKeys, 0, sizeof polledKeys);
+}
 
 void pollPads() {
   uint8_t state[256] = {};
@@ -345,12 +350,18 @@ void pollPads() {
     std::memset(state, 0, sizeof state);
     controllerHeld[0] = controllerHeld[1] = 0;
   }
+  std::memcpy(polledKeys, state, sizeof polledKeys);
   for (int pad = 0; pad < 2; ++pad) {
+    previousPadBits[pad] = PadBits[pad];
     // A button is pressed when its key or its controller button is.
     uint16_t word = padWord(state, padMode[pad]) & static_cast<uint16_t>(~controllerHeld[pad]);
     PadBits[pad] = neverHoldOpposite ? withoutOpposites(word) : word;
   }
 }
+
+bool keyDownAtLastPoll(int scanCode) { return polledKeys[scanCode & 255] != 0; }
+
+uint16_t padBitsOfLastFrame(int pad) { return previousPadBits[pad & 1]; }
 
 void setPadMode(int pad, int mode) {
   if (pad < 0 || pad > 1) return;

@@ -13,6 +13,10 @@ void applyDefaultKeyMap();
 int initInput();
 void closeInput();
 void pollPads();
+// Whether the key was down (or tapped) at the latest poll.
+bool keyDownAtLastPoll(int scanCode);
+// The words before the latest poll: at the end of a frame, those the frame read.
+uint16_t padBitsOfLastFrame(int pad);
 void setPadMode(int pad, int mode);
 void captureKey(uint8_t (&workingKeyMap)[4][8], int mode, int button);
 

@@ -44,6 +44,10 @@ enum MenuCommand : int {
   cmdStartCpuLog = 40069,
   cmdStopCpuLog = 40070,
   cmdAbout = 40090,  // Help menu, beyond the original resources
+  // Beyond the original resources too: the time tools.
+  cmdFrameAdvance = 40120,
+  cmdRecordInput = 40121,
+  cmdStopRecording = 40122,
 
   // The desktop program's additions.
   cmdRecentImages = 40180,  // the File menu's "Recent Images" pop-up

@@ -1,6 +1,5 @@
 #include "ppu/video_output.h"
 
-#include <cstring>
 #include <memory>
 
 #include "core/front_end.h"
@@ -25,25 +24,6 @@ VideoOutput video;
 int fail(int code, const char* message) {
   reportError(message);
   return code;
-}
-
-// A 5-6-5 or 1-5-5-5 pixel widened to 8 bits a channel, the top bits repeated below.
-uint32_t widen16(uint16_t pixel, bool fiveSixFive) {
-  uint32_t r, g, b;
-  if (fiveSixFive) {
-    r = (pixel >> 11) & 31;
-    g = (pixel >> 5) & 63;
-    b = pixel & 31;
-    g = (g << 2) | (g >> 4);
-  } else {
-    r = (pixel >> 10) & 31;
-    g = (pixel >> 5) & 31;
-    b = pixel & 31;
-    g = (g << 3) | (g >> 2);
-  }
-  r = (r << 3) | (r >> 2);
-  b = (b << 3) | (b >> 2);
-  return r << 16 | g << 8 | b;
 }
 
 const Rect& sourceRect() {
@@ -120,35 +100,19 @@ void repaintFrame() {
   video.display->present(sourceRect());
 }
 
+Picture shownPicture() {
+  uint8_t* base = nullptr;
+  int pitchBytes = 0;
+  if (!video.ready || video.locked || !video.display->lock(base, pitchBytes))
+    return pictureFromImage(nullptr, 0, 0, video.depth);
+  Picture picture = pictureFromImage(base, static_cast<size_t>(pitchBytes) * pictureHeight,
+                                     pitchBytes, video.depth);
+  video.display->unlock();
+  return picture;
+}
+
 void updateDestination() { video.destination = platform().clientRectOnScreen(); }
 
 int desktopDepth() { return video.depth; }
 
 Rect destinationRect() { return video.destination; }
-
-std::vector<uint32_t> currentPicture() {
-  std::vector<uint32_t> picture(static_cast<size_t>(pictureWidth) * pictureHeight, 0);
-  uint8_t* base = nullptr;
-  int pitchBytes = 0;
-  if (!video.ready || video.locked || !video.display->lock(base, pitchBytes) || !base)
-    return picture;
-  const bool wide = video.depth == 32;
-  if (pitchBytes >= pictureWidth * (wide ? 4 : 2)) {
-    for (int y = 0; y < pictureHeight; ++y) {
-      const uint8_t* row = base + static_cast<size_t>(y) * pitchBytes;
-      uint32_t* out = picture.data() + static_cast<size_t>(y) * pictureWidth;
-      for (int x = 0; x < pictureWidth; ++x) {
-        if (wide) {
-          std::memcpy(&out[x], row + x * 4, 4);
-          out[x] &= 0xFFFFFF;
-        } else {
-          uint16_t narrow;
-          std::memcpy(&narrow, row + x * 2, 2);
-          out[x] = widen16(narrow, video.depth == 16);
-        }
-      }
-    }
-  }
-  video.display->unlock();
-  return picture;
-}

@@ -17,6 +17,21 @@ int buttonBit(const std::string& word) {
   return -1;
 }
 
+// "# frames N crc XXXXXXXX", exactly; other comments say nothing.
+std::optional<RecordedEnd> recordedEndOf(const std::string& line) {
+  std::istringstream words(line);
+  std::string hash, framesWord, crcWord, crcText, rest;
+  long long frames = -1;
+  if (!(words >> hash >> framesWord >> frames >> crcWord >> crcText) || hash != "#" ||
+      framesWord != "frames" || crcWord != "crc" || (words >> rest))
+    return std::nullopt;
+  if (frames < 0 || frames > 100000000 || crcText.size() != 8 ||
+      crcText.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return std::nullopt;
+  return RecordedEnd{static_cast<int>(frames),
+                     static_cast<uint32_t>(std::stoul(crcText, nullptr, 16))};
+}
+
 }  // namespace
 
 bool InputScript::load(const std::string& path, std::string& error) {
@@ -34,12 +49,17 @@ bool InputScript::parse(const std::string& text, std::string& error) {
   changes_.clear();
   next_ = 0;
   held_[0] = held_[1] = 0;
+  end_.reset();
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
     std::istringstream words(line);
     std::string first;
-    if (!(words >> first) || first[0] == '#') continue;
+    if (!(words >> first)) continue;
+    if (first[0] == '#') {
+      if (auto end = recordedEndOf(line)) end_ = end;
+      continue;
+    }
     auto fail = [&](const std::string& why) {
       error = "input line " + std::to_string(number) + ": " + why;
       return false;

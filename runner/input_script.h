@@ -2,10 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class HeadlessPlatform;
+
+// A recording's last line, "# frames N crc XXXXXXXX": how many frames it ran
+// and the CRC of the last one's picture.
+struct RecordedEnd {
+  int frames = 0;
+  uint32_t crc = 0;
+};
 
 class InputScript {
  public:
@@ -23,6 +31,8 @@ class InputScript {
   // game reads them through the real keyboard path.
   void pressKeys(HeadlessPlatform& host) const;
 
+  const std::optional<RecordedEnd>& recordedEnd() const { return end_; }
+
  private:
   struct Change {
     int frame;
@@ -32,4 +42,5 @@ class InputScript {
   std::vector<Change> changes_;  // in frame order, lines of one frame in file order
   size_t next_ = 0;
   uint8_t held_[2] = {};
+  std::optional<RecordedEnd> end_;
 };

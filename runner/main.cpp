@@ -4,6 +4,7 @@
 
 #include "runner/options.h"
 #include "runner/session.h"
+#include "runner/stop_signals.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvandine-run: %s\n%s", error.c_str(), usageText());
     return 1;
   }
+  watchStopSignals();
   RunResult result;
   if (!runSession(*options, result, error)) {
     std::fprintf(stderr, "orvandine-run: %s\n", error.c_str());
@@ -20,6 +22,15 @@ int main(int argc, char** argv) {
   const double fps = result.milliseconds > 0 ? result.frames * 1000.0 / result.milliseconds : 0;
   std::printf("frames=%d ms=%.0f fps=%.0f badop=%d crc=%08X\n", result.frames, result.milliseconds,
               fps, result.badOpcode ? 1 : 0, result.crc);
-  bool ran = result.loaded && result.frames == options->frames && result.outputsWritten;
+  if (result.stopSignal != 0)
+    std::fprintf(stderr, "orvandine-run: stopped by signal %d after %d frames\n", result.stopSignal,
+                 result.frames);
+  bool ran = result.loaded && result.stopSignal == 0 && result.frames == result.framesAsked &&
+             result.outputsWritten && result.stateDone;
+  if (ran && result.expectedCrc && *result.expectedCrc != result.crc) {
+    std::fprintf(stderr, "orvandine-run: the last picture's CRC is %08X, expected %08X\n",
+                 result.crc, *result.expectedCrc);
+    ran = false;
+  }
   return ran ? 0 : 1;
 }

@@ -11,15 +11,25 @@ bool parseInt(const char* text, int low, int high, int& out) {
   return problem == std::errc() && last == end && out >= low && out <= high;
 }
 
+bool parseCrc(const char* text, uint32_t& out) {
+  const char* end = text + std::strlen(text);
+  if (end - text > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
+  auto [last, problem] = std::from_chars(text, end, out, 16);
+  return problem == std::errc() && last == end && end - text <= 8;
+}
+
 }  // namespace
 
 const char* usageText() {
   return "usage: orvandine-run [options] IMAGE\n"
-         "  --frames N          frames to run (default 60)\n"
+         "  --frames N          frames to run (default 60, or as many as the input\n"
+         "                      file's recording ran)\n"
          "  --pal, --ntsc       TV system\n"
          "  --input FILE        pad script: lines FRAME PAD BUTTON... (frames counted from 0,\n"
          "                      PAD 1 or 2, buttons A B Select Start Up Down Left Right, or -);\n"
          "                      each line holds from its frame on\n"
+         "  --expect-crc HEX    fail unless the last picture's CRC is HEX (a recording's\n"
+         "                      last line \"# frames N crc HEX\" expects it too)\n"
          "  --screenshot FILE   the last frame as a 256 x 240 PNG\n"
          "  --wav FILE          the sound of the run, 16-bit mono 44100 Hz\n"
          "  --dump-ram FILE     the 2 KB internal RAM after the run\n"
@@ -50,6 +60,15 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
         error = std::string("bad frame count: ") + text;
         return std::nullopt;
       }
+      options.framesGiven = true;
+    } else if (option == "--expect-crc") {
+      if (!value(text)) return std::nullopt;
+      uint32_t crc = 0;
+      if (!parseCrc(text, crc)) {
+        error = std::string("bad CRC (8 hexadecimal digits): ") + text;
+        return std::nullopt;
+      }
+      options.expectedCrc = crc;
     } else if (option == "--pal") {
       options.tvSystem = 1;
     } else if (option == "--ntsc") {

@@ -1,12 +1,15 @@
 // The command line of orvandine-run.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 struct RunnerOptions {
   std::string image;
   int frames = 60;
+  bool framesGiven = false;  // else a recording's own frame count, or 60
+  std::optional<uint32_t> expectedCrc;
   int tvSystem = -1;  // -1: as the image and its name say; 0 NTSC; 1 PAL
   std::string inputFile;
   std::string screenshotFile;

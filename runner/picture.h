@@ -1,8 +1,10 @@
-// The CRC of the last frame of the run.
+// The last frame of the run as 256 x 240 pixels 0x00RRGGBB.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "ppu/frame_picture.h"
 
-// CRC-32 of 0x00RRGGBB pixels taken as little-endian 32-bit words.
-uint32_t pictureCrc(const std::vector<uint32_t>& picture);
+class HeadlessPlatform;
+
+// The headless display's image (desktop depth 15, 16 or 32) in 32-bit form;
+// black when nothing was drawn.
+Picture capturePicture(const HeadlessPlatform& host, int depth);

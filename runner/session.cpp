@@ -7,10 +7,12 @@
 #include "app/main_window.h"
 #include "app/png_file.h"
 #include "app/startup.h"
+#include "app/time_tools.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
+#include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
 #include "ppu/video_output.h"
@@ -18,6 +20,7 @@
 #include "runner/memory_dumps.h"
 #include "runner/picture.h"
 #include "runner/sound_file.h"
+#include "runner/stop_signals.h"
 #include "state/save_slot.h"
 #include "state/save_state.h"
 
@@ -39,21 +42,40 @@ bool loadImageFile(const RunnerOptions& options) {
 // frame, counts them, feeds the pad script and stops after the last one.
 int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
   int done = 0;
-  if (frames <= 0) return 0;
+  if (frames <= 0 || stopSignal() != 0) return 0;
   input.advanceTo(0);
   input.pressKeys(host);
   host.setPumpHandler([&] {
     ++done;
-    if (done >= frames) {
+    if (done >= frames || stopSignal() != 0) {
       machine.running = false;
       return;
     }
     input.advanceTo(done);
     input.pressKeys(host);
+    // The frame's own poll came before this pump: poll again, so that the
+    // next frame reads the line of its own number, as a recording wrote it.
+    pollPads();
   });
   runCommand(cmdRun);
   host.setPumpHandler(nullptr);
   return done;
+}
+
+bool loadStateSlot(int slot) {
+  selectSaveSlot(slot);
+  StateLoad loaded = loadState();
+  if (loaded == StateLoad::missing)
+    std::fprintf(stderr, "orvandine-run: there is no state in slot %d (%s)\n", slot,
+                 stateFilePath().c_str());
+  return loaded == StateLoad::loaded;
+}
+
+bool saveStateSlot(int slot) {
+  selectSaveSlot(slot);
+  if (saveState()) return true;
+  std::fprintf(stderr, "orvandine-run: could not save the state into slot %d\n", slot);
+  return false;
 }
 
 bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResult& result) {
@@ -63,7 +85,7 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResul
       std::fprintf(stderr, "orvandine-run: could not write %s %s\n", what.c_str(), path.c_str());
     ok = ok && written;
   };
-  const std::vector<uint32_t> picture = currentPicture();
+  Picture picture = capturePicture(host, desktopDepth());
   result.crc = pictureCrc(picture);
   if (!options.screenshotFile.empty())
     check(writePng(options.screenshotFile, picture, pictureWidth, pictureHeight), "the screenshot",
@@ -77,15 +99,34 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResul
   return ok;
 }
 
+// The frames, then what the run leaves behind; a run stopped by a signal leaves nothing.
+void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScript& input,
+                RunResult& result) {
+  auto start = std::chrono::steady_clock::now();
+  result.frames = runGivenFrames(host, result.framesAsked, input);
+  result.milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  result.badOpcode = machine.badOpcodeAddress != -1;
+  if (stopSignal() != 0) return;
+  if (options.saveStateSlot >= 0) result.stateDone = saveStateSlot(options.saveStateSlot);
+  result.outputsWritten = writeOutputs(options, host, result);
+}
+
 }  // namespace
 
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
   InputScript input;
   if (!options.inputFile.empty() && !input.load(options.inputFile, error)) return false;
+  const std::optional<RecordedEnd>& recorded = input.recordedEnd();
+  result.framesAsked = options.framesGiven || !recorded ? options.frames : recorded->frames;
+  result.expectedCrc = options.expectedCrc;
+  if (!result.expectedCrc && recorded && recorded->frames == result.framesAsked)
+    result.expectedCrc = recorded->crc;
 
   HeadlessPlatform host;
   installPlatform(&host);
   installShell();
+  keepRewindStates(false);
   host.setMessageEcho(true);
   host.setDefaultAnswer(options.answerYes ? BoxResult::yes : BoxResult::no);
   host.useRealClock(options.realtime);
@@ -98,21 +139,10 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? cmdPal : cmdNtsc);
-    if (options.loadStateSlot >= 0) {
-      selectSaveSlot(options.loadStateSlot);
-      loadState();
-    }
-    auto start = std::chrono::steady_clock::now();
-    result.frames = runGivenFrames(host, options.frames, input);
-    result.milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    result.badOpcode = machine.badOpcodeAddress != -1;
-    if (options.saveStateSlot >= 0) {
-      selectSaveSlot(options.saveStateSlot);
-      saveState();
-    }
-    result.outputsWritten = writeOutputs(options, host, result);
+    result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);
+    if (result.stateDone) runAndSave(options, host, input, result);
   }
+  result.stopSignal = stopSignal();
 
   shutdownSubsystems();
   host.destroyMainWindow();

@@ -3,17 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "runner/options.h"
 
 struct RunResult {
   bool loaded = false;
+  int framesAsked = 0;  // --frames, or the recording's own count
   int frames = 0;
   double milliseconds = 0;
   bool badOpcode = false;
   uint32_t crc = 0;
+  // --expect-crc, or the CRC a recording ended with when as many frames ran.
+  std::optional<uint32_t> expectedCrc;
   bool outputsWritten = true;
+  bool stateDone = true;  // --load-state and --save-state, when given, worked
+  int stopSignal = 0;     // the signal that stopped the run early, or 0
 };
 
 // Returns false with `error` set when the run could not be prepared

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev libpng-dev cc65
-  libgtest-dev libbenchmark-dev
-  xvfb xauth clang
+  libgtest-dev libbenchmark-dev zlib1g-dev
+  xvfb xauth clang libclang-rt-dev
 )
 
 missing=()

@@ -1,8 +1,15 @@
 #include "state/save_state.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "apu/apu.h"
 #include "apu/apu_state_text.h"
@@ -12,6 +19,7 @@
 #include "cart/side_file_path.h"
 #include "core/cpu.h"
 #include "core/front_end.h"
+#include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/replacement_file.h"
@@ -28,21 +36,108 @@ constexpr uint32_t largestWramLength = 0xFFFF;
 
 enum MemoryFlag : uint8_t { nameTable0Used = 1, nameTable1Used = 2, chrRamUsed = 4 };
 
+// The last section: a mark and the CRC-32 of every byte before it. States
+// written before it existed end with the mapper block and still load.
+constexpr uint8_t checksumMark[4] = {'O', 'R', 'V', 'C'};
+constexpr size_t checksumSectionBytes = sizeof checksumMark + 4;
+
+// Compared with a page of zeros, which the library does many bytes at a time:
+// the rewind states scan up to 18 KB of mostly empty memory every few frames.
 bool anyNonZero(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (bytes[i] != 0) return true;
+  static const uint8_t zeros[4096] = {};
+  for (size_t at = 0; at < count; at += sizeof zeros)
+    if (std::memcmp(bytes + at, zeros, std::min(count - at, sizeof zeros)) != 0) return true;
   return false;
 }
 
-// A section counts as written only once it has reached the file, so a full
-// disk is caught at the section it hit.
-bool put(std::FILE* file, const void* data, size_t bytes) {
-  return std::fwrite(data, 1, bytes, file) == bytes && std::fflush(file) == 0;
+uint32_t crcOf(const uint8_t* bytes, size_t count, uint32_t crc = 0) {
+  return static_cast<uint32_t>(crc32(crc, bytes, static_cast<uInt>(count)));
 }
 
-bool get(std::FILE* file, void* data, size_t bytes) {
-  return std::fread(data, 1, bytes, file) == bytes;
-}
+// Writes the sections in order and keeps the CRC-32 of what it wrote.
+class StateWriter {
+ public:
+  explicit StateWriter(std::FILE* file) : file_(file) {}
+
+  // A section counts as written only once it has reached the file, so a
+  // failed write is caught at the section it hit.
+  bool put(const void* data, size_t bytes) {
+    errno = 0;
+    if ((bytes != 0 && std::fwrite(data, 1, bytes, file_) != bytes) || std::fflush(file_) != 0) {
+      error_ = errno;
+      return false;
+    }
+    crc_ = crcOf(static_cast<const uint8_t*>(data), bytes, crc_);
+    return true;
+  }
+  uint32_t crc() const { return crc_; }
+  // The storage refused more bytes: a full disk, a quota or the file size limit.
+  bool storageFull() const { return error_ == ENOSPC || error_ == EDQUOT || error_ == EFBIG; }
+  int error() const { return error_; }
+
+ private:
+  std::FILE* file_;
+  uint32_t crc_ = 0;
+  int error_ = 0;
+};
+
+// Takes a state file's sections one after the other from its bytes.
+class StateReader {
+ public:
+  explicit StateReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+
+  bool take(void* out, size_t count) {
+    if (count > bytes_.size() - at_) return false;
+    if (count != 0) std::memcpy(out, bytes_.data() + at_, count);
+    at_ += count;
+    return true;
+  }
+  bool takeApuText(ApuTextValues& out) {
+    if (at_ == bytes_.size()) return false;
+    std::FILE* text =
+        fmemopen(const_cast<uint8_t*>(bytes_.data() + at_), bytes_.size() - at_, "rb");
+    if (!text) return false;
+    bool read = readApuText(text, out);
+    long used = std::ftell(text);
+    std::fclose(text);
+    if (used > 0) at_ += static_cast<size_t>(used);
+    return read;
+  }
+  // After the last section: nothing (an older state), or bytes that end in
+  // the checksum section, whose sum covers everything before it.
+  bool checksumHolds() const {
+    if (at_ == bytes_.size()) return true;
+    if (bytes_.size() - at_ < checksumSectionBytes) return false;
+    const size_t sumAt = bytes_.size() - checksumSectionBytes;
+    const uint8_t* section = bytes_.data() + sumAt;
+    if (std::memcmp(section, checksumMark, sizeof checksumMark) != 0) return false;
+    const uint8_t* sum = section + sizeof checksumMark;
+    uint32_t stored = sum[0] | sum[1] << 8 | sum[2] << 16 | static_cast<uint32_t>(sum[3]) << 24;
+    return crcOf(bytes_.data(), sumAt) == stored;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t at_ = 0;
+};
+
+// A whole state, read and checked, before any of it reaches the machine.
+struct StagedState {
+  uint8_t ram[internalRamSize];
+  uint8_t cpu[cpuSectionBytes];
+  uint8_t ppuRegisters[ppuRegisterSectionBytes];
+  uint8_t spriteRam[sizeof PpuState::spriteRam];
+  uint8_t palette[sizeof PpuState::paletteRam];
+  uint8_t padPort[padPortSectionBytes];
+  size_t wramLength = 0;
+  uint8_t wram[largestWramLength];
+  uint8_t flags = 0;
+  uint8_t nameTable0[nameTableBytes];
+  uint8_t nameTable1[nameTableBytes];
+  uint8_t chrRam[storedChrRamBytes];
+  ApuTextValues apu;
+  uint8_t mapper[MAPPER_STATE_BYTES];
+};
 
 // How many bytes of work RAM a state holds: nothing when the RAM in use is all zero.
 uint32_t storedWramLength() {
@@ -56,31 +151,35 @@ bool machineMemoryExists() {
          memoryAreas.chrRam;
 }
 
-std::string slotPath() {
-  char extension[16];
-  std::snprintf(extension, sizeof extension, "ss%d.orv", saveSlot);
-  return sideFilePath("states/", extension);
+std::string apuText() {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* text = open_memstream(&data, &size);
+  if (!text) return std::string();
+  writeApuText(text);
+  std::fclose(text);
+  std::string result(data, size);
+  std::free(data);
+  return result;
 }
 
-}  // namespace
-
-int writeState(std::FILE* file) {
+int writeSections(StateWriter& out) {
   if (!machineMemoryExists()) return errorRam;
-  if (!put(file, memoryAreas.internalRam, internalRamSize)) return errorRam;
+  if (!out.put(memoryAreas.internalRam, internalRamSize)) return errorRam;
 
   uint8_t registers[cpuSectionBytes];
   saveCpuSection(registers);
-  if (!put(file, registers, sizeof registers)) return errorCpuRegisters;
+  if (!out.put(registers, sizeof registers)) return errorCpuRegisters;
 
   uint8_t ppuRegisters[ppuRegisterSectionBytes];
   savePpuRegisters(ppuRegisters);
-  if (!put(file, ppuRegisters, sizeof ppuRegisters)) return errorPpuRegisters;
-  if (!put(file, ppu.spriteRam, sizeof ppu.spriteRam)) return errorSpriteRam;
-  if (!put(file, ppu.paletteRam, sizeof ppu.paletteRam)) return errorPalette;
+  if (!out.put(ppuRegisters, sizeof ppuRegisters)) return errorPpuRegisters;
+  if (!out.put(ppu.spriteRam, sizeof ppu.spriteRam)) return errorSpriteRam;
+  if (!out.put(ppu.paletteRam, sizeof ppu.paletteRam)) return errorPalette;
 
   uint8_t padPort[padPortSectionBytes];
   savePadPort(padPort);
-  if (!put(file, padPort, sizeof padPort)) return errorInputRegisters;
+  if (!out.put(padPort, sizeof padPort)) return errorInputRegisters;
 
   // The length field has 16 bits: a 64 KB work RAM in use cannot be stored
   // whole, and a state that silently dropped its last byte would restore a
@@ -89,8 +188,8 @@ int writeState(std::FILE* file) {
   if (wramLength > largestWramLength) return errorWramSize;
   const uint8_t lengthBytes[2] = {static_cast<uint8_t>(wramLength),
                                   static_cast<uint8_t>(wramLength >> 8)};
-  if (!put(file, lengthBytes, sizeof lengthBytes)) return errorWramSize;
-  if (!put(file, memoryAreas.workRam, wramLength)) return errorWram;
+  if (!out.put(lengthBytes, sizeof lengthBytes)) return errorWramSize;
+  if (!out.put(memoryAreas.workRam, wramLength)) return errorWram;
 
   const uint8_t* nameTable0 = memoryAreas.nameTables;
   const uint8_t* nameTable1 = memoryAreas.nameTables + nameTableBytes;
@@ -98,77 +197,122 @@ int writeState(std::FILE* file) {
   if (anyNonZero(nameTable0, nameTableBytes)) flags |= nameTable0Used;
   if (anyNonZero(nameTable1, nameTableBytes)) flags |= nameTable1Used;
   if (anyNonZero(memoryAreas.chrRam, storedChrRamBytes)) flags |= chrRamUsed;
-  if (!put(file, &flags, 1)) return errorMemoryFlags;
-  if ((flags & nameTable0Used) && !put(file, nameTable0, nameTableBytes)) return errorNameTable0;
-  if ((flags & nameTable1Used) && !put(file, nameTable1, nameTableBytes)) return errorNameTable1;
-  if ((flags & chrRamUsed) && !put(file, memoryAreas.chrRam, storedChrRamBytes)) return errorChrRam;
+  if (!out.put(&flags, 1)) return errorMemoryFlags;
+  if ((flags & nameTable0Used) && !out.put(nameTable0, nameTableBytes)) return errorNameTable0;
+  if ((flags & nameTable1Used) && !out.put(nameTable1, nameTableBytes)) return errorNameTable1;
+  if ((flags & chrRamUsed) && !out.put(memoryAreas.chrRam, storedChrRamBytes)) return errorChrRam;
 
   // A state whose text did not reach the file must not replace a good one.
-  writeApuText(file);
-  if (std::ferror(file) || std::fflush(file) != 0) return errorApu;
+  const std::string text = apuText();
+  if (text.empty() || !out.put(text.data(), text.size())) return errorApu;
 
   if (auto saveMapperState = instanceEntry<MapperStateFn>(instanceSaveState)) {
     uint8_t mapperBytes[MAPPER_STATE_BYTES] = {};
     saveMapperState(mapperBytes);
-    if (!put(file, mapperBytes, sizeof mapperBytes)) return errorMapper;
+    if (!out.put(mapperBytes, sizeof mapperBytes)) return errorMapper;
   }
+
+  uint8_t checksum[checksumSectionBytes];
+  std::memcpy(checksum, checksumMark, sizeof checksumMark);
+  for (int i = 0; i < 4; ++i)
+    checksum[sizeof checksumMark + i] = static_cast<uint8_t>(out.crc() >> (8 * i));
+  if (!out.put(checksum, sizeof checksum)) return errorChecksum;
   return 0;
+}
+
+int stageSections(const std::vector<uint8_t>& bytes, StagedState& s, bool withMapper) {
+  StateReader in(bytes);
+  if (!in.take(s.ram, sizeof s.ram)) return errorRam;
+  if (!in.take(s.cpu, sizeof s.cpu)) return errorCpuRegisters;
+  if (!in.take(s.ppuRegisters, sizeof s.ppuRegisters)) return errorPpuRegisters;
+  if (!in.take(s.spriteRam, sizeof s.spriteRam)) return errorSpriteRam;
+  if (!in.take(s.palette, sizeof s.palette)) return errorPalette;
+  if (!in.take(s.padPort, sizeof s.padPort)) return errorInputRegisters;
+
+  uint8_t lengthBytes[2];
+  if (!in.take(lengthBytes, sizeof lengthBytes)) return errorWramSize;
+  // Any 16-bit length fits the 64 KB work RAM.
+  s.wramLength = static_cast<size_t>(lengthBytes[0] | lengthBytes[1] << 8);
+  if (!in.take(s.wram, s.wramLength)) return errorWram;
+
+  if (!in.take(&s.flags, 1)) return errorMemoryFlags;
+  if ((s.flags & nameTable0Used) && !in.take(s.nameTable0, nameTableBytes)) return errorNameTable0;
+  if ((s.flags & nameTable1Used) && !in.take(s.nameTable1, nameTableBytes)) return errorNameTable1;
+  if ((s.flags & chrRamUsed) && !in.take(s.chrRam, storedChrRamBytes)) return errorChrRam;
+
+  if (!in.takeApuText(s.apu)) return errorApu;
+  if (withMapper && !in.take(s.mapper, sizeof s.mapper)) return errorMapper;
+  if (!in.checksumHolds()) return errorChecksum;
+  return 0;
+}
+
+void copyOrClear(uint8_t* destination, const uint8_t* source, bool present, size_t bytes) {
+  if (present)
+    std::memcpy(destination, source, bytes);
+  else
+    std::memset(destination, 0, bytes);
+}
+
+void applyState(const StagedState& s, MapperStateFn loadMapperState) {
+  std::memcpy(memoryAreas.internalRam, s.ram, sizeof s.ram);
+  loadCpuSection(s.cpu);
+  loadPpuRegisters(s.ppuRegisters);
+  std::memcpy(ppu.spriteRam, s.spriteRam, sizeof s.spriteRam);
+  loadPalette(s.palette);
+  loadPadPort(s.padPort);
+  // The rest of work RAM keeps its contents.
+  std::memcpy(memoryAreas.workRam, s.wram, s.wramLength);
+  machine.cycleCount = (s.flags >> 4) & 7;
+  copyOrClear(memoryAreas.nameTables, s.nameTable0, s.flags & nameTable0Used, nameTableBytes);
+  copyOrClear(memoryAreas.nameTables + nameTableBytes, s.nameTable1, s.flags & nameTable1Used,
+              nameTableBytes);
+  // Without its flag, CHR RAM stays as it is.
+  if (s.flags & chrRamUsed) std::memcpy(memoryAreas.chrRam, s.chrRam, storedChrRamBytes);
+  apuReset(tvSystem() == tvPal, 0);
+  applyApuText(s.apu);
+  apuStateRestored();
+  if (loadMapperState) loadMapperState(const_cast<uint8_t*>(s.mapper));
+}
+
+// At most `limit` bytes from the file's current position.
+std::vector<uint8_t> readAtMost(std::FILE* file, size_t limit) {
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[16384];
+  while (bytes.size() < limit) {
+    size_t got = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes.size()), file);
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (got == 0) break;
+  }
+  return bytes;
+}
+
+void reportWriteError(const std::string& path, int error) {
+  reportError("Couldn't write state file \"" + path + "\": " + std::strerror(error));
+}
+
+}  // namespace
+
+std::string stateFilePath() {
+  char extension[16];
+  std::snprintf(extension, sizeof extension, "ss%d.orv", saveSlot);
+  return sideFilePath("states/", extension);
+}
+
+int writeState(std::FILE* file) {
+  StateWriter out(file);
+  int code = writeSections(out);
+  return code != 0 && out.storageFull() ? errorFileWrite : code;
 }
 
 int readState(std::FILE* file) {
   if (!machineMemoryExists()) return errorRam;
-  if (!get(file, memoryAreas.internalRam, internalRamSize)) return errorRam;
-
-  uint8_t registers[cpuSectionBytes];
-  if (!get(file, registers, sizeof registers)) return errorCpuRegisters;
-  loadCpuSection(registers);
-
-  uint8_t ppuRegisters[ppuRegisterSectionBytes];
-  if (!get(file, ppuRegisters, sizeof ppuRegisters)) return errorPpuRegisters;
-  loadPpuRegisters(ppuRegisters);
-  if (!get(file, ppu.spriteRam, sizeof ppu.spriteRam)) return errorSpriteRam;
-  uint8_t palette[sizeof ppu.paletteRam];
-  if (!get(file, palette, sizeof palette)) return errorPalette;
-  loadPalette(palette);
-
-  uint8_t padPort[padPortSectionBytes];
-  if (!get(file, padPort, sizeof padPort)) return errorInputRegisters;
-  loadPadPort(padPort);
-
-  uint8_t lengthBytes[2];
-  if (!get(file, lengthBytes, sizeof lengthBytes)) return errorWramSize;
-  // Any 16-bit length fits the 64 KB work RAM.
-  size_t wramLength = static_cast<size_t>(lengthBytes[0] | lengthBytes[1] << 8);
-  if (!get(file, memoryAreas.workRam, wramLength)) return errorWram;
-
-  uint8_t flags;
-  if (!get(file, &flags, 1)) return errorMemoryFlags;
-  machine.cycleCount = (flags >> 4) & 7;
-  uint8_t* nameTable0 = memoryAreas.nameTables;
-  uint8_t* nameTable1 = memoryAreas.nameTables + nameTableBytes;
-  if (!(flags & nameTable0Used))
-    std::memset(nameTable0, 0, nameTableBytes);
-  else if (!get(file, nameTable0, nameTableBytes))
-    return errorNameTable0;
-  if (!(flags & nameTable1Used))
-    std::memset(nameTable1, 0, nameTableBytes);
-  else if (!get(file, nameTable1, nameTableBytes))
-    return errorNameTable1;
-  if ((flags & chrRamUsed) && !get(file, memoryAreas.chrRam, storedChrRamBytes)) return errorChrRam;
-
-  // Text that does not parse leaves the APU as reset, so the next frame runs
-  // on a consistent APU either way.
-  apuReset(tvSystem() == tvPal, 0);
-  bool apuRead = readApuText(file);
-  apuStateRestored();
-  if (!apuRead) return errorApu;
-
-  if (auto loadMapperState = instanceEntry<MapperStateFn>(instanceLoadState)) {
-    uint8_t mapperBytes[MAPPER_STATE_BYTES];
-    if (!get(file, mapperBytes, sizeof mapperBytes)) return errorMapper;
-    loadMapperState(mapperBytes);
-  }
-  return 0;
+  // A file longer than any state cannot end in its checksum section where it is read.
+  const std::vector<uint8_t> bytes = readAtMost(file, largestStateBytes + 1);
+  auto loadMapperState = instanceEntry<MapperStateFn>(instanceLoadState);
+  auto staged = std::make_unique<StagedState>();
+  int code = stageSections(bytes, *staged, loadMapperState != nullptr);
+  if (code == 0) applyState(*staged, loadMapperState);
+  return code;
 }
 
 void reportStateError(int code) {
@@ -224,6 +368,12 @@ void reportStateError(int code) {
     case error72:
       text = "Error 72 0 (QuickState)";
       break;
+    case errorChecksum:
+      text = "Error checksum (QuickState)";
+      break;
+    case errorFileWrite:
+      text = "Couldn't write state file";
+      break;
     default:
       text = "unknown return error from QuickState";
       break;
@@ -231,58 +381,70 @@ void reportStateError(int code) {
   reportError(text);
 }
 
-void saveState() {
+bool saveState() {
   if (!machine.imageLoaded) {
     reportError("No image loaded (Save State Error)");
-    return;
+    return false;
   }
   if (imagePath[0] == '\0') {
     reportError("No filename (Save State Error)");
-    return;
+    return false;
   }
-  std::string path = slotPath();
+  std::string path = stateFilePath();
   if (path.empty()) {
     reportError("Couldn't create/open state file");
-    return;
+    return false;
   }
   // The slot's file is replaced only by a complete state.
   ReplacementFile file(path);
   if (!file.isOpen()) {
     reportError("Couldn't create/open state file");
-    return;
+    return false;
   }
-  int code = writeState(file.file());
-  if (code != 0) {
-    reportStateError(code);
-    return;
+  StateWriter out(file.file());
+  if (int code = writeSections(out); code != 0) {
+    // A full disk is the file's trouble, not the section's it happened to hit.
+    if (out.storageFull())
+      reportWriteError(path, out.error());
+    else
+      reportStateError(code);
+    return false;
   }
   if (!file.commit()) {
     reportError("Couldn't create/open state file");
-    return;
+    return false;
   }
-  showNotice("State " + std::to_string(saveSlot) + " saved");
+  return true;
 }
 
-void loadState() {
+StateLoad loadState() {
   if (!machine.imageLoaded) {
     reportError("No image loaded (load State Error)");
-    return;
+    return StateLoad::failed;
   }
   if (imagePath[0] == '\0') {
     reportError("No filename (load State Error)");
-    return;
+    return StateLoad::failed;
   }
-  std::string path = slotPath();
-  if (path.empty()) return;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string path = stateFilePath();
+  if (path.empty()) return StateLoad::missing;
+  InputFile file(path);
   if (!file) {
-    // Nothing changes, but the user learns why.
-    showNotice(errno == ENOENT ? "No state in slot " + std::to_string(saveSlot)
-                               : "State " + std::to_string(saveSlot) + " could not be opened");
-    return;
+    if (file.missing()) return StateLoad::missing;
+    reportError("Couldn't open state file \"" + path + "\": " + file.problem());
+    return StateLoad::failed;
   }
-  int code = readState(file);
-  std::fclose(file);
+  int code = readState(file.get());
   reportStateError(code);
-  if (code == 0) showNotice("State " + std::to_string(saveSlot) + " loaded");
+  return code == 0 ? StateLoad::loaded : StateLoad::failed;
+}
+
+void removeLeftoverStateFiles() {
+  removeLeftoverReplacements(executableFolder() + "states/", [](const std::string& name) {
+    // NAME.ssN.orv
+    constexpr size_t tail = sizeof ".ss0.orv" - 1;
+    return name.size() > tail && name.ends_with(".orv") &&
+           name.compare(name.size() - tail, 3, ".ss") == 0 &&
+           std::isdigit(static_cast<unsigned char>(name[name.size() - 5]));
+  });
 }

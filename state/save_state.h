@@ -1,6 +1,7 @@
 // Save states: ten slots per image.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -22,10 +23,25 @@ enum StateError : int {
   errorMapper = 70,
   error71 = 71,  // codes no section returns; they keep their own messages
   error72 = 72,
+  errorChecksum = 80,   // the file's bytes are not those that were written
+  errorFileWrite = 90,  // the disk (or the file size limit) is full
 };
 
-void saveState();
-void loadState();
+// Far more than the largest state (64 KB of work RAM, every memory, the APU text).
+constexpr size_t largestStateBytes = 256 * 1024;
+
+// What loading a slot came to.
+enum class StateLoad { loaded, missing, failed };
+
+// Both report what went wrong themselves.
+bool saveState();
+StateLoad loadState();
+// The file of the current slot for the current image.
+std::string stateFilePath();
 int writeState(std::FILE* file);
+// All or nothing: the whole file is read and checked before any of it reaches
+// the machine, so on any error the machine stays exactly as it was.
 int readState(std::FILE* file);
 void reportStateError(int code);
+// Temporary files of state saves that a killed run left in states/.
+void removeLeftoverStateFiles();

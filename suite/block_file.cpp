@@ -31,6 +31,13 @@ std::unique_ptr<BlockFile> BlockFile::open(const std::string& name, std::string&
     error = "the shared block " + quoted + " does not belong to you";
     return nullptr;
   }
+  // The emulator makes its blocks for its user alone; one that others may
+  // open was not made by it, or not for this user's eyes only.
+  if ((info.st_mode & 077) != 0) {
+    ::close(fd);
+    error = "the shared block " + quoted + " is open to other users";
+    return nullptr;
+  }
   return std::unique_ptr<BlockFile>(new BlockFile(fd, name, info.st_dev, info.st_ino));
 }
 

@@ -1,49 +1,18 @@
 // quillmerehold: the companion editor of the emulator's shared memory blocks.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QStatusBar>
 #include <cstdlib>
 #include <iostream>
 
 #include "platform/posix/message_transport.h"
+#include "platform/qt/stop_signals.h"
 #include "suite/command_line.h"
 #include "suite/hex_format.h"
 #include "suite/suite_link.h"
 #include "suite/suite_window.h"
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onCloseSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT close the window as its close box does, so that its
-// message socket and its registration are removed and the emulator does not
-// take them for a live suite.
-void closeOnSignals(QWidget& window, std::unique_ptr<QSocketNotifier>& notifier) {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
-    char bytes[16];
-    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    window.close();
-  });
-  struct sigaction action {};
-  action.sa_handler = onCloseSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
 
 bool displayAvailable() {
   for (const char* setting : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -92,8 +61,10 @@ int runEditor(int& argc, char** argv, const std::string& name) {
   SuiteWindow window(emulator);
   window.addBlock(std::move(block));
   window.listen(socket);
-  std::unique_ptr<QSocketNotifier> closeSignals;
-  closeOnSignals(window, closeSignals);
+  // SIGTERM and SIGINT close the window as its close box does, so that its
+  // message socket and its registration are removed and the emulator does not
+  // take them for a live suite.
+  StopSignals closeSignals([&window] { window.close(); });
   window.show();
   if (!announceToEmulator(emulator, self))
     window.statusBar()->showMessage(

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,10 +44,24 @@ std::string messageSocketPath(WindowHandle window) {
 
 bool ensureMessageSocketFolder() {
   std::string folder = messageSocketFolder();
-  mkdir(folder.c_str(), 0700);
+  // Without its last '/', so that a link in its place is seen as the link.
+  const std::string entry = folder.substr(0, folder.size() - 1);
+  mkdir(entry.c_str(), 0700);
   struct stat info {};
+  if (lstat(entry.c_str(), &info) != 0) {
+    std::fprintf(stderr, "orvandine: the message folder %s cannot be made: %s\n", folder.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
   // Refuse a folder that another user owns or others can enter.
-  return stat(folder.c_str(), &info) == 0 && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+    std::fprintf(stderr,
+                 "orvandine: the message folder %s is refused: it is not a folder of this user "
+                 "closed to others; the companion editor cannot reach this window\n",
+                 folder.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool sendWindowDatagram(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

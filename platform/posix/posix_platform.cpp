@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -32,23 +33,47 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A block left behind by a run of ours that ended without releasing it (the
+// process id in the name came round again): this user's, and closed to others.
+bool isStaleBlockOfOurs(const std::string& shmName) {
+  int fd = shm_open(shmName.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+              (info.st_mode & 07777) == 0600;
+  close(fd);
+  return ours;
+}
+
 }  // namespace
 
 PosixPlatform::~PosixPlatform() = default;
 
 bool PosixPlatform::openSharedBlock(const std::string& name, size_t size, SharedBlock& out) {
   std::string shmName = "/" + name;
-  int fd = shm_open(shmName.c_str(), O_CREAT | O_RDWR, 0600);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 ||
-      (static_cast<size_t>(info.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0)) {
+  int fd = shm_open(shmName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST && isStaleBlockOfOurs(shmName)) {
+    shm_unlink(shmName.c_str());
+    fd = shm_open(shmName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) {
+    if (errno == EEXIST)
+      std::fprintf(stderr,
+                   "orvandine: the shared memory block \"%s\" already exists and is not ours "
+                   "(another user's, or open to others); it is not used\n",
+                   name.c_str());
+    return false;
+  }
+  // Only this user may map the block, whatever the umask.
+  if (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
     close(fd);
+    shm_unlink(shmName.c_str());
     return false;
   }
   void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (view == MAP_FAILED) {
     close(fd);
+    shm_unlink(shmName.c_str());
     return false;
   }
   out.fd = fd;

@@ -1,5 +1,6 @@
 // Writes a file beside its target and renames it over the target only when
 // everything was written, so a failed or short write keeps the previous file.
+// The temporary file is TARGET.XXXXXX, locked while it is written.
 #pragma once
 
 #include <cstddef>
@@ -26,3 +27,8 @@ class ReplacementFile {
   std::FILE* file_ = nullptr;
   bool failed_ = false;
 };
+
+// Removes the temporary files that replacements in `folder` left behind when
+// the program was killed while writing: "NAME.XXXXXX" for every NAME that
+// `owned` accepts. A temporary file whose writer still runs is locked and stays.
+void removeLeftoverReplacements(const std::string& folder, bool (*owned)(const std::string& name));

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/shell.h"
@@ -16,6 +17,7 @@
 #include "core/startup_sequence.h"
 #include "input/pads.h"
 #include "ppu/video_options.h"
+#include "tests/support/fifo.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/machine_fixture.h"
 
@@ -219,6 +221,38 @@ TEST_F(ConfigFileTest, FailingSaveKeepsTheOldFile) {
   ASSERT_EQ(host.boxes().size(), 1u);
   EXPECT_EQ(host.boxes()[0].text, "Could not save configuration file");
   EXPECT_EQ(host.boxes()[0].caption, "Orvandine");
+}
+
+TEST_F(ConfigFileTest, FileThatIsNotARegularFileGivesDefaultsAndSaysWhy) {
+  const struct {
+    std::function<void(const std::string&)> make;
+    const char* problem;
+  } cases[] = {
+      {[](const std::string& path) { fs::create_directory(path); }, "it is a folder, not a file"},
+      {[](const std::string& path) { fs::create_symlink(path, path); },
+       "too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(configPath());
+    c.make(configPath());
+    host.clearBoxes();
+    padMode[0] = 2;
+    loadConfig();
+    EXPECT_EQ(currentSettings(), defaults) << c.problem;
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Could not read configuration file \"" + configPath() +
+                                       "\": " + c.problem + ". The default settings are used."});
+  }
+  fs::remove_all(configPath());
+  const Fifo pipe(configPath());
+  ASSERT_TRUE(pipe.made());
+  host.clearBoxes();
+  loadConfig();
+  EXPECT_EQ(currentSettings(), defaults);
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{"Could not read configuration file \"" + configPath() +
+                                     "\": it is a pipe (FIFO), not a regular file. "
+                                     "The default settings are used."});
 }
 
 TEST_F(ConfigFileTest, FolderThatCannotHoldTheFile) {

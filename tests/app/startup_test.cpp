@@ -1,7 +1,13 @@
 // Start-up order, failing steps with their messages, and the command line.
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "cart/image_path.h"
@@ -11,6 +17,8 @@
 #include "tests/support/machine_fixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class StartupTest : public MachineTest {};
 
@@ -90,8 +98,52 @@ INSTANTIATE_TEST_SUITE_P(EachStep, FailingStartup, ::testing::ValuesIn(failingSt
                            return name;
                          });
 
+// A run killed while it replaced one of its files leaves FILE.XXXXXX beside
+// it; the next start removes those of the files the program owns.
+TEST_F(StartupTest, LeftoversOfKilledReplacementsAreRemoved) {
+  const std::vector<std::string> leftovers = {
+      "orvandine.cfg.Ab12Cd",
+      "states/Game (U).ss3.orv.x1Y2z3",
+      "states/Game (U).ss0.orv.000000",
+      "save/Game (U).sav.QWERTY",
+  };
+  const std::vector<std::string> kept = {
+      "orvandine.cfg",
+      "states/Game (U).ss3.orv",
+      "save/Game (U).sav",
+      "save/Game (U).sav.backup",  // not a temporary name
+      "save/Game (U).sav.ab-123",  // nor this
+      "states/notes.txt.ABCDEF",   // not a file the program writes
+      "other.cfg.ABCDEF",          // nor this
+      "states/Game (U).ssX.orv.ABCDEF",
+      "save/Live.sav.LOCKED",  // its writer still runs
+  };
+  for (const std::string& name : leftovers) {
+    writeFile(name, {1, 2, 3});
+    fs::permissions(folder + "/" + name, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  for (const std::string& name : kept) {
+    writeFile(name, {4});
+    fs::permissions(folder + "/" + name, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  // A copy the user made: a temporary name, but the permissions of a finished file.
+  writeFile("save/Game (U).sav.backup", {5});
+  fs::permissions(folder + "/save/Game (U).sav.backup",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read);
+  fs::create_directory(folder + "/save/Folder.sav.ABCDEF");
+  const int writer = open((folder + "/save/Live.sav.LOCKED").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+  ASSERT_EQ(startUp(), 0);
+  close(writer);
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder + "/save/Folder.sav.ABCDEF"));
+  EXPECT_TRUE(fs::exists(folder + "/save/Game (U).sav.backup"));
+}
+
 TEST_F(StartupTest, PluginWithoutExportsFailsWithResult11) {
-  namespace fs = std::filesystem;
   fs::remove(fs::path(folder) / "Mappers");
   fs::create_directory(fs::path(folder) / "Mappers");
   // Any shared library without the two exports: the C library itself.

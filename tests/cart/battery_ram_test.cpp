@@ -2,8 +2,11 @@
 // files kept per image.
 #include "cart/battery_ram.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/main_window.h"
 #include "app/shell.h"
@@ -11,7 +14,9 @@
 #include "cart/image_path.h"
 #include "cart/side_file_path.h"
 #include "core/memory_areas.h"
+#include "platform/command_ids.h"
 #include "tests/cart/cart_fixture.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -126,16 +131,98 @@ TEST_F(BatteryRamTest, SavingTwiceReplacesTheFile) {
   EXPECT_EQ(host.notices(), std::vector<std::string>(3, "Battery RAM saved"));
 }
 
+std::string loadFailure(const std::string& path, const std::string& problem) {
+  return "Error in load sram (\"" + path + "\": " + problem +
+         "). The file is kept as it is and is not saved over unless you save the battery RAM "
+         "yourself (F12).";
+}
+
 TEST_F(BatteryRamTest, ShorterFileIsReportedAndWhatWasReadStays) {
   loadBatteryImage();
   setSramSize(8192);
   std::fill(memoryAreas.workRam, memoryAreas.workRam + 8192, 0x77);
   writeSave(pattern(100, 9));
   loadBatteryRam();
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error in load sram"});
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{loadFailure(saveFile(), "it holds 100 of 8192 bytes")});
   EXPECT_EQ(workRam(100), pattern(100, 9));
   EXPECT_EQ(memoryAreas.workRam[100], 0x77);
   EXPECT_EQ(memoryAreas.workRam[8191], 0x77);
+}
+
+// A battery file that is there but cannot be read whole survives everything
+// the board does on its own: resets, another image, the end of the program.
+TEST_F(BatteryRamTest, UnreadableFileIsNeverSavedOverByTheBoard) {
+  struct Unreadable {
+    const char* image;
+    std::function<void(const std::string&)> make;
+    const char* problem;
+  };
+  const Unreadable cases[] = {
+      {"Short.nes", [](const std::string& path) { writeFileBytes(path, pattern(100, 4)); },
+       "it holds 100 of 8192 bytes"},
+      {"Empty.nes", [](const std::string& path) { writeFileBytes(path, {}); },
+       "it holds 0 of 8192 bytes"},
+      {"Folder.nes", [](const std::string& path) { fs::create_directory(path); },
+       "it is a folder, not a file"},
+      {"Locked.nes",
+       [](const std::string& path) {
+         writeFileBytes(path, pattern(8192, 6));
+         fs::permissions(path, fs::perms::none);
+       },
+       "permission denied"},
+  };
+  const Bytes image = ImageBuilder(1, 1, 0, 0x02).bytes();
+  for (const Unreadable& c : cases) {
+    const std::string stem = fs::path(c.image).stem().string();
+    const std::string path = saveFile(stem + ".sav");
+    fs::create_directories(folder + "/save");
+    c.make(path);
+    if (stem == "Locked" && access(path.c_str(), R_OK) == 0) continue;  // the superuser reads it
+    const auto before = fs::status(path).type();
+    const Bytes contents = fs::is_regular_file(path) ? readFileBytes(path) : Bytes{};
+
+    host.clearBoxes();
+    ASSERT_EQ(loadImageFile(c.image, image), 0) << c.image;
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{loadFailure(path, c.problem)}) << c.image;
+    runCommand(cmdHardReset);
+    ASSERT_EQ(loadImageFile("Other.nes", ImageBuilder(1, 1).bytes()), 0);
+    EXPECT_EQ(fs::status(path).type(), before) << c.image;
+    if (fs::is_regular_file(path)) {
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(readFileBytes(path), contents) << c.image;
+    }
+  }
+}
+
+TEST_F(BatteryRamTest, PipeIsRefusedWithoutWaiting) {
+  fs::create_directories(folder + "/save");
+  Fifo pipe(saveFile("Piped.sav"));
+  ASSERT_TRUE(pipe.made());
+  ASSERT_EQ(loadImageFile("Piped.nes", ImageBuilder(1, 1, 0, 0x02).bytes()), 0);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                            loadFailure(pipe.path(), "it is a pipe (FIFO), not a regular file")});
+  ASSERT_EQ(loadImageFile("Other.nes", ImageBuilder(1, 1).bytes()), 0);
+  EXPECT_TRUE(fs::is_fifo(pipe.path())) << "the board did not save over it";
+}
+
+TEST_F(BatteryRamTest, SavingByHandReplacesAFileThatFailedToLoad) {
+  fs::create_directories(folder + "/save");
+  writeFileBytes(saveFile(), pattern(100, 4));
+  ASSERT_EQ(loadImageFile("Game (U).nes", ImageBuilder(1, 1, 0, 0x02).bytes()), 0);
+  ASSERT_EQ(host.boxes().size(), 1u);
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 8192, 0x3E);
+  saveBatteryRam();
+  EXPECT_EQ(readFileBytes(saveFile()), pattern(100, 4)) << "the board's save passes it by";
+
+  host.clearBoxes();
+  runCommand(cmdSaveBatteryRam);
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(readFileBytes(saveFile()), Bytes(8192, 0x3E));
+  // From then on the board saves it again.
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 8192, 0x3F);
+  runCommand(cmdHardReset);
+  EXPECT_EQ(readFileBytes(saveFile()), Bytes(8192, 0x3F));
 }
 
 TEST_F(BatteryRamTest, LongerFileGivesOnlyTheDeclaredSize) {

@@ -1,4 +1,6 @@
 // Reading, checking, cleaning and writing iNES images.
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "core/tv_system.h"
 #include "ppu/ppu_state.h"
 #include "tests/cart/cart_fixture.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -585,19 +588,43 @@ TEST_F(ImageLoaderTest, LoadingAnEuropeanImageSwitchesToPal) {
 
 // ---- hostile files ----
 
-TEST_F(ImageLoaderTest, NothingToReadLoadsNothingSilently) {
+// A file that cannot be read at all says why, and the image before it stays in its blocks.
+TEST_F(ImageLoaderTest, UnopenableImagesSayWhy) {
   ASSERT_EQ(loadImageFile("good.nes", markedImage(1, 1).bytes()), 0);
   uint8_t* prgBefore = imageInfo.prgRom;
-  imagePath[0] = '\0';
-  EXPECT_EQ(loadImage(), 1);
-  EXPECT_EQ(loadImageFile("empty.nes", {}), 1);
-  setImagePath(folder + "/missing.nes");
-  EXPECT_EQ(loadImage(), 1);
-  setImagePath(folder);  // a folder, not a file
-  EXPECT_EQ(loadImage(), 1);
-  EXPECT_TRUE(host.boxes().empty());
-  EXPECT_FALSE(machine.imageLoaded);
-  EXPECT_EQ(imageInfo.prgRom, prgBefore) << "the blocks were not touched";
+  writeFile("empty.nes", {});
+  writeFile("locked.nes", markedImage(1, 1).bytes());
+  fs::permissions(folder + "/locked.nes", fs::perms::none);
+  fs::create_symlink(folder + "/loop-b.nes", folder + "/loop-a.nes");
+  fs::create_symlink(folder + "/loop-a.nes", folder + "/loop-b.nes");
+  const Fifo pipe(folder + "/pipe.nes");
+  ASSERT_TRUE(pipe.made());
+  const bool superuser = access((folder + "/locked.nes").c_str(), R_OK) == 0;
+  const struct {
+    std::string path;
+    std::string problem;  // empty: the box of an empty path
+  } cases[] = {
+      {"", ""},
+      {folder + "/missing.nes", "there is no such file"},
+      {folder + "/empty.nes", "the file is empty"},
+      {folder, "it is a folder, not a file"},
+      {pipe.path(), "it is a pipe (FIFO), not a regular file"},
+      {"/dev/null", "it is a device, not a regular file"},
+      {folder + "/loop-a.nes", "too many levels of symbolic links"},
+      {folder + "/locked.nes", "permission denied"},
+  };
+  for (const auto& c : cases) {
+    if (superuser && c.path == folder + "/locked.nes") continue;
+    host.clearBoxes();
+    setImagePath(c.path);
+    EXPECT_EQ(loadImage(), 1) << c.path;
+    const std::string expected = c.path.empty()
+                                     ? std::string("No image file was given")
+                                     : "Could not load the image \"" + c.path + "\": " + c.problem;
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{expected});
+    EXPECT_FALSE(machine.imageLoaded) << c.path;
+    EXPECT_EQ(imageInfo.prgRom, prgBefore) << "the blocks were not touched";
+  }
 }
 
 TEST_F(ImageLoaderTest, ShortAndLyingFilesAreRefusedWithTheirMessage) {

@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "core/startup_sequence.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -113,6 +116,64 @@ TEST_F(MemoryBlocksTest, StaleBlockOfACrashedRunIsReused) {
   ASSERT_EQ(startUp(), 0);
   EXPECT_EQ(blockDirectory.mappingHandles[blockRam].size, 2304u);
   memoryAreas.internalRam[2047] = 1;  // the whole view exists
+}
+
+// A name made first by someone else: another user, or a block others may open.
+// The machine refuses it and leaves it as it found it.
+TEST_F(MemoryBlocksTest, PlantedBlocksAreRefused) {
+  struct Planted {
+    int index;
+    mode_t mode;
+    bool otherOwner;
+    const char* message;
+  };
+  const Planted cases[] = {
+      {blockRam, 0666, false, "Error creating ram space"},
+      {blockWram, 0644, false, "Error creating wram space"},
+      {blockNameTables, 0660, false, "Error creating ppu NT space"},
+      {blockRam, 0600, true, "Error creating ram space"},
+      {blockPrgRom, 0666, false, "Error creating memory for image"},
+  };
+  for (const Planted& c : cases) {
+    if (c.otherOwner && geteuid() != 0) continue;  // only the superuser can plant as another user
+    resetMachineGlobals();
+    host.clearBoxes();
+    char name[192];
+    formatBlockName(
+        name, host.mainWindow() ? host.mainWindow() : static_cast<WindowHandle>(getpid()), c.index);
+    const std::string shmName = std::string("/") + name;
+    int fd = shm_open(shmName.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    ASSERT_EQ(fchmod(fd, c.mode), 0);
+    if (c.otherOwner) ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+    ASSERT_EQ(pwrite(fd, "planted", 7, 152), 7);
+
+    int started = startUp();
+    if (c.index == blockPrgRom) {
+      ASSERT_EQ(started, 0);
+      EXPECT_EQ(loadImageFile("game.nes", ImageBuilder(1, 1).bytes()), 1);
+      EXPECT_FALSE(machine.imageLoaded);
+    } else {
+      EXPECT_EQ(started, startupBlocksFailed) << name;
+    }
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{c.message}) << name;
+
+    struct stat info {};
+    ASSERT_EQ(fstat(fd, &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << name;
+    EXPECT_EQ(info.st_size, 4096) << name;
+    char planted[8] = {};
+    ASSERT_EQ(pread(fd, planted, 7, 152), 7);
+    EXPECT_STREQ(planted, "planted") << name;
+    int again = shm_open(shmName.c_str(), O_RDONLY, 0);
+    EXPECT_GE(again, 0) << "the name is still there: " << name;
+    if (again >= 0) close(again);
+    close(fd);
+    shm_unlink(shmName.c_str());
+    shutdownSubsystems();
+    blockDirectory.releaseAll();
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // orvandine-run from the outside: options, its one output line, the files it
 // writes, pads from a script, save states, header questions, and pictures of
 // our own images and of the public test images compared by CRC.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fifo.h"
 #include "tests/support/machine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +136,9 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
       {"--save-state", "10", videoRom("backdrop.nes")},
       {videoRom("backdrop.nes"), "--screenshot"},
       {videoRom("backdrop.nes"), videoRom("bad_opcode.nes")},
+      {"--expect-crc", "12345G78", videoRom("backdrop.nes")},
+      {"--expect-crc", "123456789", videoRom("backdrop.nes")},
+      {"--expect-crc", "0x", videoRom("backdrop.nes")},
   };
   for (const auto& arguments : mistakes) {
     RunnerResult result = run(arguments);
@@ -154,6 +161,34 @@ TEST_F(RunnerTest, AnImageThatDoesNotLoadFailsWithItsMessage) {
   EXPECT_NE(junk.err.find("message: Invalid Header\n"), std::string::npos) << junk.err;
 }
 
+TEST_F(RunnerTest, AnImageThatCannotBeOpenedSaysWhy) {
+  std::ofstream(file("empty.nes")).close();
+  fs::create_directory(file("folder.nes"));
+  const Fifo pipe(file("pipe.nes"));
+  ASSERT_TRUE(pipe.made());
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {file("missing.nes"), "there is no such file"},
+      {file("empty.nes"), "the file is empty"},
+      {file("folder.nes"), "it is a folder, not a file"},
+      {pipe.path(), "it is a pipe (FIFO), not a regular file"},
+  };
+  for (const auto& c : cases) {
+    RunnerResult result = run({c.path});
+    EXPECT_EQ(result.status, 1) << c.path;
+    EXPECT_NE(result.err.find("message: Could not load the image \"" + c.path + "\": " + c.message +
+                              "\n"),
+              std::string::npos)
+        << result.err;
+  }
+  RunnerResult nameless = run({""});
+  EXPECT_EQ(nameless.status, 1);
+  EXPECT_NE(nameless.err.find("message: No image file was given\n"), std::string::npos)
+      << nameless.err;
+}
+
 TEST_F(RunnerTest, BackdropPictureCrcAndScreenshot) {
   const std::string shot = file("backdrop.png");
   RunnerResult result = run({"--frames", "5", "--screenshot", shot, videoRom("backdrop.nes")});
@@ -171,6 +206,18 @@ TEST_F(RunnerTest, BackdropPictureCrcAndScreenshot) {
     ASSERT_EQ(png.rgb[i + 2], 0xFF) << i / 3;
   }
   EXPECT_EQ(result.err, "");
+}
+
+TEST_F(RunnerTest, ExpectedCrcDecidesTheExitStatus) {
+  char right[16], wrong[16];
+  std::snprintf(right, sizeof right, "%08x", plainPictureCrc(0x0FD7FF));
+  std::snprintf(wrong, sizeof wrong, "0x%08X", plainPictureCrc(0x0FD7FF) ^ 1);
+  RunnerResult same = run({"--frames", "5", "--expect-crc", right, videoRom("backdrop.nes")});
+  EXPECT_EQ(same.status, 0) << same.err;
+  RunnerResult other = run({"--frames", "5", "--expect-crc", wrong, videoRom("backdrop.nes")});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find(std::string("expected ") + (wrong + 2)), std::string::npos) << other.err;
+  EXPECT_EQ(other.crc, plainPictureCrc(0x0FD7FF));  // the line is printed all the same
 }
 
 TEST_F(RunnerTest, NoFramesStillReportsTheLine) {
@@ -370,6 +417,93 @@ TEST_F(RunnerTest, StateSavedAfterARunIsLoadedBeforeTheNext) {
   ASSERT_EQ(onwards.status, 0) << onwards.err;
   EXPECT_EQ(countedFrames(readFileBytes(file("onwards.ram"))).frames,
             countedFrames(readFileBytes(file("first.ram"))).frames + 10);
+}
+
+TEST_F(RunnerTest, StateOptionsThatFailEndWithFailureAndSayWhy) {
+  const std::string name = "failing_state_" + std::to_string(getpid());
+  const std::string image = file(name + ".nes");
+  fs::copy_file(videoRom("frame_counter.nes"), image);
+  const fs::path states = fs::path(ORVANDINE_RUNNER).parent_path() / "states";
+  auto slot = [&](int n) {
+    return (states / (name + ".ss" + std::to_string(n) + ".orv")).string();
+  };
+  for (int n : {1, 2, 3, 4}) cleanup.push_back(slot(n));
+
+  ASSERT_EQ(run({"--frames", "5", "--save-state", "1", image}).status, 0);
+  const std::vector<uint8_t> good = readFileBytes(slot(1));
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 2050);
+  writeFileBytes(slot(2), cut);
+  fs::create_directories(slot(3));
+
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"an empty slot",
+       {"--load-state", "4", image},
+       {"orvandine-run: there is no state in slot 4 (" + slot(4) + ")\n"}},
+      {"a damaged state", {"--load-state", "2", image}, {"message: Error cpu regs (QuickState)\n"}},
+      {"a slot that cannot be replaced",
+       {"--save-state", "3", image},
+       {"message: Couldn't create/open state file\n",
+        "orvandine-run: could not save the state into slot 3\n"}},
+  };
+  for (const auto& c : cases) {
+    RunnerResult result = run(c.arguments);
+    EXPECT_EQ(result.status, 1) << c.what;
+    for (const std::string& text : c.said)
+      EXPECT_NE(result.err.find(text), std::string::npos) << c.what << ": " << result.err;
+  }
+}
+
+// Starts the runner with its output in the test's folder and returns its process id.
+pid_t startRunner(const std::vector<std::string>& arguments, const std::string& errors) {
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::vector<char*> argv = {const_cast<char*>(ORVANDINE_RUNNER)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(ORVANDINE_RUNNER, argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+std::vector<std::string> blocksOf(pid_t process) {
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "quillmerehold %08X", static_cast<unsigned>(process));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator("/dev/shm"))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(RunnerTest, StopSignalsEndTheRunInOrder) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    const std::string errors = file("signal.txt");
+    pid_t child = startRunner({"--frames", "100000000", videoRom("busy_machine.nes")}, errors);
+    ASSERT_GT(child, 0);
+    // Until the machine's memory exists; the runner makes it at start-up.
+    for (int wait = 0; wait < 2000 && blocksOf(child).size() < 6; ++wait) usleep(10000);
+    EXPECT_EQ(blocksOf(child).size(), 6u) << "the image's blocks too";
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(blocksOf(child).empty()) << "the blocks are removed";
+    const std::string said = readText(errors);
+    EXPECT_NE(said.find("orvandine-run: stopped by signal " + std::to_string(signal)),
+              std::string::npos)
+        << said;
+  }
 }
 
 TEST_F(RunnerTest, HeaderQuestionsTakeTheGivenAnswer) {

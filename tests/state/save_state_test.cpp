@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,8 +26,10 @@
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/tv_system.h"
+#include "platform/command_ids.h"
 #include "ppu/ppu_state.h"
 #include "state/save_slot.h"
+#include "tests/support/fifo.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/machine_fixture.h"
 
@@ -38,6 +41,15 @@ namespace fs = std::filesystem;
 constexpr size_t ramAt = 0, cpuAt = 2048, ppuAt = 2055, spriteAt = 2065, paletteAt = 2321,
                  padAt = 2353, wramLengthAt = 2357, wramAt = 2359;
 constexpr size_t fixedBytes = 2048 + 7 + 10 + 256 + 32 + 4 + 2 + 1;
+// The checksum section that ends every state: a mark and the CRC-32 of the rest.
+constexpr size_t checksumBytes = 8;
+
+// The same state as written before states carried a checksum; tests edit such
+// states to build the files they need.
+std::vector<uint8_t> withoutChecksum(std::vector<uint8_t> bytes) {
+  bytes.resize(bytes.size() - checksumBytes);
+  return bytes;
+}
 
 std::vector<uint8_t> fileBytes(std::FILE* file) {
   std::fflush(file);
@@ -110,6 +122,16 @@ class StateTest : public MachineTest {
     return code;
   }
 
+  // The machine holds what `state` holds, and the mapper got its block.
+  void expectLoaded(const std::vector<uint8_t>& state) {
+    const size_t mapperAt = state.size() - checksumBytes - 128;
+    const std::vector<uint8_t> now = saved();
+    EXPECT_EQ(std::vector<uint8_t>(now.begin(), now.begin() + mapperAt),
+              std::vector<uint8_t>(state.begin(), state.begin() + mapperAt));
+    EXPECT_EQ(std::vector<uint8_t>(state.begin() + mapperAt, state.end() - checksumBytes),
+              std::vector<uint8_t>(mapperBytesLoaded, mapperBytesLoaded + 128));
+  }
+
   uintptr_t fakeInstance[instanceWordCount] = {};
   uintptr_t* realInstance = nullptr;
 };
@@ -176,7 +198,7 @@ TEST_F(StateTest, MapperBlockIsPresentWhenTheMapperKeepsState) {
   useFakeMapper(true, true);
   std::vector<uint8_t> bytes = saved();
   ASSERT_EQ(bytes.size(), without + 128);
-  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 128, bytes.end()),
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - checksumBytes - 128, bytes.end() - checksumBytes),
             std::vector<uint8_t>(mapperBytesSaved, mapperBytesSaved + 128));
 
   std::memset(mapperBytesLoaded, 0, sizeof mapperBytesLoaded);
@@ -186,7 +208,9 @@ TEST_F(StateTest, MapperBlockIsPresentWhenTheMapperKeepsState) {
 
   // A mapper that only loads reads a block that a state without one lacks.
   useFakeMapper(false, true);
-  EXPECT_EQ(load(std::vector<uint8_t>(bytes.begin(), bytes.end() - 128)), 70);
+  std::vector<uint8_t> noBlock = withoutChecksum(bytes);
+  noBlock.resize(noBlock.size() - 128);
+  EXPECT_EQ(load(noBlock), 70);
   // A mapper without state ignores what follows the APU text.
   useNoMapper();
   EXPECT_EQ(load(bytes), 0);
@@ -289,7 +313,7 @@ TEST_F(StateTest, StatusByteLoadsIntoTheFlagHolders) {
       {0x45, 0, 0x40, 0, 0x04, 1, 1},
       {0x08, 0, 0, 0x08, 0, 1, 0},
   };
-  std::vector<uint8_t> bytes = saved();
+  std::vector<uint8_t> bytes = withoutChecksum(saved());
   for (const StatusCase& c : cases) {
     bytes[cpuAt] = c.p;
     ASSERT_EQ(load(bytes), 0);
@@ -351,7 +375,7 @@ TEST_F(StateTest, CycleCountTravelsInTheFlagsByte) {
 
 TEST_F(StateTest, WorkRamLoadKeepsTheRestOfWorkRam) {
   useNoMapper();
-  std::vector<uint8_t> bytes = saved();  // n = 0
+  std::vector<uint8_t> bytes = withoutChecksum(saved());  // n = 0
   std::vector<uint8_t> withRam(bytes.begin(), bytes.begin() + wramLengthAt);
   withRam.push_back(3);
   withRam.push_back(0);
@@ -367,7 +391,7 @@ TEST_F(StateTest, WorkRamLoadKeepsTheRestOfWorkRam) {
 
 TEST_F(StateTest, LargestWorkRamLengthFills64KbLessOne) {
   useNoMapper();
-  std::vector<uint8_t> bytes = saved();
+  std::vector<uint8_t> bytes = withoutChecksum(saved());
   std::vector<uint8_t> big(bytes.begin(), bytes.begin() + wramLengthAt);
   big.push_back(0xFF);
   big.push_back(0xFF);
@@ -400,7 +424,7 @@ TEST_F(StateTest, ShortFileGivesTheCodeOfTheSectionItEndsIn) {
   std::vector<uint8_t> full = saved();
   constexpr size_t flagsAt = wramAt + 8192, nt0At = flagsAt + 1, nt1At = nt0At + 1024,
                    chrAt = nt1At + 1024, apuAt = chrAt + 8192;
-  const size_t mapperAt = full.size() - 128;
+  const size_t checksumAt = full.size() - checksumBytes, mapperAt = checksumAt - 128;
   const struct {
     size_t length;
     int code;
@@ -434,7 +458,10 @@ TEST_F(StateTest, ShortFileGivesTheCodeOfTheSectionItEndsIn) {
       {(apuAt + mapperAt) / 2, 60},
       {mapperAt - 3, 60},
       {mapperAt, 70},
-      {full.size() - 1, 70},
+      {checksumAt - 1, 70},
+      {checksumAt, 0},  // a state written before the checksum section existed
+      {checksumAt + 1, 80},
+      {full.size() - 1, 80},
       {full.size(), 0},
   };
   for (const auto& c : cases) {
@@ -444,30 +471,129 @@ TEST_F(StateTest, ShortFileGivesTheCodeOfTheSectionItEndsIn) {
   }
 }
 
-TEST_F(StateTest, ShortReadLeavesEarlierSectionsApplied) {
-  useNoMapper();
-  std::memset(ram(), 0x11, internalRamSize);
-  machine.cpu.a = 0x22;
-  ppu.control = 0x33;
-  std::vector<uint8_t> bytes = saved();
-  std::memset(ram(), 0, internalRamSize);
-  machine.cpu.a = 0;
-  ppu.control = 0x80;
-  EXPECT_EQ(load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + ppuAt + 4)), 20);
-  EXPECT_EQ(ram()[2047], 0x11);
-  EXPECT_EQ(machine.cpu.a, 0x22);
-  EXPECT_EQ(ppu.control, 0x80) << "a section read short is not applied";
+// Sets every part of the machine that a state holds to values of its own.
+void fillMachine(uint8_t seed) {
+  for (uint32_t i = 0; i < internalRamSize; ++i) ram()[i] = static_cast<uint8_t>(seed + i * 3);
+  machine.cpu = CpuRegisters{seed,
+                             static_cast<uint8_t>(seed + 1),
+                             2,
+                             0xF0,
+                             static_cast<uint16_t>(0xC000 + seed),
+                             0x80,
+                             0,
+                             0x08,
+                             0x04,
+                             1,
+                             1};
+  ppu.control = seed;
+  ppu.vramAddress = static_cast<uint16_t>(0x2000 + seed);
+  for (int i = 0; i < 256; ++i) ppu.spriteRam[i] = static_cast<uint8_t>(seed ^ i);
+  for (int i = 0; i < 32; ++i) ppu.paletteRam[i] = static_cast<uint8_t>((seed + i) & 0x3F);
+  machine.padReadCount[0] = seed & 7;
+  std::memset(wram(), seed, 8192);
+  std::memset(nameTables(), seed + 1, 2048);
+  std::memset(chrRam(), seed + 2, 8192);
+  machine.cycleCount = seed & 7;
+  apuWriteRegister(0, 0x4015, 0x0F);
+  apuWriteRegister(0, 0x4002, seed);
+  apuWriteRegister(0, 0x4003, 0x09);
+  for (int i = 0; i < 128; ++i) mapperBytesSaved[i] = static_cast<uint8_t>(seed * 5 + i);
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(std::vector<uint8_t>&)> apply;
+  int code;
+};
+
+TEST_F(StateTest, FailedLoadLeavesTheMachineExactlyAsItWas) {
+  useFakeMapper(true, true);
+  fillMachine(0x21);
+  const std::vector<uint8_t> other = saved();
+  constexpr size_t flagsAt = wramAt + 8192, nt0At = flagsAt + 1, nt1At = nt0At + 1024,
+                   chrAt = nt1At + 1024, apuAt = chrAt + 8192;
+  auto cutAt = [](size_t length) {
+    return [length](std::vector<uint8_t>& bytes) { bytes.resize(length); };
+  };
+  const Damage damages[] = {
+      {"cut in the cpu registers", cutAt(cpuAt + 3), 11},
+      {"cut in the palette", cutAt(paletteAt + 31), 22},
+      {"cut in the work ram", cutAt(wramAt + 100), 51},
+      {"cut in name table 1", cutAt(nt1At + 10), 54},
+      {"cut in the chr ram", cutAt(chrAt + 8191), 55},
+      {"cut in the apu text", cutAt(apuAt + 40), 60},
+      {"bad apu value", [](std::vector<uint8_t>& bytes) { bytes[apuAt] = 'x'; }, 60},
+      {"cut in the mapper block", cutAt(other.size() - checksumBytes - 1), 70},
+      {"wrong checksum", [](std::vector<uint8_t>& bytes) { bytes.back() ^= 1; }, 80},
+      {"bytes behind the last section", [](std::vector<uint8_t>& bytes) { bytes.push_back(0); },
+       80},
+  };
+  fillMachine(0x50);
+  const std::vector<uint8_t> before = saved();
+  for (const Damage& damage : damages) {
+    std::vector<uint8_t> bytes = other;
+    damage.apply(bytes);
+    mapperLoads = 0;
+    EXPECT_EQ(load(bytes), damage.code) << damage.name;
+    EXPECT_EQ(saved(), before) << damage.name;
+    EXPECT_EQ(mapperLoads, 0) << damage.name;
+  }
+  EXPECT_EQ(load(other), 0);
+  expectLoaded(other);
+}
+
+TEST_F(StateTest, FlippedBitsAnywhereAreCaught) {
+  useFakeMapper(true, true);
+  fillMachine(0x33);
+  const std::vector<uint8_t> good = saved();
+  constexpr size_t flagsAt = wramAt + 8192, apuAt = flagsAt + 1 + 1024 + 1024 + 8192;
+  const size_t mapperAt = good.size() - checksumBytes - 128;
+  const struct {
+    const char* section;
+    size_t at;
+    uint8_t bit;
+  } flips[] = {
+      {"ram", ramAt + 700, 0x10},        {"cpu registers", cpuAt + 1, 0x01},
+      {"ppu registers", ppuAt, 0x04},    {"sprite ram", spriteAt + 9, 0x80},
+      {"palette", paletteAt + 3, 0x02},  {"pad port", padAt, 0x01},
+      {"work ram", wramAt + 4000, 0x40}, {"memory flags", flagsAt, 0x10},
+      {"name table", flagsAt + 1, 0x08}, {"chr ram", flagsAt + 2049 + 5000, 0x20},
+      {"apu text", apuAt + 2, 0x01},     {"mapper block", mapperAt + 64, 0x04},
+  };
+  fillMachine(0x60);
+  const std::vector<uint8_t> before = saved();
+  for (const auto& flip : flips) {
+    std::vector<uint8_t> bytes = good;
+    bytes[flip.at] ^= flip.bit;
+    EXPECT_NE(load(bytes), 0) << flip.section;
+    EXPECT_EQ(saved(), before) << flip.section;
+  }
+}
+
+TEST_F(StateTest, StatesWithoutAChecksumStillLoad) {
+  useFakeMapper(true, true);
+  fillMachine(0x44);
+  const std::vector<uint8_t> state = saved();
+  fillMachine(0x70);
+  ASSERT_EQ(load(withoutChecksum(state)), 0);
+  expectLoaded(state);
+  EXPECT_EQ(mapperLoads, 1);
+}
+
+TEST_F(StateTest, AFullDiskIsAWriteErrorOfTheFile) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(writeState(full), 90);
+  std::fclose(full);
 }
 
 TEST_F(StateTest, HostileValuesStayInRange) {
   useNoMapper();
-  std::vector<uint8_t> bytes = saved();
+  std::vector<uint8_t> bytes = withoutChecksum(saved());
   for (size_t i = ppuAt; i < spriteAt; ++i) bytes[i] = 0xFF;
   bytes[padAt] = bytes[padAt + 1] = bytes[padAt + 2] = bytes[padAt + 3] = 0xFF;
-  bytes[wramAt] = 0xFF;  // every flag and the highest cycle bits
-  bytes.resize(wramAt + 1);
-  // Promised sections that never come.
-  EXPECT_EQ(load(bytes), 53);
+  bytes[wramAt] = 0xF0;  // the highest cycle bits, no memory flags
+  EXPECT_EQ(load(bytes), 0);
   EXPECT_EQ(ppu.tempAddress, 0x7FFF);
   EXPECT_EQ(ppu.vramAddress, 0x7FFF);
   EXPECT_EQ(ppu.writeToggle, 1);
@@ -476,6 +602,10 @@ TEST_F(StateTest, HostileValuesStayInRange) {
   EXPECT_EQ(machine.padReadCount[0], 0x7F);
   EXPECT_EQ(machine.padReadCount[1], 0x7F);
   EXPECT_EQ(machine.cycleCount, 7u);
+  // Promised sections that never come.
+  bytes[wramAt] = 0xFF;
+  bytes.resize(wramAt + 1);
+  EXPECT_EQ(load(bytes), 53);
 }
 
 // ---------------------------------------------------------------- APU text
@@ -547,8 +677,6 @@ TEST_F(StateTest, ApuTextThatDoesNotParseGivesTheApuMessage) {
   apuWriteRegister(0, 0x4015, 0x0F);
   apuWriteRegister(0, 0x4001, 0xAB);
   std::vector<uint8_t> good = saved();
-  apuReset(false, 0);
-  std::vector<uint8_t> resetState = saved();
   const size_t apuAt = fixedBytes;
   const std::string texts[] = {
       "",
@@ -563,8 +691,10 @@ TEST_F(StateTest, ApuTextThatDoesNotParseGivesTheApuMessage) {
     std::vector<uint8_t> bytes(good.begin(), good.begin() + apuAt);
     bytes.insert(bytes.end(), text.begin(), text.end());
     apuWriteRegister(0, 0x4015, 0x0F);
+    apuWriteRegister(0, 0x4002, 0x42);
+    const std::vector<uint8_t> before = saved();
     EXPECT_EQ(load(bytes), 60) << text.substr(0, 40);
-    EXPECT_EQ(saved(), resetState) << "the APU is left as reset";
+    EXPECT_EQ(saved(), before) << "the APU is left as it was";
   }
   // A value out of its range, in an otherwise good text: the noise's feedback shift.
   std::vector<std::vector<std::string>> lines = apuLines(good);
@@ -606,6 +736,8 @@ TEST_F(StateTest, EveryCodeHasItsMessage) {
       {70, "Error mapper (QuickState)"},
       {71, "Error 71 flags (QuickState)"},
       {72, "Error 72 0 (QuickState)"},
+      {80, "Error checksum (QuickState)"},
+      {90, "Couldn't write state file"},
       {1, "unknown return error from QuickState"},
       {56, "unknown return error from QuickState"},
       {-10, "unknown return error from QuickState"},
@@ -659,19 +791,42 @@ TEST_F(StateCommandTest, MissingStateFileLoadsSilently) {
   useNoMapper();
   pretendImage();
   ram()[5] = 0x99;
-  loadState();
+  EXPECT_EQ(loadState(), StateLoad::missing);
   EXPECT_TRUE(host.boxes().empty());
   EXPECT_EQ(ram()[5], 0x99);
+}
+
+TEST_F(StateCommandTest, StateFileThatIsNotARegularFileSaysWhy) {
+  useNoMapper();
+  pretendImage();
+  fs::create_directories(folder + "/states");
+  fs::create_directory(slotFile(1));
+  const Fifo pipe(slotFile(2));
+  ASSERT_TRUE(pipe.made());
+  const struct {
+    int slot;
+    const char* problem;
+  } cases[] = {{1, "it is a folder, not a file"}, {2, "it is a pipe (FIFO), not a regular file"}};
+  for (const auto& c : cases) {
+    host.clearBoxes();
+    ram()[5] = 0x99;
+    selectSaveSlot(c.slot);
+    EXPECT_EQ(loadState(), StateLoad::failed);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Couldn't open state file \"" +
+                                                   slotFile(c.slot) + "\": " + c.problem});
+    EXPECT_EQ(ram()[5], 0x99);
+  }
 }
 
 TEST_F(StateCommandTest, SavingAndLoadingTellTheUserOverThePicture) {
   useNoMapper();
   pretendImage();
+  // As the user does it: the F5 and F7 commands.
   selectSaveSlot(6);
-  loadState();
+  runCommand(cmdLoadState);
   selectSaveSlot(3);
-  saveState();
-  loadState();
+  runCommand(cmdSaveState);
+  runCommand(cmdLoadState);
   EXPECT_EQ(host.notices(),
             (std::vector<std::string>{"No state in slot 6", "State 3 saved", "State 3 loaded"}));
   EXPECT_TRUE(host.boxes().empty());
@@ -679,7 +834,7 @@ TEST_F(StateCommandTest, SavingAndLoadingTellTheUserOverThePicture) {
   // A state that fails to load is told by its box alone.
   host.clearNotices();
   writeFileBytes(slotFile(3), {1, 2, 3});
-  loadState();
+  runCommand(cmdLoadState);
   EXPECT_TRUE(host.notices().empty());
   EXPECT_EQ(host.boxes().size(), 1u);
 }
@@ -713,46 +868,46 @@ TEST_F(StateCommandTest, SlotsAreFilesOfTheirOwn) {
   EXPECT_EQ(ram()[0], 0xA9);
 }
 
-TEST_F(StateCommandTest, ShortWriteKeepsThePreviousStateAndNamesTheSection) {
+// The file size limit refuses bytes as a full disk does, in whichever section it strikes.
+TEST_F(StateCommandTest, FullDiskKeepsThePreviousStateAndNamesTheFile) {
   useFakeMapper(true, true);
   pretendImage();
   wram()[1] = 1;
   nameTables()[0] = nameTables()[1024] = 1;
   chrRam()[0] = 1;
   ram()[0] = 0x5A;
-  saveState();
+  ASSERT_TRUE(saveState());
   ASSERT_TRUE(host.boxes().empty());
   const std::vector<uint8_t> previous = readFileBytes(slotFile(0));
   constexpr size_t flagsAt = wramAt + 8192, nt0At = flagsAt + 1, nt1At = nt0At + 1024,
                    chrAt = nt1At + 1024;
-  const struct {
-    size_t limit;
-    const char* message;
-  } cases[] = {
-      {0, "Error ram (QuickState)"},
-      {cpuAt - 1, "Error ram (QuickState)"},
-      {cpuAt, "Error cpu regs (QuickState)"},
-      {ppuAt + 3, "Error ppu regs (QuickState)"},
-      {spriteAt + 200, "Error sprram (QuickState)"},
-      {paletteAt, "Error palette (QuickState)"},
-      {padAt + 1, "Error input regs (QuickState)"},
-      {wramLengthAt, "Error wram size (QuickState)"},
-      {wramAt + 4000, "Error wram (QuickState)"},
-      {flagsAt, "Error nametable flags (QuickState)"},
-      {nt0At + 1, "Error nametable 0 (QuickState)"},
-      {nt1At + 1023, "Error nametable 1 (QuickState)"},
-      {chrAt + 8000, "Error chrram (QuickState)"},
-      {previous.size() - 1, "Error mapper (QuickState)"},
-  };
+  const size_t limits[] = {0,
+                           cpuAt - 1,
+                           cpuAt,
+                           ppuAt + 3,
+                           spriteAt + 200,
+                           paletteAt,
+                           padAt + 1,
+                           wramLengthAt,
+                           wramAt + 4000,
+                           flagsAt,
+                           nt0At + 1,
+                           nt1At + 1023,
+                           chrAt + 8000,
+                           chrAt + 8192 + 20,
+                           previous.size() - checksumBytes - 1,
+                           previous.size() - 1};
+  const std::string message =
+      "Couldn't write state file \"" + slotFile(0) + "\": " + std::strerror(EFBIG);
   ram()[0] = 0x00;  // differs from the saved state
-  for (const auto& c : cases) {
+  for (size_t limit : limits) {
     host.clearBoxes();
     {
-      FileSizeLimit limit(c.limit);
-      saveState();
+      FileSizeLimit sizeLimit(limit);
+      EXPECT_FALSE(saveState()) << "limit " << limit;
     }
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{c.message}) << "limit " << c.limit;
-    EXPECT_EQ(readFileBytes(slotFile(0)), previous) << "limit " << c.limit;
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{message}) << "limit " << limit;
+    EXPECT_EQ(readFileBytes(slotFile(0)), previous) << "limit " << limit;
     EXPECT_EQ(filesIn(folder + "/states"), 1u) << "no temporary file is left behind";
   }
 }

@@ -2,6 +2,7 @@
 // descriptor can be wrong, in the library and in the program's own exit.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -162,6 +163,39 @@ TEST_F(DescribedBlockTest, HostileBlocksAreRefusedWithAClearMessage) {
           << "poke wrote nothing";
     }
   }
+}
+
+TEST_F(DescribedBlockTest, BlocksOfOtherUsersOrOpenToThemAreRefused) {
+  const std::string ram = name(blockRam);
+  int fd = shm_open(("/" + ram).c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  const struct {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    const char* message;
+  } cases[] = {
+      {"open to everyone", 0666, getuid(), "is open to other users"},
+      {"readable by the group", 0640, getuid(), "is open to other users"},
+      {"another user's", 0600, 65534, "does not belong to you"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.owner != getuid() && geteuid() != 0) continue;  // only the superuser can give it away
+    ASSERT_EQ(fchmod(fd, c.mode), 0);
+    ASSERT_EQ(fchown(fd, c.owner, static_cast<gid_t>(-1)), 0);
+    std::string error;
+    EXPECT_FALSE(DescribedBlock::open(ram, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    ProgramResult result = runSuite({"--poke", ram, "0", "1"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    ASSERT_EQ(fchown(fd, getuid(), static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(fchmod(fd, 0600), 0);
+  }
+  close(fd);
+  std::string error;
+  EXPECT_TRUE(DescribedBlock::open(ram, error)) << error;
 }
 
 TEST_F(DescribedBlockTest, ABlockShrunkUnderneathIsNeitherReadNorWrittenPastItsEnd) {

@@ -2,6 +2,8 @@
 
 #include "app/about_box.h"
 #include "app/input_recording.h"
+#include "app/recent_images.h"
+#include "app/screenshot.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/time_tools.h"
@@ -12,6 +14,7 @@
 #include "core/bus.h"
 #include "core/cpu_log.h"
 #include "core/frame_scheduler.h"
+#include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
 #include "core/tv_system.h"
@@ -52,9 +55,24 @@ void saveBatteryCommand() {
     reportError("No wram to save");
 }
 
+// The exact window sizes of the Video Size items are those of a window.
 void setScale(int scale) {
-  windowScale = scale;
+  if (platform().fullScreen()) toggleFullScreen();
+  selectWindowScale(scale);
   setWindowSize(windowScale, shownLines());
+}
+
+void chooseSaveSlot(int slot) {
+  selectSaveSlot(slot);
+  showNotice("Slot " + std::to_string(slot));
+}
+
+// The mapping dialog holds the run as a message box does.
+void configureControllers() {
+  const bool wasRunning = machine.running;
+  machine.running = false;
+  platform().configureControllers();
+  machine.running = wasRunning;
 }
 
 void closeWindow() {
@@ -74,12 +92,38 @@ void dropFile(const std::string& path) {
   leaveImage();
   setImagePath(path);
   loadImage();
+  rememberLoadedImage();
 }
 
 void reloadImage() {
   if (!imagePath[0]) return;
   leaveImage();
   loadImage();
+  rememberLoadedImage();
+}
+
+void openRecentImage(int index) {
+  if (std::string path = recentImageToOpen(index); !path.empty()) dropFile(path);
+}
+
+void saveStateCommand() {
+  if (saveState()) showNotice("State " + std::to_string(saveSlot) + " saved");
+}
+
+// A slot with nothing in it says so; a failed load has said why in its box.
+void loadStateCommand() {
+  if (refusedWhileRecording("Load State")) return;
+  const std::string slot = std::to_string(saveSlot);
+  switch (loadState()) {
+    case StateLoad::loaded:
+      showNotice("State " + slot + " loaded");
+      break;
+    case StateLoad::missing:
+      showNotice("No state in slot " + slot);
+      break;
+    case StateLoad::failed:
+      break;
+  }
 }
 
 void changeTvSystem(int mode) {
@@ -110,7 +154,14 @@ int openImageDialog() {
   }
   leaveImage();
   setImagePath(path);
-  return loadImage();
+  const int result = loadImage();
+  rememberLoadedImage();
+  return result;
+}
+
+void toggleFullScreen() {
+  platform().setFullScreen(!platform().fullScreen());
+  platform().checkMenuItem(cmdFullScreen, platform().fullScreen());
 }
 
 void runLoop() {
@@ -148,8 +199,8 @@ const CommandAction commandActions[] = {
     {cmdReload, reloadImage},
     {cmdHardReset, [] { if (!refusedWhileRecording("Hard Reset")) hardReset(); }},
     {cmdSoftReset, [] { if (!refusedWhileRecording("Soft Reset")) softReset(); }},
-    {cmdSaveState, [] { saveState(); }},
-    {cmdLoadState, [] { if (!refusedWhileRecording("Load State")) loadState(); }},
+    {cmdSaveState, saveStateCommand},
+    {cmdLoadState, loadStateCommand},
     {cmdSaveBatteryRam, saveBatteryCommand},
     {cmdSaveRom, saveImage},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
@@ -184,6 +235,9 @@ const CommandAction commandActions[] = {
     {cmdFrameAdvance, frameAdvanceCommand},
     {cmdRecordInput, recordInputCommand},
     {cmdStopRecording, stopRecordingCommand},
+    {cmdScreenshot, saveScreenshot},
+    {cmdFullScreen, toggleFullScreen},
+    {cmdConfigureControllers, configureControllers},
 };
 // clang-format on
 
@@ -198,7 +252,9 @@ bool runInputModeCommand(int command) {
 }  // namespace
 
 void runCommand(int command) {
-  if (int slot = slotOfCommand(command); slot >= 0) return selectSaveSlot(slot);
+  if (int slot = slotOfCommand(command); slot >= 0) return chooseSaveSlot(slot);
+  if (command >= cmdRecentImage1 && command < cmdRecentImage1 + recentImageCount)
+    return openRecentImage(command - cmdRecentImage1);
   if (runInputModeCommand(command)) return;
   for (const CommandAction& entry : commandActions)
     if (entry.command == command) return entry.action();

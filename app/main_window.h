@@ -13,3 +13,5 @@ void runCommand(int command);
 // The Open command: asks for an image and loads it; 1 when none was chosen,
 // else what loading it came to.
 int openImageDialog();
+// F11, Alt+Enter and "Full Screen": the picture alone on the screen, or back in its window.
+void toggleFullScreen();

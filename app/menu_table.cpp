@@ -8,10 +8,15 @@ constexpr MenuEntry item(int command, const char* text) {
   return MenuEntry{MenuEntryKind::item, command, text};
 }
 constexpr MenuEntry popup(const char* text) { return MenuEntry{MenuEntryKind::popup, 0, text}; }
+// A pop-up whose items the program fills in while it runs.
+constexpr MenuEntry filledPopup(int command, const char* text) {
+  return MenuEntry{MenuEntryKind::popup, command, text};
+}
 constexpr MenuEntry separator{MenuEntryKind::separator, 0, ""};
 constexpr MenuEntry end{MenuEntryKind::popupEnd, 0, ""};
 
 constexpr int vkF1 = 0x70;
+constexpr int vkReturn = 0x0D;
 constexpr int fKey(int n) { return vkF1 + n - 1; }
 
 }  // namespace
@@ -21,6 +26,7 @@ const std::vector<MenuEntry>& mainMenu() {
   static const std::vector<MenuEntry> menu = {
       popup("&File"),
       item(cmdOpen, "&Open...\tCtrl + O"),
+      filledPopup(cmdRecentImages, "Recent &Images"), end,
       item(cmdReload, "Re&load Rom\tCtrl + L"),
       item(cmdHardReset, "&Hard Reset\tCtrl + F"),
       item(cmdSoftReset, "Soft &Reset\tCtrl + R"),
@@ -40,6 +46,8 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdRecordInput, "Record Input..."),
       item(cmdStopRecording, "Stop Recording"),
       separator,
+      item(cmdScreenshot, "Save S&creenshot\tF9"),
+      separator,
       item(cmdExit, "E&xit"),
       end,
 
@@ -58,6 +66,8 @@ const std::vector<MenuEntry>& mainMenu() {
       separator,
       item(cmdNtsc, "&NTSC"),
       item(cmdPal, "&PAL"),
+      separator,
+      item(cmdConfigureControllers, "Game Contro&llers..."),
       end,
 
       popup("&CPU"),
@@ -88,6 +98,7 @@ const std::vector<MenuEntry>& mainMenu() {
       popup("Video Size"),
       item(cmdVideoSize1, "x&1"), item(cmdVideoSize2, "x&2"), item(cmdVideoSize3, "x&3"),
       end,
+      item(cmdFullScreen, "&Full Screen\tF11"),
       popup("&Edit Memory"),
       item(cmdEditCharacter, "&Character"),
       item(cmdEditNameTables, "Name&Table"),
@@ -125,7 +136,23 @@ const std::vector<Accelerator>& acceleratorTable() {
       {'B', true, cmdBankPointers},
       {'E', true, cmdDebugger},
       {fKey(6), false, cmdFrameAdvance},
+      {fKey(9), false, cmdScreenshot},
+      {fKey(11), false, cmdFullScreen},
+      {vkReturn, false, cmdFullScreen, true},  // Alt+Enter
+      {'Q', true, cmdExit},
   };
   return keys;
+}
+
+const std::vector<std::vector<int>>& menuRadioGroups() {
+  static const std::vector<std::vector<int>> groups = {
+      {cmdSlot0, cmdSlot0 + 1, cmdSlot0 + 2, cmdSlot0 + 3, cmdSlot0 + 4,
+       cmdSlot0 + 5, cmdSlot0 + 6, cmdSlot0 + 7, cmdSlot0 + 8, cmdSlot9},
+      {cmdPadOneModeOne, cmdPadOneModeOne + 1, cmdPadOneModeOne + 2, cmdPadOneModeOne + 3},
+      {cmdPadTwoModeOne, cmdPadTwoModeOne + 1, cmdPadTwoModeOne + 2, cmdPadTwoModeOne + 3},
+      {cmdNtsc, cmdPal},
+      {cmdVideoSize1, cmdVideoSize2, cmdVideoSize3},
+  };
+  return groups;
 }
 // clang-format on

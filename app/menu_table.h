@@ -7,3 +7,5 @@
 
 const std::vector<MenuEntry>& mainMenu();
 const std::vector<Accelerator>& acceleratorTable();
+// Items of which one at a time is checked, shown with radio marks.
+const std::vector<std::vector<int>>& menuRadioGroups();

@@ -2,6 +2,7 @@
 
 #include "app/input_recording.h"
 #include "app/main_window.h"
+#include "app/recent_images.h"
 #include "app/time_tools.h"
 #include "tools/companion_link.h"
 #include "tools/live_refresh.h"
@@ -23,6 +24,8 @@ void ShellFrontEnd::pumpMessages() {
   platform().pumpPending();
 }
 
+void ShellFrontEnd::showNotice(const std::string& text) { platform().showNotice(text); }
+
 void resetShellRecords() {
   openAtStart = false;
   for (Dialog*& window : toolWindows) window = nullptr;
@@ -33,4 +36,5 @@ void resetShellRecords() {
   resetLiveRefresh();
   resetTimeTools();
   resetInputRecording();
+  recentImages.clear();
 }

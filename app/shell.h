@@ -37,6 +37,7 @@ class ShellFrontEnd : public FrontEnd {
  public:
   BoxResult showBox(const std::string& text, BoxKind kind) override;
   void pumpMessages() override;
+  void showNotice(const std::string& text) override;
 };
 
 // The shell's own records back to their start-of-process state.

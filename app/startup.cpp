@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
 #include "app/config_file.h"
+#include "app/desktop_settings.h"
 #include "app/main_window.h"
 #include "app/menu_table.h"
+#include "app/recent_images.h"
 #include "app/shell.h"
 #include "cart/battery_ram.h"
 #include "cart/image.h"
@@ -13,6 +15,7 @@
 #include "core/startup_sequence.h"
 #include "core/tv_system.h"
 #include "input/pads.h"
+#include "ppu/video_options.h"
 #include "state/save_slot.h"
 #include "state/save_state.h"
 #include "tools/debugger_window.h"
@@ -47,9 +50,11 @@ int appMain(const std::string& commandLine) {
   installShell();
   useBreakpointFiles(true);
   loadConfig();
+  loadDesktopSettings();
   takeCommandLine(commandLine);
   int status = runMainWindow();
   saveConfig();
+  saveDesktopSettings();
   return status;
 }
 
@@ -66,7 +71,10 @@ int startSubsystems() {
 int runMainWindow() {
   if (!createMainWindow()) return startupVideoFailed;
   int status = startSubsystems();
-  if (status == startupDone) status = platform().runMessageLoop();
+  if (status == startupDone) {
+    status = platform().runMessageLoop();
+    keepDesktopSettings();
+  }
   shutdownSubsystems();
   platform().destroyMainWindow();
   return status;
@@ -82,7 +90,14 @@ void finishStartup() {
   selectSaveSlot(0);
   setPadMode(0, padMode[0]);
   setPadMode(1, padMode[1]);
-  if (openAtStart) loadImage();
+  for (const std::vector<int>& group : menuRadioGroups()) platform().setRadioGroup(group);
+  selectWindowScale(windowScale);
+  showRecentImages();
+  placeMainWindow();
+  if (openAtStart) {
+    loadImage();
+    rememberLoadedImage();
+  }
 }
 
 void createToolWindows() {

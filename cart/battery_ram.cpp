@@ -48,6 +48,7 @@ void writeBatteryFile(const std::string& path) {
     return;
   }
   if (path == keptBatteryFile) keptBatteryFile.clear();
+  showNotice("Battery RAM saved");
 }
 
 bool canSave() { return imageInfo.batteryBit && imagePath[0] && memoryAreas.workRam; }

@@ -24,3 +24,7 @@ BoxResult reportError(const std::string& text) {
 void pumpMessages() {
   if (installed) installed->pumpMessages();
 }
+
+void showNotice(const std::string& text) {
+  if (installed) installed->showNotice(text);
+}

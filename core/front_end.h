@@ -12,6 +12,9 @@ class FrontEnd {
   virtual BoxResult showBox(const std::string& text, BoxKind kind) = 0;
   // Lets the windows handle what waits for them, between two frames.
   virtual void pumpMessages() = 0;
+  // A short word to the user that needs no answer ("State 3 saved"); a front
+  // end without a place for it lets it go.
+  virtual void showNotice(const std::string&) {}
 };
 
 // Without a front end nothing is shown (questions answer No) and nothing is pumped.
@@ -21,3 +24,4 @@ BoxResult showBox(const std::string& text, BoxKind kind = BoxKind::ok);
 // A box while the run is held: `running` is cleared while it is open.
 BoxResult reportError(const std::string& text);
 void pumpMessages();
+void showNotice(const std::string& text);

@@ -342,15 +342,19 @@ void closeInput() {
 
 void pollPads() {
   uint8_t state[256] = {};
+  uint8_t controllerHeld[2] = {};
+  platform().readControllers(controllerHeld);
   if (!keyboard || !keyboard->readState(state)) {
     machine.running = false;
     // The frame still ends; let it see every button released.
     std::memset(state, 0, sizeof state);
+    controllerHeld[0] = controllerHeld[1] = 0;
   }
   std::memcpy(polledKeys, state, sizeof polledKeys);
   for (int pad = 0; pad < 2; ++pad) {
     previousPadBits[pad] = PadBits[pad];
-    uint16_t word = padWord(state, padMode[pad]);
+    // A button is pressed when its key or its controller button is.
+    uint16_t word = padWord(state, padMode[pad]) & static_cast<uint16_t>(~controllerHeld[pad]);
     PadBits[pad] = neverHoldOpposite ? withoutOpposites(word) : word;
   }
 }

@@ -1,4 +1,4 @@
-// Two game pads played from the keyboard.
+// Two game pads played from the keyboard and game controllers.
 #pragma once
 
 #include <cstdint>

@@ -49,4 +49,11 @@ enum MenuCommand : int {
   cmdFrameAdvance = 40120,
   cmdRecordInput = 40121,
   cmdStopRecording = 40122,
+
+  // The desktop program's additions.
+  cmdRecentImages = 40180,  // the File menu's "Recent Images" pop-up
+  cmdRecentImage1 = 40181,  // its items, newest first: 40181-40190
+  cmdScreenshot = 40191,
+  cmdFullScreen = 40192,
+  cmdConfigureControllers = 40193,
 };

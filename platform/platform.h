@@ -66,11 +66,12 @@ struct MenuEntry {
 };
 
 // Keys of the accelerator table in Windows virtual-key numbering
-// ('0'-'9', 'A'-'Z', F1 = 0x70 ... F12 = 0x7B).
+// ('0'-'9', 'A'-'Z', F1 = 0x70 ... F12 = 0x7B, Return = 0x0D).
 struct Accelerator {
   int virtualKey = 0;
   bool control = false;
   int command = 0;
+  bool alt = false;
 };
 
 // ---- dialogs (the tool windows) ----
@@ -282,6 +283,15 @@ class Platform {
   virtual void moveMainWindow(const Rect& outer) = 0;
   virtual void checkMenuItem(int command, bool on) = 0;
   virtual void acceptDroppedFiles() = 0;
+  // Items of which one at a time carries the check mark: shown as radio marks.
+  virtual void setRadioGroup(const std::vector<int>& commands) = 0;
+  // Replaces the items of a pop-up whose menu entry carries a command number.
+  virtual void setPopupItems(int popupCommand, const std::vector<MenuEntry>& items) = 0;
+  // Full screen: the picture alone on the whole screen, without menu bar.
+  virtual void setFullScreen(bool on) = 0;
+  virtual bool fullScreen() const = 0;
+  // A short text drawn over the picture for about two seconds.
+  virtual void showNotice(const std::string& text) = 0;
 
   // Message loop
   virtual int runMessageLoop() = 0;  // until the quit message; returns its code
@@ -302,9 +312,28 @@ class Platform {
   virtual Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) = 0;
   virtual void destroyDialog(Dialog* dialog) = 0;
 
+  // Game controllers: the pad buttons held on the controller of pad 1 and of
+  // pad 2, taps since the last read included (bit i = button i of the pads'
+  // order A, B, Select, Start, Up, Down, Left, Right; set = held).
+  virtual void readControllers(uint8_t held[2]) = 0;
+  // The dialog that assigns controller buttons to the pad buttons; true when
+  // the assignment changed.
+  virtual bool configureControllers() = 0;
+
+  // Settings beyond the configuration file, as "group/key" = text. The
+  // desktop keeps them in "orvandine.ini" beside the executable.
+  virtual void loadSettings() = 0;
+  virtual bool saveSettings() = 0;
+  virtual std::string setting(const std::string& key) const = 0;                  // "" when unset
+  virtual void setSetting(const std::string& key, const std::string& value) = 0;  // "" unsets
+
   // Devices
   virtual std::unique_ptr<Display> createDisplay() = 0;
   virtual std::unique_ptr<SoundDevice> createSoundDevice() = 0;
+  // The loudness of the sound devices created from now on, 0-100 percent of
+  // what the machine produces; a backend without sound keeps none.
+  virtual void setSoundVolume(int /*percent*/) {}
+  virtual int soundVolume() const { return 100; }
   virtual std::unique_ptr<Keyboard> createKeyboard() = 0;
 
   // Shared memory: the block of that name, at least size bytes long.

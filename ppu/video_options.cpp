@@ -1,6 +1,7 @@
 #include "ppu/video_options.h"
 
 #include "core/machine_state.h"
+#include "platform/command_ids.h"
 #include "platform/platform.h"
 
 bool showAllLines = false;
@@ -16,4 +17,11 @@ void setWindowSize(int scale, int lines) {
   int width = 256 * scale + (outer.width() - client.width());
   int height = lines * scale + (outer.height() - client.height());
   p.moveMainWindow(Rect{outer.left, outer.top, outer.left + width, outer.top + height});
+}
+
+void selectWindowScale(int scale) {
+  if (scale < 1 || scale > 3) return;
+  platform().checkMenuItem(cmdVideoSize1 + windowScale - 1, false);
+  windowScale = scale;
+  platform().checkMenuItem(cmdVideoSize1 + windowScale - 1, true);
 }

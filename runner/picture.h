@@ -1,7 +1,5 @@
-// The last frame of the run as 256 x 240 pixels 0x00RRGGBB, its CRC and PNG.
+// The last frame of the run as 256 x 240 pixels 0x00RRGGBB.
 #pragma once
-
-#include <string>
 
 #include "ppu/frame_picture.h"
 
@@ -10,4 +8,3 @@ class HeadlessPlatform;
 // The headless display's image (desktop depth 15, 16 or 32) in 32-bit form;
 // black when nothing was drawn.
 Picture capturePicture(const HeadlessPlatform& host, int depth);
-bool writePng(const std::string& path, const Picture& picture);

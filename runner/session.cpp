@@ -5,6 +5,7 @@
 
 #include "app/config_file.h"
 #include "app/main_window.h"
+#include "app/png_file.h"
 #include "app/startup.h"
 #include "app/time_tools.h"
 #include "cart/image.h"
@@ -88,7 +89,8 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResul
   Picture picture = capturePicture(host, desktopDepth());
   result.crc = pictureCrc(picture);
   if (!options.screenshotFile.empty())
-    check(writePng(options.screenshotFile, picture), "the screenshot", options.screenshotFile);
+    check(writePng(options.screenshotFile, picture, pictureWidth, pictureHeight), "the screenshot",
+          options.screenshotFile);
   if (!options.wavFile.empty())
     check(writeWav(options.wavFile, host.writtenSamples()), "the sound", options.wavFile);
   if (!options.ramDumpFile.empty())

@@ -245,6 +245,31 @@ bool HeadlessPlatform::menuChecked(int command) const {
   return found != checks_.end() && found->second;
 }
 
+void HeadlessPlatform::setRadioGroup(const std::vector<int>& commands) {
+  radioGroups_.push_back(commands);
+}
+
+void HeadlessPlatform::setPopupItems(int popupCommand, const std::vector<MenuEntry>& items) {
+  std::vector<PopupItem>& kept = popups_[popupCommand];
+  kept.clear();
+  for (const MenuEntry& item : items) kept.push_back(PopupItem{item.command, item.text});
+}
+
+std::vector<HeadlessPlatform::PopupItem> HeadlessPlatform::popupItems(int popupCommand) const {
+  auto found = popups_.find(popupCommand);
+  return found == popups_.end() ? std::vector<PopupItem>{} : found->second;
+}
+
+void HeadlessPlatform::readControllers(uint8_t held[2]) {
+  held[0] = controllerButtons_[0];
+  held[1] = controllerButtons_[1];
+}
+
+bool HeadlessPlatform::configureControllers() {
+  ++controllerDialogs_;
+  return false;
+}
+
 std::vector<HeadlessDialog*> HeadlessPlatform::dialogs() const {
   std::vector<HeadlessDialog*> all;
   for (const auto& dialog : dialogs_) all.push_back(dialog.get());
@@ -267,6 +292,9 @@ bool HeadlessPlatform::createMainWindow(const std::string& title, const Rect& ou
   windowExists_ = true;
   quitPosted_ = false;
   queue_.clear();
+  radioGroups_.clear();
+  popups_.clear();
+  fullScreen_ = false;
   return true;
 }
 

@@ -117,6 +117,8 @@ class HeadlessPlatform : public PosixPlatform {
   void failKeyRead(bool fail) { keyReadFails_ = fail; }
   void failBlock(const std::string& nameSuffix) { failingBlockSuffix_ = nameSuffix; }
   void failLockOfSound(bool fail) { soundLockFails_ = fail; }
+  // Pad buttons held on the controllers of pad 1 and pad 2 (pads' bit order, set = held).
+  void setControllerButtons(int pad, uint8_t held) { controllerButtons_[pad & 1] = held; }
   void setKey(int scanCode, bool down) {
     if (down)
       keys_.press(scanCode);
@@ -138,6 +140,15 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<RecordedBox>& boxes() const { return boxes_; }
   void clearBoxes() { boxes_.clear(); }
   bool menuChecked(int command) const;
+  const std::vector<std::vector<int>>& radioGroups() const { return radioGroups_; }
+  struct PopupItem {
+    int command;
+    std::string text;
+  };
+  std::vector<PopupItem> popupItems(int popupCommand) const;
+  const std::vector<std::string>& notices() const { return notices_; }
+  void clearNotices() { notices_.clear(); }
+  int controllerDialogs() const { return controllerDialogs_; }
   bool mainWindowExists() const { return windowExists_; }
   bool mainWindowShown() const { return windowShown_; }
   bool acceptsDroppedFiles() const { return acceptsDrops_; }
@@ -176,6 +187,13 @@ class HeadlessPlatform : public PosixPlatform {
   void moveMainWindow(const Rect& outer) override;
   void checkMenuItem(int command, bool on) override { checks_[command] = on; }
   void acceptDroppedFiles() override { acceptsDrops_ = true; }
+  void setRadioGroup(const std::vector<int>& commands) override;
+  void setPopupItems(int popupCommand, const std::vector<MenuEntry>& items) override;
+  void setFullScreen(bool on) override { fullScreen_ = on; }
+  bool fullScreen() const override { return fullScreen_; }
+  void showNotice(const std::string& text) override { notices_.push_back(text); }
+  void readControllers(uint8_t held[2]) override;
+  bool configureControllers() override;
 
   int runMessageLoop() override;
   void pumpPending() override;
@@ -246,6 +264,12 @@ class HeadlessPlatform : public PosixPlatform {
 
   std::vector<RecordedBox> boxes_;
   std::map<int, bool> checks_;
+  std::vector<std::vector<int>> radioGroups_;
+  std::map<int, std::vector<PopupItem>> popups_;
+  bool fullScreen_ = false;
+  std::vector<std::string> notices_;
+  uint8_t controllerButtons_[2] = {};
+  int controllerDialogs_ = 0;
   bool windowExists_ = false, windowShown_ = false, acceptsDrops_ = false;
   std::string title_;
   Rect outer_;

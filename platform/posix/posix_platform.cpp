@@ -174,3 +174,15 @@ Platform* installed = nullptr;
 
 Platform& platform() { return *installed; }
 void installPlatform(Platform* instance) { installed = instance; }
+
+std::string PosixPlatform::setting(const std::string& key) const {
+  auto found = settings_.find(key);
+  return found == settings_.end() ? std::string() : found->second;
+}
+
+void PosixPlatform::setSetting(const std::string& key, const std::string& value) {
+  if (value.empty())
+    settings_.erase(key);
+  else
+    settings_[key] = value;
+}

@@ -3,6 +3,7 @@
 // transport between processes.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/platform.h"
@@ -40,7 +41,15 @@ class PosixPlatform : public Platform {
   bool isWindow(WindowHandle window) override;
   void bringToForeground(WindowHandle window) override;
 
+  // Settings kept in memory; a backend with a settings file loads and saves them.
+  void loadSettings() override {}
+  bool saveSettings() override { return true; }
+  std::string setting(const std::string& key) const override;
+  void setSetting(const std::string& key, const std::string& value) override;
+
  protected:
+  std::map<std::string, std::string> settings_;
+
   // Opens the datagram socket on which other processes reach `window`.
   bool openMessageSocket(WindowHandle window) { return socket_.open(window); }
   void closeMessageSocket() { socket_.close(); }

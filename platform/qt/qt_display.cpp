@@ -1,8 +1,12 @@
 #include "platform/qt/qt_display.h"
 
 #include <QPainter>
+#include <QRegion>
+#include <QTimer>
+#include <algorithm>
 #include <vector>
 
+#include "platform/picture_fit.h"
 #include "platform/qt/qt_platform.h"
 
 QImage::Format desktopImageFormat(int bitsPerPixel) {
@@ -26,6 +30,12 @@ DisplayWidget::DisplayWidget(QtPlatform& owner, QWidget* parent) : QWidget(paren
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setFocusPolicy(Qt::NoFocus);
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  connect(noticeTimer_, &QTimer::timeout, this, [this] {
+    notice_.clear();
+    update();
+  });
 }
 
 void DisplayWidget::setImage(const QImage* image) {
@@ -40,17 +50,53 @@ void DisplayWidget::present(const QRect& source) {
   if (!painting_ && isVisible()) repaint();
 }
 
+QRect DisplayWidget::pictureArea() const {
+  // Before the first picture: the shape of the cropped NTSC one.
+  const QSize picture = source_.isEmpty() ? QSize(256, 224) : source_.size();
+  const Rect area = fitPicture(width(), height(), picture.width(), picture.height());
+  return QRect(area.left, area.top, area.width(), area.height());
+}
+
+void DisplayWidget::showNotice(const QString& text, int ms) {
+  notice_ = text;
+  noticeTimer_->start(ms);
+  update();
+}
+
 void DisplayWidget::paintEvent(QPaintEvent*) {
   painting_ = true;
   owner_.sendToMain(WindowMessage{msgPaint});
   painting_ = false;
   QPainter painter(this);
+  const QRect picture = pictureArea();
   if (!image_ || image_->isNull() || source_.isEmpty()) {
     painter.fillRect(rect(), Qt::black);
-    return;
+  } else {
+    // Black bars around the picture; the picture itself covers the rest.
+    const QRegion bars = QRegion(rect()).subtracted(QRegion(picture));
+    for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(picture, *image_, source_);
   }
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(rect(), *image_, source_);
+  if (!notice_.isEmpty()) paintNotice(painter, picture);
+}
+
+// White text on a dark band in the picture's top left corner, sized with the
+// picture (about a tile high) and cut short rather than leaving it.
+void DisplayWidget::paintNotice(QPainter& painter, const QRect& picture) {
+  QFont font = painter.font();
+  font.setPixelSize(std::max(11, picture.height() / 30));
+  font.setBold(true);
+  painter.setFont(font);
+  const int margin = std::max(3, font.pixelSize() / 3);
+  const QString shown =
+      painter.fontMetrics().elidedText(notice_, Qt::ElideRight, picture.width() - 4 * margin);
+  QRect text = painter.fontMetrics().boundingRect(shown);
+  QRect band(picture.left() + margin, picture.top() + margin, text.width() + 2 * margin,
+             text.height() + margin);
+  painter.fillRect(band, QColor(0, 0, 0, 170));
+  painter.setPen(Qt::white);
+  painter.drawText(band, Qt::AlignCenter, shown);
 }
 
 void DisplayWidget::resizeEvent(QResizeEvent*) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -16,14 +17,22 @@ int bytesPerPixelOf(int bitsPerPixel);
 // Row pitch in bytes, kept to whole 32-bit words.
 int pitchOf(int width, int bitsPerPixel);
 
-// The main window's client area.
+class QTimer;
+
+// The main window's client area: the picture at the largest whole scale that
+// fits, centred on black, and a notice over it.
 class DisplayWidget : public QWidget {
  public:
   DisplayWidget(QtPlatform& owner, QWidget* parent);
   void setImage(const QImage* image);  // nullptr: nothing to show
-  // Shows the rectangle of the image now (nearest neighbour, stretched).
+  // Shows the rectangle of the image now (nearest neighbour, square pixels).
   void present(const QRect& source);
   QRect source() const { return source_; }
+  // Where the picture lies in the widget.
+  QRect pictureArea() const;
+  // A text over the picture until `ms` have passed.
+  void showNotice(const QString& text, int ms);
+  QString notice() const { return notice_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -31,9 +40,13 @@ class DisplayWidget : public QWidget {
 
  private:
   QtPlatform& owner_;
+  void paintNotice(QPainter& painter, const QRect& picture);
+
   const QImage* image_ = nullptr;
   QRect source_;
   bool painting_ = false;
+  QString notice_;
+  QTimer* noticeTimer_;
 };
 
 std::unique_ptr<Display> createQtDisplay(QtPlatform& owner);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,16 +21,23 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "platform/qt/controller_dialog.h"
+#include "platform/qt/game_controllers.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/scan_codes.h"
 #include "platform/qt/sdl_sound.h"
+#include "platform/qt/virtual_controllers.h"
 
 namespace {
 
@@ -41,6 +49,9 @@ QString toQt(const std::string& text) {
 std::string fromQt(const QString& text) { return text.toUtf8().toStdString(); }
 
 constexpr int vkF1 = 0x70;
+constexpr int vkReturn = 0x0D;
+// How often controllers arriving and leaving are looked for while no frames run.
+constexpr int controllerPollMs = 100;
 
 // The application object: sees every key event once, before any window does,
 // so that the key state follows all of the program's windows.
@@ -174,6 +185,7 @@ int virtualKeyOf(const QKeyEvent& event, int scanCode) {
   if (scanCode >= 2 && scanCode <= 11) return scanCode == 11 ? '0' : '0' + scanCode - 1;
   const int key = event.key();
   if (event.modifiers() & Qt::KeypadModifier) return 0;
+  if (key == Qt::Key_Return) return vkReturn;
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return vkF1 + (key - Qt::Key_F1);
   if (key >= Qt::Key_0 && key <= Qt::Key_9 && scanCode == 0) return key;
@@ -212,6 +224,8 @@ QtPlatform::QtPlatform() : handle_(static_cast<WindowHandle>(getpid())) {
 }
 
 QtPlatform::~QtPlatform() {
+  virtualControllers_.reset();
+  controllers_.reset();
   dialogs_.clear();
   if (window_) destroyMainWindow();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -252,11 +266,14 @@ bool QtPlatform::createMainWindow(const std::string& title, const Rect& outer,
                      [this] { receiveSocketMessages(); });
   }
   if (closeRequested_) postMessage(handle_, WindowMessage{msgClose});
+  startControllers();
   return true;
 }
 
 void QtPlatform::buildMenu(const std::vector<MenuEntry>& menu) {
   actions_.clear();
+  popups_.clear();
+  radioGroups_.clear();
   std::vector<QMenu*> open;
   QMenuBar* bar = window_->menuBar();
   for (const MenuEntry& entry : menu) {
@@ -265,6 +282,12 @@ void QtPlatform::buildMenu(const std::vector<MenuEntry>& menu) {
         QMenu* popup = open.empty() ? bar->addMenu(QString::fromUtf8(entry.text))
                                     : open.back()->addMenu(QString::fromUtf8(entry.text));
         open.push_back(popup);
+        if (entry.command != 0) {
+          // A pop-up whose items the program fills in: empty until it does.
+          popup->menuAction()->setData(entry.command);
+          popup->setEnabled(false);
+          popups_[entry.command] = popup;
+        }
         break;
       }
       case MenuEntryKind::popupEnd:
@@ -274,23 +297,37 @@ void QtPlatform::buildMenu(const std::vector<MenuEntry>& menu) {
         if (!open.empty()) open.back()->addSeparator();
         break;
       case MenuEntryKind::item: {
-        // The text after the tab is what the menu shows in its key column.
-        QAction* action = open.empty() ? bar->addAction(QString::fromUtf8(entry.text))
-                                       : open.back()->addAction(QString::fromUtf8(entry.text));
-        const int command = entry.command;
-        action->setData(command);
-        QObject::connect(action, &QAction::triggered, router_, [this, action, command] {
-          // The desktop toggles a checkable item by itself; the emulator sets the marks.
-          if (action->isCheckable()) action->setChecked(checks_[command]);
-          WindowMessage message{msgCommand};
-          message.wParam = static_cast<uintptr_t>(command);
-          postMessage(handle_, message);
-        });
-        actions_[command].push_back(action);
+        addMenuItem(open.empty() ? static_cast<QWidget*>(bar) : open.back(), entry.command,
+                    QString::fromUtf8(entry.text));
         break;
       }
     }
   }
+}
+
+// The text after the tab is what the menu shows in its key column.
+QAction* QtPlatform::addMenuItem(QWidget* menu, int command, const QString& text) {
+  QAction* action = menu->addAction(text);
+  action->setData(command);
+  QObject::connect(action, &QAction::triggered, router_, [this, action, command] {
+    restoreMarks(action, command);
+    WindowMessage message{msgCommand};
+    message.wParam = static_cast<uintptr_t>(command);
+    postMessage(handle_, message);
+  });
+  actions_[command].push_back(action);
+  return action;
+}
+
+// The desktop toggles a checkable item (and its radio group) by itself; the
+// emulator sets the marks.
+void QtPlatform::restoreMarks(QAction* triggered, int command) {
+  if (!triggered->isCheckable()) return;
+  if (QActionGroup* group = triggered->actionGroup()) {
+    for (QAction* action : group->actions()) action->setChecked(checks_[action->data().toInt()]);
+    return;
+  }
+  triggered->setChecked(checks_[command]);
 }
 
 void QtPlatform::destroyMainWindow() {
@@ -304,7 +341,11 @@ void QtPlatform::destroyMainWindow() {
   delete window_;
   window_ = nullptr;
   display_ = nullptr;
+  clientAfterFullScreen_ = QSize();
+  if (controllerTimer_) controllerTimer_->stop();
   actions_.clear();
+  popups_.clear();
+  radioGroups_.clear();
   proc_ = nullptr;
 }
 
@@ -344,6 +385,11 @@ void QtPlatform::moveMainWindow(const Rect& outer) {
   const Rect oldOuter = outerRect(), oldClient = clientRect();
   const int clientWidth = std::max(1, outer.width() - (oldOuter.width() - oldClient.width()));
   const int clientHeight = std::max(1, outer.height() - (oldOuter.height() - oldClient.height()));
+  if (window_->isFullScreen()) {
+    // The screen stays filled; the window gets that size when it is a window again.
+    clientAfterFullScreen_ = QSize(clientWidth, clientHeight);
+    return;
+  }
   const int sides = window_->width() - display_->width();
   const int decoration = window_->height() - display_->height();
   int menuHeight = decoration;
@@ -368,7 +414,48 @@ void QtPlatform::checkMenuItem(int command, bool on) {
     if (!action) continue;
     action->setCheckable(true);
     action->setChecked(on);
+    // A radio group moves its mark by itself: the others are unchecked now.
+    if (QActionGroup* group = action->actionGroup(); group && on)
+      for (QAction* other : group->actions())
+        if (other != action) checks_[other->data().toInt()] = false;
   }
+}
+
+void QtPlatform::setRadioGroup(const std::vector<int>& commands) {
+  auto* group = new QActionGroup(window_);
+  group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (int command : commands) {
+    for (QAction* action : menuActions(command)) {
+      action->setCheckable(true);
+      action->setChecked(checks_[command]);
+      group->addAction(action);
+    }
+  }
+  radioGroups_.emplace_back(group);
+}
+
+void QtPlatform::setPopupItems(int popupCommand, const std::vector<MenuEntry>& items) {
+  auto found = popups_.find(popupCommand);
+  if (found == popups_.end() || !found->second) return;
+  QMenu* popup = found->second;
+  for (QAction* action : popup->actions()) {
+    const int command = action->data().toInt();
+    auto& registered = actions_[command];
+    registered.erase(std::remove(registered.begin(), registered.end(), action), registered.end());
+    delete action;
+  }
+  for (const MenuEntry& item : items) {
+    if (item.kind == MenuEntryKind::separator)
+      popup->addSeparator();
+    else if (item.kind == MenuEntryKind::item)
+      addMenuItem(popup, item.command, QString::fromUtf8(item.text));
+  }
+  popup->setEnabled(!items.empty());
+}
+
+QMenu* QtPlatform::popupMenu(int popupCommand) const {
+  auto found = popups_.find(popupCommand);
+  return found == popups_.end() ? nullptr : found->second.data();
 }
 
 std::vector<QAction*> QtPlatform::menuActions(int command) const {
@@ -382,6 +469,31 @@ std::vector<QAction*> QtPlatform::menuActions(int command) const {
 
 void QtPlatform::acceptDroppedFiles() {
   if (window_) window_->setAcceptDrops(true);
+}
+
+void QtPlatform::setFullScreen(bool on) {
+  if (!window_ || on == window_->isFullScreen()) return;
+  if (on) {
+    window_->menuBar()->hide();
+    window_->showFullScreen();
+    return;
+  }
+  window_->showNormal();
+  window_->menuBar()->show();
+  if (clientAfterFullScreen_.isValid()) {
+    // A size asked for while the screen was filled, kept until now.
+    const QSize client = std::exchange(clientAfterFullScreen_, QSize());
+    const Rect outer = outerRect(), inner = clientRect();
+    moveMainWindow(Rect{outer.left, outer.top,
+                        outer.left + client.width() + outer.width() - inner.width(),
+                        outer.top + client.height() + outer.height() - inner.height()});
+  }
+}
+
+bool QtPlatform::fullScreen() const { return window_ && window_->isFullScreen(); }
+
+void QtPlatform::showNotice(const std::string& text) {
+  if (display_) display_->showNotice(toQt(text), noticeMs);
 }
 
 // ---------------------------------------------------------------- messages
@@ -624,12 +736,130 @@ int QtPlatform::desktopBits() const {
 std::unique_ptr<Display> QtPlatform::createDisplay() { return createQtDisplay(*this); }
 
 std::unique_ptr<SoundDevice> QtPlatform::createSoundDevice() {
-  return std::make_unique<SdlSoundDevice>();
+  return std::make_unique<SdlSoundDevice>(volume_);
 }
 
 std::unique_ptr<Keyboard> QtPlatform::createKeyboard() {
   return std::make_unique<QtKeyboard>(*this);
 }
+
+// ---------------------------------------------------------------- game controllers
+
+void QtPlatform::startControllers() {
+  if (!controllers_) {
+    controllers_ = std::make_unique<GameControllers>([this](const std::string& text) {
+      std::fprintf(stderr, "orvandine: %s\n", text.c_str());
+      showNotice(text);
+    });
+    takeControllerSettings();
+    virtualControllers_ = VirtualControllerFifo::fromEnvironment();
+    controllerTimer_ = new QTimer(router_);
+    QObject::connect(controllerTimer_, &QTimer::timeout, router_,
+                     [this] { controllers_->update(); });
+  }
+  controllerTimer_->start(controllerPollMs);
+}
+
+void QtPlatform::readControllers(uint8_t held[2]) {
+  held[0] = held[1] = 0;
+  if (!controllers_) return;
+  controllers_->update();
+  held[0] = controllers_->read(0);
+  held[1] = controllers_->read(1);
+}
+
+bool QtPlatform::configureControllers() {
+  if (!controllers_ || quitPosted_) return false;
+  const ControllerMapping before[2] = {controllers_->mapping(0), controllers_->mapping(1)};
+  ControllerDialog dialog(*controllers_, window_);
+  enterModal(&dialog);
+  dialog.exec();
+  leaveModal(&dialog);
+  giveBackFocus(window_);
+  // Presses made while choosing do not reach the game afterwards.
+  controllers_->read(0);
+  controllers_->read(1);
+  if (controllers_->mapping(0) == before[0] && controllers_->mapping(1) == before[1]) return false;
+  keepControllerSettings();
+  return true;
+}
+
+namespace {
+const char* const padButtonKeys[8] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
+std::string controllerGroup(int pad) { return "Controller" + std::to_string(pad + 1) + "/"; }
+}  // namespace
+
+// A button name the settings hold that is no button keeps the default.
+void QtPlatform::takeControllerSettings() {
+  if (!controllers_) return;
+  for (int pad = 0; pad < 2; ++pad) {
+    ControllerMapping mapping = GameControllers::defaultMapping();
+    for (int i = 0; i < 8; ++i) {
+      const int button =
+          GameControllers::buttonFromName(setting(controllerGroup(pad) + padButtonKeys[i]));
+      if (button >= 0) mapping[i] = button;
+    }
+    controllers_->setMapping(pad, mapping);
+  }
+}
+
+void QtPlatform::keepControllerSettings() {
+  for (int pad = 0; pad < 2; ++pad)
+    for (int i = 0; i < 8; ++i)
+      setSetting(controllerGroup(pad) + padButtonKeys[i],
+                 GameControllers::buttonName(controllers_->mapping(pad)[i]));
+}
+
+// ---------------------------------------------------------------- settings file
+
+std::string QtPlatform::settingsFile() {
+  if (!settingsFile_.empty()) return settingsFile_;
+  std::string path = executablePath();
+  path.erase(path.find_last_of('/') + 1);
+  return path + "orvandine.ini";
+}
+
+void QtPlatform::loadSettings() {
+  settings_.clear();
+  const QString path = QFile::decodeName(settingsFile().c_str());
+  if (QFileInfo::exists(path)) {
+    QSettings file(path, QSettings::IniFormat);
+    const QStringList keys = file.allKeys();
+    if (file.status() != QSettings::NoError) {
+      std::fprintf(stderr, "orvandine: %s is damaged or unreadable; its settings are ignored\n",
+                   settingsFile().c_str());
+    } else {
+      for (const QString& key : keys) setSetting(fromQt(key), fromQt(file.value(key).toString()));
+    }
+  }
+  takeControllerSettings();
+}
+
+// Written whole to a new file that then replaces the old one.
+bool QtPlatform::saveSettings() {
+  // The controllers' buttons are always written, so that the file shows them.
+  if (controllers_) keepControllerSettings();
+  const QString path = QFile::decodeName(settingsFile().c_str());
+  const QString temporary = path + QStringLiteral(".new");
+  QFile::remove(temporary);
+  {
+    QSettings file(temporary, QSettings::IniFormat);
+    for (const auto& [key, value] : settings_) file.setValue(toQt(key), toQt(value));
+    file.sync();
+    if (file.status() != QSettings::NoError) {
+      QFile::remove(temporary);
+      return false;
+    }
+  }
+  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) !=
+      0) {
+    QFile::remove(temporary);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- keys
 
 void QtPlatform::readKeys(uint8_t state[256]) { keys_.read(state); }
 void QtPlatform::clearKeys() { keys_.clear(); }
@@ -668,12 +898,15 @@ void QtPlatform::translateAccelerator(QObject* receiver, const QKeyEvent& event,
   // An open menu or a modal box has the keyboard to itself.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-  if (modifiers & (Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier)) return;
+  if (modifiers & (Qt::ShiftModifier | Qt::MetaModifier)) return;
   const bool control = (modifiers & Qt::ControlModifier) != 0;
+  const bool alt = (modifiers & Qt::AltModifier) != 0;
   const int virtualKey = virtualKeyOf(event, scanCode);
   if (virtualKey == 0 || (toolWindow && virtualKey >= '0' && virtualKey <= '9')) return;
   for (const Accelerator& accelerator : accelerators_) {
-    if (accelerator.virtualKey != virtualKey || accelerator.control != control) continue;
+    if (accelerator.virtualKey != virtualKey || accelerator.control != control ||
+        accelerator.alt != alt)
+      continue;
     WindowMessage message{msgCommand};
     message.wParam = static_cast<uintptr_t>(accelerator.command);
     postMessage(handle_, message);

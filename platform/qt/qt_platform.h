@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSize>
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,12 +15,17 @@
 #include "platform/key_state.h"
 #include "platform/posix/posix_platform.h"
 
+class GameControllers;
 class QAction;
+class QActionGroup;
 class QDialog;
 class QEventLoop;
 class QKeyEvent;
 class QMainWindow;
+class QMenu;
 class QSocketNotifier;
+class QTimer;
+class VirtualControllerFifo;
 class QWidget;
 class DisplayWidget;
 class QtDialog;
@@ -48,6 +55,11 @@ class QtPlatform : public PosixPlatform {
   void moveMainWindow(const Rect& outer) override;
   void checkMenuItem(int command, bool on) override;
   void acceptDroppedFiles() override;
+  void setRadioGroup(const std::vector<int>& commands) override;
+  void setPopupItems(int popupCommand, const std::vector<MenuEntry>& items) override;
+  void setFullScreen(bool on) override;
+  bool fullScreen() const override;
+  void showNotice(const std::string& text) override;
 
   int runMessageLoop() override;
   void pumpPending() override;
@@ -66,7 +78,16 @@ class QtPlatform : public PosixPlatform {
 
   std::unique_ptr<Display> createDisplay() override;
   std::unique_ptr<SoundDevice> createSoundDevice() override;
+  void setSoundVolume(int percent) override { volume_ = std::clamp(percent, 0, 100); }
+  int soundVolume() const override { return volume_; }
   std::unique_ptr<Keyboard> createKeyboard() override;
+
+  void readControllers(uint8_t held[2]) override;
+  bool configureControllers() override;
+
+  // "orvandine.ini" beside the executable, or the file a test chose.
+  void loadSettings() override;
+  bool saveSettings() override;
 
   bool isWindow(WindowHandle window) override;
   void bringToForeground(WindowHandle window) override;
@@ -78,6 +99,12 @@ class QtPlatform : public PosixPlatform {
   QWidget* widgetOf(WindowHandle window) const;
   QtDialog* dialogOf(WindowHandle window) const;
   std::vector<QAction*> menuActions(int command) const;
+  QMenu* popupMenu(int popupCommand) const;
+  GameControllers* controllers() const { return controllers_.get(); }
+  void setSettingsFile(const std::string& path) { settingsFile_ = path; }
+  std::string settingsFile();
+  // How long a notice stays over the picture.
+  static constexpr int noticeMs = 2000;
 
   // Bits per pixel of the desktop's pixel storage (a 24-bit visual stores 32).
   int desktopBits() const;
@@ -105,6 +132,11 @@ class QtPlatform : public PosixPlatform {
 
  private:
   void buildMenu(const std::vector<MenuEntry>& menu);
+  QAction* addMenuItem(QWidget* menu, int command, const QString& text);
+  void restoreMarks(QAction* triggered, int command);
+  void startControllers();
+  void takeControllerSettings();
+  void keepControllerSettings();
   void translateAccelerator(QObject* receiver, const QKeyEvent& event, int scanCode);
   void receiveSocketMessages();
 
@@ -120,6 +152,9 @@ class QtPlatform : public PosixPlatform {
   std::vector<Accelerator> accelerators_;
   std::map<int, std::vector<QPointer<QAction>>> actions_;
   std::map<int, bool> checks_;
+  std::map<int, QPointer<QMenu>> popups_;
+  std::vector<QPointer<QActionGroup>> radioGroups_;
+  QSize clientAfterFullScreen_;  // asked for while full screen; empty: none
   QSocketNotifier* socketNotifier_ = nullptr;
   QObject* router_ = nullptr;
 
@@ -135,6 +170,12 @@ class QtPlatform : public PosixPlatform {
 
   int depthOverride_ = 0;
   KeyState keys_;
+
+  std::unique_ptr<GameControllers> controllers_;
+  QTimer* controllerTimer_ = nullptr;
+  std::unique_ptr<VirtualControllerFifo> virtualControllers_;
+  std::string settingsFile_;
+  int volume_ = 100;
 };
 
 // Raises and activates a window where the windowing system lets programs do so.

@@ -98,7 +98,12 @@ void SdlSoundDevice::stop() {
 void SdlSoundDevice::fillFromStream(uint8_t* out, int bytes) {
   if (bytes <= 0) return;
   // SDL asks for whole samples of the format it was given.
-  stream_.read(reinterpret_cast<int16_t*>(out), static_cast<uint32_t>(bytes) / 2);
+  auto* samples = reinterpret_cast<int16_t*>(out);
+  const uint32_t count = static_cast<uint32_t>(bytes) / 2;
+  stream_.read(samples, count);
+  if (volume_ >= 100) return;
+  for (uint32_t i = 0; i < count; ++i)
+    samples[i] = static_cast<int16_t>(samples[i] * volume_ / 100);
 }
 
 bool SdlSoundDevice::lock(uint32_t offset, uint32_t bytes, bool entireRing, SoundLock& out) {

@@ -16,7 +16,8 @@
 
 class SdlSoundDevice : public SoundDevice {
  public:
-  SdlSoundDevice() = default;
+  // `volume`: percent (0-100) of each sample that is played.
+  explicit SdlSoundDevice(int volume = 100) : volume_(volume) {}
   ~SdlSoundDevice() override;
 
   bool open() override;
@@ -44,6 +45,7 @@ class SdlSoundDevice : public SoundDevice {
   uint32_t device_ = 0;
   bool subsystem_ = false;
   bool fallback_ = false;
+  int volume_;
   std::string driver_;
   SoundRing ring_;
   SoundStream stream_;

@@ -206,6 +206,19 @@ TEST_F(MainWindowTest, ConfigurePadChangesNoInputMode) {
   EXPECT_EQ(host.menuChecked(40021), pad1Mode0);
 }
 
+TEST_F(MainWindowTest, GameControllersItemOpensTheDialogAndTheRunGoesOn) {
+  ASSERT_EQ(loadImageFile("spin.nes", spinningImage()), 0);
+  bool runningAfter = false;
+  duringFrames({[&] {
+    command(40193);
+    runningAfter = machine.running;
+  }});
+  command(40003);
+  EXPECT_EQ(host.controllerDialogs(), 1);
+  EXPECT_TRUE(runningAfter);
+  EXPECT_EQ(frames, 2);
+}
+
 TEST_F(MainWindowTest, CompanionAnnouncementNeedsLowByteTwo) {
   suiteWindow = 0;
   WindowMessage message{msgCompanion};

@@ -77,6 +77,7 @@ class BatteryRamTest : public CartTest {
     // The plug-in keeps its own battery file around resets; start without one.
     fs::remove_all(folder + "/save");
     host.clearBoxes();
+    host.clearNotices();
   }
   std::string saveFile(const std::string& name = "Game (U).sav") const {
     return folder + "/save/" + name;
@@ -127,6 +128,7 @@ TEST_F(BatteryRamTest, SavingTwiceReplacesTheFile) {
   saveBatteryRam();
   EXPECT_EQ(readFileBytes(saveFile()), Bytes(16, 0x22));
   EXPECT_EQ(filesIn(folder + "/save"), std::vector<std::string>{"Game (U).sav"});
+  EXPECT_EQ(host.notices(), std::vector<std::string>(3, "Battery RAM saved"));
 }
 
 std::string loadFailure(const std::string& path, const std::string& problem) {
@@ -290,6 +292,8 @@ TEST_F(BatteryRamTest, ShortWriteIsReportedAndKeepsThePreviousFile) {
     saveBatteryRam();
   }
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error in save sram"});
+  // Only the save that succeeded says so.
+  EXPECT_EQ(host.notices(), std::vector<std::string>{"Battery RAM saved"});
   EXPECT_EQ(readFileBytes(saveFile()), Bytes(8192, 0x31));
   EXPECT_EQ(filesIn(folder + "/save"), std::vector<std::string>{"Game (U).sav"});
 }

@@ -84,6 +84,19 @@ TEST_F(SoundTest, CallbackPlaysEverySampleOnceInOrderThenFades) {
   for (size_t i = 900; i < out.size(); ++i) ASSERT_LE(out[i], out[i - 1]);
 }
 
+TEST_F(SoundTest, VolumeScalesEverySample) {
+  for (int volume : {0, 40, 100}) {
+    SCOPED_TRACE(volume);
+    SdlSoundDevice sound(volume);
+    ASSERT_TRUE(sound.open());
+    ASSERT_TRUE(sound.createRing(5880));
+    writeFrames(sound, 8, 1000);
+    const std::vector<int16_t> out = play(sound, 100);
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(out[i], static_cast<int16_t>((1000 + static_cast<int>(i)) * volume / 100)) << i;
+  }
+}
+
 TEST_F(SoundTest, SilencingTheRingDropsWhatWaits) {
   SdlSoundDevice sound;
   ASSERT_TRUE(sound.open());

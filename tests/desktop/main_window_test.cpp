@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <memory>
 #include <string>
 
 #include "app/menu_table.h"
@@ -25,7 +26,8 @@ void flatten(const QList<QAction*>& actions, std::vector<MenuEntry>& out,
       out.push_back(MenuEntry{MenuEntryKind::separator, 0, ""});
       texts.emplace_back();
     } else if (QMenu* popup = action->menu()) {
-      out.push_back(MenuEntry{MenuEntryKind::popup, 0, ""});
+      // A pop-up the program fills in carries its command number.
+      out.push_back(MenuEntry{MenuEntryKind::popup, action->data().toInt(), ""});
       texts.push_back(action->text().toStdString());
       flatten(popup->actions(), out, texts);
       out.push_back(MenuEntry{MenuEntryKind::popupEnd, 0, ""});
@@ -77,6 +79,7 @@ TEST_F(MainWindowTest, MenuItemSendsItsCommandAndKeepsTheMarkTheEmulatorSet) {
 }
 
 Qt::Key qtKeyOf(int virtualKey) {
+  if (virtualKey == 0x0D) return Qt::Key_Return;
   if (virtualKey >= 0x70) return static_cast<Qt::Key>(Qt::Key_F1 + (virtualKey - 0x70));
   return static_cast<Qt::Key>(virtualKey);  // '0'-'9' and 'A'-'Z' are Qt's own codes
 }
@@ -86,8 +89,9 @@ TEST_F(MainWindowTest, EveryAcceleratorKeySendsItsCommand) {
   for (const Accelerator& key : acceleratorTable()) {
     SCOPED_TRACE(key.command);
     received.clear();
-    QTest::keyClick(window, qtKeyOf(key.virtualKey),
-                    key.control ? Qt::ControlModifier : Qt::NoModifier);
+    Qt::KeyboardModifiers modifiers = key.control ? Qt::ControlModifier : Qt::NoModifier;
+    if (key.alt) modifiers |= Qt::AltModifier;
+    QTest::keyClick(window, qtKeyOf(key.virtualKey), modifiers);
     settle();
     EXPECT_EQ(commands(), std::vector<int>{key.command});
   }
@@ -109,6 +113,9 @@ TEST_F(MainWindowTest, KeysThatNoAcceleratorNamesSendNothing) {
       {"keypad 1", Qt::Key_1, Qt::KeypadModifier},
       {"Ctrl+1", Qt::Key_1, Qt::ControlModifier},
       {"F3", Qt::Key_F3, Qt::NoModifier},
+      {"Return without Alt", Qt::Key_Return, Qt::NoModifier},
+      {"Alt+F11", Qt::Key_F11, Qt::AltModifier},
+      {"Q without Ctrl", Qt::Key_Q, Qt::NoModifier},
   };
   for (const NoCommandKey& key : keys) {
     SCOPED_TRACE(key.name);
@@ -405,10 +412,13 @@ TEST_F(MainWindowTest, PictureIsStretchedWithNearestNeighbourFromTheSourceRectan
   EXPECT_EQ(shown.pixel(2, 0) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(shown.pixel(3, 447) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(shown.pixel(511, 200) & 0xFFFFFF, 0x0000FFu);
-  // The full picture brings the green top lines in.
+  // The full picture brings the green top lines in (with the window sized for 240 lines).
+  sizeClientArea(qt, 512, 480);
+  settle();
   display->present(Rect{0, 0, 256, 240});
   shown = qt.displayWidget()->grab().toImage();
   EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(shown.pixel(511, 479) & 0xFFFFFF, 0x0000FFu);
   // Painting asks the procedure first, so a stopped machine can show its last picture.
   EXPECT_GE(count(msgPaint), 1);
   display.reset();
@@ -421,6 +431,8 @@ struct DepthCase {
 
 TEST_F(MainWindowTest, SixteenAndFifteenBitDesktopsGetTheirPixelFormats) {
   openMainWindow();
+  sizeClientArea(qt, 256, 240);
+  settle();
   for (DepthCase depth : {DepthCase{16, 0xF800}, DepthCase{15, 0xFC00}}) {
     SCOPED_TRACE(depth.bits);
     qt.setDesktopDepth(depth.bits);
@@ -441,6 +453,100 @@ TEST_F(MainWindowTest, SixteenAndFifteenBitDesktopsGetTheirPixelFormats) {
   }
   qt.setDesktopDepth(0);
   EXPECT_EQ(qt.desktopBits(), 32);
+}
+
+// A picture of 256 x 224 in columns: red on even x, blue on odd x, for the fit tests.
+std::unique_ptr<Display> showColumns(QtPlatform& qt) {
+  auto display = qt.createDisplay();
+  EXPECT_TRUE(display->connect());
+  EXPECT_TRUE(display->setWindowed());
+  EXPECT_TRUE(display->createPrimary());
+  EXPECT_TRUE(display->createImage(256, 240));
+  uint8_t* base = nullptr;
+  int pitch = 0;
+  EXPECT_TRUE(display->lock(base, pitch));
+  for (int y = 0; y < 240; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(base + y * pitch);
+    for (int x = 0; x < 256; ++x) row[x] = x % 2 ? 0x000000FF : 0x00FF0000;
+  }
+  display->unlock();
+  display->present(Rect{0, 8, 256, 232});
+  return display;
+}
+
+// Every picture pixel of `shown` inside `picture` is a square of `scale`
+// screen pixels; everything outside is black.
+void expectSquarePixels(const QImage& shown, const QRect& picture, int scale) {
+  for (int y = 0; y < shown.height(); y += 7)
+    for (int x = 0; x < shown.width(); ++x) {
+      const uint32_t colour = shown.pixel(x, y) & 0xFFFFFF;
+      if (!picture.contains(x, y)) {
+        ASSERT_EQ(colour, 0u) << x << "," << y;
+        continue;
+      }
+      const bool odd = ((x - picture.left()) / scale) % 2;
+      ASSERT_EQ(colour, odd ? 0x0000FFu : 0xFF0000u) << x << "," << y;
+    }
+}
+
+TEST_F(MainWindowTest, ResizedWindowKeepsSquarePixelsCentredOnBlack) {
+  openMainWindow();
+  auto display = showColumns(qt);
+  const struct {
+    int width, height, scale;
+    QRect picture;
+  } cases[] = {
+      {512, 448, 2, QRect(0, 0, 512, 448)},     // x2 exactly
+      {900, 448, 2, QRect(194, 0, 512, 448)},   // wider: bars left and right
+      {600, 700, 2, QRect(44, 126, 512, 448)},  // taller: bars above and below
+      {800, 700, 3, QRect(16, 14, 768, 672)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    sizeClientArea(qt, c.width, c.height);
+    settle();
+    display->present(Rect{0, 8, 256, 232});
+    EXPECT_EQ(qt.displayWidget()->pictureArea(), c.picture);
+    const QImage shown = qt.displayWidget()->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(c.width, c.height));
+    expectSquarePixels(shown, c.picture, c.scale);
+  }
+}
+
+TEST_F(MainWindowTest, FullScreenFillsTheScreenAndGivesTheWindowBack) {
+  openMainWindow();
+  sizeClientArea(qt, 512, 448);
+  settle();
+  auto display = showColumns(qt);
+  qt.setFullScreen(true);
+  settle();
+  EXPECT_TRUE(qt.fullScreen());
+  EXPECT_FALSE(window->menuBar()->isVisible());
+  // A size asked for while full screen waits for the window to come back.
+  sizeClientArea(qt, 768, 672);
+  settle();
+  EXPECT_TRUE(qt.fullScreen());
+  qt.setFullScreen(false);
+  settle();
+  EXPECT_FALSE(qt.fullScreen());
+  EXPECT_TRUE(window->menuBar()->isVisible());
+  EXPECT_EQ(qt.clientRect(), (Rect{0, 0, 768, 672}));
+}
+
+TEST_F(MainWindowTest, NoticeIsDrawnOverThePictureAndGoesAway) {
+  openMainWindow();
+  sizeClientArea(qt, 512, 448);
+  settle();
+  auto display = showColumns(qt);
+  const QImage before = qt.displayWidget()->grab().toImage();
+  qt.showNotice("State 3 saved");
+  EXPECT_EQ(qt.displayWidget()->notice(), QStringLiteral("State 3 saved"));
+  const QImage during = qt.displayWidget()->grab().toImage();
+  EXPECT_NE(during, before);
+  // The band stays in the picture's top left corner.
+  EXPECT_EQ(during.copy(0, 100, 512, 348), before.copy(0, 100, 512, 348));
+  QTRY_VERIFY_WITH_TIMEOUT(qt.displayWidget()->notice().isEmpty(), QtPlatform::noticeMs + 3000);
+  EXPECT_EQ(qt.displayWidget()->grab().toImage(), before);
 }
 
 }  // namespace

@@ -131,6 +131,71 @@ TEST_F(PadTest, OppositeDirections) {
   }
 }
 
+// Controller buttons as the platform reports them: bit i held = button i.
+constexpr uint8_t held(std::initializer_list<Button> buttons) {
+  uint8_t bits = 0;
+  for (Button button : buttons) bits |= static_cast<uint8_t>(1u << button);
+  return bits;
+}
+
+TEST_F(PadTest, ControllersPressTogetherWithTheKeysUnderTheSameRules) {
+  const struct {
+    const char* name;
+    bool neverHold;
+    std::vector<int> keys;
+    uint8_t controller1, controller2;
+    uint16_t pad1, pad2;
+  } cases[] = {
+      {"controller alone", true, {}, held({A, Start}), 0, pressing({A, Start}), released},
+      {"second controller drives pad 2",
+       true,
+       {},
+       0,
+       held({B, Down}),
+       released,
+       pressing({B, Down})},
+      {"key and controller add up", true, {45}, held({Select}), 0, pressing({A, Select}), released},
+      {"left key and right on the controller, rule on",
+       true,
+       {keyLeft},
+       held({Right}),
+       0,
+       pressing({Left}),
+       released},
+      {"up and down on the controller, rule on",
+       true,
+       {},
+       held({Up, Down}),
+       0,
+       pressing({Up}),
+       released},
+      {"up and down on the controller, rule off",
+       false,
+       {},
+       held({Up, Down}),
+       0,
+       pressing({Up, Down}),
+       released},
+  };
+  padMode[0] = 0;
+  padMode[1] = 3;
+  for (const auto& c : cases) {
+    neverHoldOpposite = c.neverHold;
+    host.setControllerButtons(0, c.controller1);
+    host.setControllerButtons(1, c.controller2);
+    host.clearKeys();
+    for (int key : c.keys) host.setKey(key, true);
+    pollPads();
+    EXPECT_EQ(PadBits[0], c.pad1) << c.name;
+    EXPECT_EQ(PadBits[1], c.pad2) << c.name;
+  }
+  // A failed key read lets go of the controllers' buttons too.
+  host.setControllerButtons(0, held({A}));
+  host.failKeyRead(true);
+  pollPads();
+  EXPECT_EQ(PadBits[0], released);
+}
+
 TEST_F(PadTest, FailedKeyReadStopsTheRunAndReleasesEveryButton) {
   hold({45, keyLeft});
   ASSERT_EQ(PadBits[0], pressing({A, Left}));

@@ -26,6 +26,7 @@
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/tv_system.h"
+#include "platform/command_ids.h"
 #include "ppu/ppu_state.h"
 #include "state/save_slot.h"
 #include "tests/support/fifo.h"
@@ -815,6 +816,27 @@ TEST_F(StateCommandTest, StateFileThatIsNotARegularFileSaysWhy) {
                                                    slotFile(c.slot) + "\": " + c.problem});
     EXPECT_EQ(ram()[5], 0x99);
   }
+}
+
+TEST_F(StateCommandTest, SavingAndLoadingTellTheUserOverThePicture) {
+  useNoMapper();
+  pretendImage();
+  // As the user does it: the F5 and F7 commands.
+  selectSaveSlot(6);
+  runCommand(cmdLoadState);
+  selectSaveSlot(3);
+  runCommand(cmdSaveState);
+  runCommand(cmdLoadState);
+  EXPECT_EQ(host.notices(),
+            (std::vector<std::string>{"No state in slot 6", "State 3 saved", "State 3 loaded"}));
+  EXPECT_TRUE(host.boxes().empty());
+
+  // A state that fails to load is told by its box alone.
+  host.clearNotices();
+  writeFileBytes(slotFile(3), {1, 2, 3});
+  runCommand(cmdLoadState);
+  EXPECT_TRUE(host.notices().empty());
+  EXPECT_EQ(host.boxes().size(), 1u);
 }
 
 TEST_F(StateCommandTest, SlotsAreFilesOfTheirOwn) {

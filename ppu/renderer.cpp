@@ -270,7 +270,8 @@ struct BackgroundTiles {
            const Patterns& patterns) const {
     Pixel* out = at(index);
     const uint8_t* names = row.names;
-    uint8_t* opaqueTiles = opaque + index;
+    // `opaque` is null when nothing is recorded.
+    uint8_t* opaqueTiles = RecordOpaque ? opaque + index : nullptr;
     auto put = [&](unsigned column, const Quad* set) {
       const uint8_t* pattern = patterns.row(names[column]);
       if constexpr (RecordOpaque) *opaqueTiles++ = pattern[0] | pattern[8];

@@ -413,11 +413,9 @@ void runOneFrame() {
   machine.statusFlags |= inFrameLoop;
   singleFrame = true;
   pollPads();
-  rebaseCycles();
-  if (tvSystem() == tvPal)
-    runPalFrame();
-  else
-    runNtscFrame();
+  // A frame the debugger stopped in is finished rather than begun anew.
+  if (!suspended.waiting) rebaseCycles();
+  runFrame(tvSystem() == tvPal);
   singleFrame = false;
   leaveFrameLoop();
 }

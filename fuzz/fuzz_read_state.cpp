@@ -92,11 +92,6 @@ class OneFrameFrontEnd : public FrontEnd {
 
 OneFrameFrontEnd frontEnd;
 
-void runOneFrame() {
-  machine.running = true;
-  runFrames();
-}
-
 Machine& machineUnderTest() {
   static Machine* ready = [] {
     auto* m = new Machine;

@@ -164,6 +164,17 @@ void startVerticalBlank(Frame& f, uint32_t beforeFlag) {
   f.act(nmiWhenEnabled);
 }
 
+// A visible line: drawn after `drawn` cycles, then the next line's hook and
+// `blank` cycles of horizontal blank.
+template <class Frame>
+void visibleLine(Frame& f, int line, uint32_t drawn, uint32_t blank) {
+  f.run(drawn);
+  f.draw(line);
+  f.apu();
+  f.hook(line + 1);
+  f.run(blank);
+}
+
 // The cycle budgets split every visible line where it is drawn, the rest
 // going to horizontal blank, and add up to the real line length. A line is
 // 341 PPU dots: 113 2/3 CPU cycles in NTSC (3 dots a cycle), so three lines
@@ -182,26 +193,12 @@ void ntscFrame(Frame& f) {
   f.scroll();
 
   for (int line = 0; line < 240; line += 3) {
-    f.run(86);
-    f.draw(line);
-    f.apu();
-    f.hook(line + 1);
-    f.run(28);
+    visibleLine(f, line, 86, 28);
     f.scroll();
-
-    f.run(85);
-    f.draw(line + 1);
-    f.apu();
-    f.hook(line + 2);
-    f.run(28);
+    visibleLine(f, line + 1, 85, 28);
     f.apu();
     f.scroll();
-
-    f.run(86);
-    f.draw(line + 2);
-    f.apu();
-    f.hook(line + 3);
-    f.run(28);
+    visibleLine(f, line + 2, 86, 28);
     f.scroll();
   }
 
@@ -243,33 +240,10 @@ void palFrame(Frame& f) {
   f.scroll();
 
   for (int band = 0; band < 240; band += 16) {
-    for (int line = band; line < band + 16; line += 4) {
-      f.run(80);
-      f.draw(line);
-      f.apu();
-      f.hook(line + 1);
-      f.run(27);
+    for (int line = band; line < band + 16; line += 2) {
+      visibleLine(f, line, 80, 27);
       f.scroll();
-
-      f.run(79);
-      f.draw(line + 1);
-      f.apu();
-      f.hook(line + 2);
-      f.run(27);
-      f.scroll();
-
-      f.run(80);
-      f.draw(line + 2);
-      f.apu();
-      f.hook(line + 3);
-      f.run(27);
-      f.scroll();
-
-      f.run(79);
-      f.draw(line + 3);
-      f.apu();
-      f.hook(line + 4);
-      f.run(27);
+      visibleLine(f, line + 1, 79, 27);
       f.scroll();
     }
     f.run(1);

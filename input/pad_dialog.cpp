@@ -6,19 +6,7 @@
 
 namespace {
 
-enum Control {
-  okButton = 1,
-  cancelButton = 2,
-  modeList = 1003,
-  upBox = 1005,
-  leftBox = 1006,
-  rightBox = 1007,
-  downBox = 1008,
-  selectBox = 1009,
-  startBox = 1010,
-  bBox = 1011,
-  aBox = 1012,
-};
+using namespace padInput;
 
 enum Button {
   buttonA,

@@ -6,5 +6,22 @@
 
 #include "platform/platform.h"
 
+// The window's control ids.
+namespace padInput {
+enum Control {
+  okButton = 1,
+  cancelButton = 2,
+  modeList = 1003,
+  upBox = 1005,
+  leftBox = 1006,
+  rightBox = 1007,
+  downBox = 1008,
+  selectBox = 1009,
+  startBox = 1010,
+  bBox = 1011,
+  aBox = 1012,
+};
+}  // namespace padInput
+
 DialogTemplate padInputTemplate();
 void padInputProc(Dialog& dialog, const DialogEvent& event);

@@ -1,0 +1,3 @@
+#include "cart/board_lines.h"
+
+BoardLines boardLines;

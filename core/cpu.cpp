@@ -10,21 +10,31 @@
 
 namespace {
 
-// The plain interpreter: every logging hook is compiled away.
+// The plain interpreter: every logging hook is compiled away, wait loops run
+// to the end of the budget in one step, and the effective address, which
+// only the log and the debugger read, is not kept.
 struct PlainCpu {
   static constexpr bool logging = false;
+  static constexpr bool skipsWaitLoops = true;
+  static constexpr bool keepsEffectiveAddress = false;
   static void markInstruction(uint16_t, int, bool) {}
   static void markData(uint32_t, uint16_t) {}
   static void markTarget(uint16_t, uint16_t) {}
+};
+
+// The same, one instruction at a time: for the debugger and single steps.
+struct SteppedCpu : PlainCpu {
+  static constexpr bool skipsWaitLoops = false;
+  static constexpr bool keepsEffectiveAddress = true;
 };
 
 // Whether the entry was made: a jammed CPU takes no interrupt.
 bool interruptEntry(uint16_t vector) {
   if (machine.cpuJammed) return false;
   CpuRegisters& r = machine.cpu;
-  cpu6502::push(static_cast<uint8_t>(r.pc >> 8));
-  cpu6502::push(static_cast<uint8_t>(r.pc));
-  cpu6502::push(composeStatus(false));
+  cpu6502::push(r, static_cast<uint8_t>(r.pc >> 8));
+  cpu6502::push(r, static_cast<uint8_t>(r.pc));
+  cpu6502::push(r, composeStatus(false));
   r.interruptDisable = 0x04;
   r.pc = cpu6502::pageWord(vector);
   machine.cycleCount += 7;
@@ -43,10 +53,10 @@ void runCpuCycles(uint32_t cycles) {
 
 bool runCpuCyclesWatched(uint32_t cycles) {
   if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
-  return cpu6502::runUntilTargetWatched<PlainCpu, debuggerStopsBefore>(cycles);
+  return cpu6502::runUntilTargetWatched<SteppedCpu, debuggerStopsBefore>(cycles);
 }
 
-void executeOpcode(uint8_t opcode) { cpu6502::executeAt<PlainCpu>(machine.cpu.pc, opcode); }
+void executeOpcode(uint8_t opcode) { cpu6502::executeAt<SteppedCpu>(opcode); }
 
 void enterNmi() {
   if (interruptEntry(0xFFFA) && debugWatching) debuggerInterruptEntered(true);

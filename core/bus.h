@@ -6,6 +6,9 @@
 
 uint8_t busRead(uint16_t address);
 void busWrite(uint8_t value, uint16_t address);
+// What busRead would return, without acting: no PPU or APU flag cleared, no
+// pad read advanced.
+uint8_t busPeek(uint16_t address);
 
 uintptr_t defaultRead(uintptr_t page, uintptr_t offset);
 void defaultWrite(uintptr_t page, uintptr_t offset, uintptr_t value);

@@ -24,6 +24,9 @@ struct ImageInfo {
   uint32_t dataSize = 0;
   uint32_t sramSize = 0;
   bool cleanHeader = false;
+  // CRC-32 of the ROM data as loaded; they tell the image's states from another's.
+  uint32_t prgRomCrc = 0;
+  uint32_t chrRomCrc = 0;
 };
 
 extern ImageInfo imageInfo;

@@ -7,19 +7,7 @@
 
 namespace {
 
-enum Control {
-  okButton = 1,
-  mapperField = 1005,
-  prgField = 1006,
-  chrField = 1007,
-  cartNameField = 1008,
-  mirroringField = 1010,
-  saveRamField = 1012,
-  trainerField = 1014,
-  footerField = 1016,
-  garbageField = 1018,
-  footerTextField = 1020,
-};
+using namespace imageInformation;
 
 std::string number(const char* format, unsigned value) {
   char text[16];

@@ -5,5 +5,22 @@
 
 #include "platform/platform.h"
 
+// The window's control ids.
+namespace imageInformation {
+enum Control {
+  okButton = 1,
+  mapperField = 1005,
+  prgField = 1006,
+  chrField = 1007,
+  cartNameField = 1008,
+  mirroringField = 1010,
+  saveRamField = 1012,
+  trainerField = 1014,
+  footerField = 1016,
+  garbageField = 1018,
+  footerTextField = 1020,
+};
+}  // namespace imageInformation
+
 DialogTemplate imageInformationTemplate();
 void imageInformationProc(Dialog& dialog, const DialogEvent& event);

@@ -1,5 +1,7 @@
 // The Image Information window: the header's fields for a few kinds of image,
 // the clicks on mirroring and battery, and where the edited flags go.
+#include "tools/image_information.h"
+
 #include <string>
 #include <vector>
 
@@ -12,18 +14,7 @@
 
 namespace {
 
-enum Field {
-  mapperField = 1005,
-  prgField = 1006,
-  chrField = 1007,
-  cartNameField = 1008,
-  mirroringField = 1010,
-  saveRamField = 1012,
-  trainerField = 1014,
-  footerField = 1016,
-  garbageField = 1018,
-  footerTextField = 1020,
-};
+using namespace imageInformation;
 
 constexpr int allFields[] = {mapperField,    prgField,       chrField,     cartNameField,
                              mirroringField, saveRamField,   trainerField, footerField,

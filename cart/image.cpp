@@ -1,6 +1,7 @@
 #include "cart/image.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -65,6 +66,10 @@ uint16_t chrMaskFor(uint16_t chrBanks) {
 // Whole banks of `unit` bytes holding `bytes` (an NES 2.0 size may end inside one).
 uint16_t banksOf(uint32_t bytes, uint32_t unit) {
   return static_cast<uint16_t>(std::min<uint64_t>((uint64_t{bytes} + unit - 1) / unit, 0xFFFF));
+}
+
+uint32_t crcOf(const uint8_t* bytes, size_t count) {
+  return static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(count)));
 }
 
 // The whole file, or its end when it holds less than asked; the rest stays 0.
@@ -317,10 +322,14 @@ bool placeImage(uint32_t size) {
     reportError("Error loading file");
     return false;
   }
+  const size_t prgRead = std::min<size_t>(prgBytes, prgRomBytes());
+  const size_t chrRead = std::min<size_t>(chrBytes, chrRomBytes());
   if (std::fseek(file.get(), dataOffset(), SEEK_SET) == 0) {
-    readInto(file.get(), imageInfo.prgRom, std::min<size_t>(prgBytes, prgRomBytes()));
-    readInto(file.get(), imageInfo.chrRom, std::min<size_t>(chrBytes, chrRomBytes()));
+    readInto(file.get(), imageInfo.prgRom, prgRead);
+    readInto(file.get(), imageInfo.chrRom, chrRead);
   }
+  imageInfo.prgRomCrc = crcOf(imageInfo.prgRom, imageInfo.prgRom ? prgRead : 0);
+  imageInfo.chrRomCrc = crcOf(imageInfo.chrRom, imageInfo.chrRom ? chrRead : 0);
   if (imageInfo.hasExtraData) readFooter(file.get());
   placedPrgRom = imageInfo.prgRom;
   if (int mode = regionFromPath(imagePath); mode >= 0) selectMode(mode);

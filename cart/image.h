@@ -32,6 +32,9 @@ struct ImageInfo {
   uint32_t prgBytes = 0;
   uint32_t chrBytes = 0;
   Nes2Fields nes2;  // all zero for an iNES 1 header
+  // CRC-32 of the ROM data as loaded; they tell the image's states from another's.
+  uint32_t prgRomCrc = 0;
+  uint32_t chrRomCrc = 0;
 };
 
 extern ImageInfo imageInfo;

@@ -1,5 +1,7 @@
 // The Image Information window: the header's fields for a few kinds of image,
 // the clicks on mirroring and battery, and where the edited flags go.
+#include "tools/image_information.h"
+
 #include <string>
 #include <vector>
 
@@ -12,18 +14,7 @@
 
 namespace {
 
-enum Field {
-  mapperField = 1005,
-  prgField = 1006,
-  chrField = 1007,
-  cartNameField = 1008,
-  mirroringField = 1010,
-  saveRamField = 1012,
-  trainerField = 1014,
-  footerField = 1016,
-  garbageField = 1018,
-  footerTextField = 1020,
-};
+using namespace imageInformation;
 
 constexpr int allFields[] = {mapperField,    prgField,       chrField,     cartNameField,
                              mirroringField, saveRamField,   trainerField, footerField,
@@ -128,7 +119,9 @@ TEST_F(ImageInformationTest, ShowsWhatTheHeaderSays) {
 // Below the iNES fields, the lines of an NES 2.0 header; an iNES 1 header
 // names its format and leaves them empty.
 TEST_F(ImageInformationTest, ShowsTheNes2FieldsBelow) {
-  const std::vector<int> nes2Fields = {1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038};
+  const std::vector<int> nes2Fields = {formatField,   submapperField, prgRamField,
+                                       prgNvramField, chrRamField,    chrNvramField,
+                                       timingField,   consoleField,   miscRomsField};
   const auto shown = [&](HeadlessDialog& window) {
     std::vector<std::string> texts;
     for (int id : nes2Fields) texts.push_back(window.text(id));

@@ -28,3 +28,11 @@ void pumpMessages() {
 void showNotice(const std::string& text) {
   if (installed) installed->showNotice(text);
 }
+
+void settingChanged(ShownSetting setting) {
+  if (installed) installed->settingChanged(setting);
+}
+
+void frameRateMeasured(int framesPerSecond, bool badOpcode) {
+  if (installed) installed->frameRateMeasured(framesPerSecond, badOpcode);
+}

@@ -6,6 +6,9 @@
 
 #include "platform/platform.h"
 
+// The machine's settings that the program around it shows (as menu marks).
+enum class ShownSetting { tvSystem, saveSlot, videoScale, padModes };
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -15,6 +18,11 @@ class FrontEnd {
   // A short word to the user that needs no answer ("State 3 saved"); a front
   // end without a place for it lets it go.
   virtual void showNotice(const std::string&) {}
+  // One of the settings it shows changed; the new value is in force.
+  virtual void settingChanged(ShownSetting) {}
+  // Once a second while frames run: how many ran in the last second, and
+  // whether an undefined opcode has run (shown only for NTSC frames).
+  virtual void frameRateMeasured(int /*framesPerSecond*/, bool /*badOpcode*/) {}
 };
 
 // Without a front end nothing is shown (questions answer No) and nothing is pumped.
@@ -25,3 +33,5 @@ BoxResult showBox(const std::string& text, BoxKind kind = BoxKind::ok);
 BoxResult reportError(const std::string& text);
 void pumpMessages();
 void showNotice(const std::string& text);
+void settingChanged(ShownSetting setting);
+void frameRateMeasured(int framesPerSecond, bool badOpcode);

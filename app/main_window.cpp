@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/exchange_commands.h"
 #include "app/input_recording.h"
 #include "app/recent_images.h"
 #include "app/screenshot.h"
@@ -11,6 +12,7 @@
 #include "cart/battery_ram.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
 #include "core/bus.h"
 #include "core/cpu_log.h"
 #include "core/frame_scheduler.h"
@@ -102,6 +104,17 @@ void reloadImage() {
   rememberLoadedImage();
 }
 
+// A patch that does not fit the image is taken back, and the image plays on without it.
+void applyPatch() {
+  if (!choosePatch()) return;
+  reloadImage();
+  if (!machine.imageLoaded) {
+    forgetLastImagePatch();
+    reloadImage();
+  }
+  showImageTitle();
+}
+
 void openRecentImage(int index) {
   if (std::string path = recentImageToOpen(index); !path.empty()) dropFile(path);
 }
@@ -145,8 +158,9 @@ void frameAdvanceCommand() {
 int openImageDialog() {
   silenceSound();
   std::string path = imagePath;
-  if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, true))
-    return 1;
+  const std::vector<FileFilter> filters = {FileFilter{"NES image", "*.nes"},
+                                           FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
+  if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (path.size() >= static_cast<size_t>(imagePathSize)) {
     // Cutting the path could open another file; refuse it instead.
     showBox("The image path is too long: " + path);
@@ -172,7 +186,7 @@ void runLoop() {
     machine.statusFlags &= static_cast<uint8_t>(~restartRequest);
     machine.running = true;
   }
-  platform().setTitle("Orvandine");
+  showImageTitle();
 }
 
 void showToolWindow(int index) {
@@ -202,7 +216,7 @@ const CommandAction commandActions[] = {
     {cmdSaveState, saveStateCommand},
     {cmdLoadState, loadStateCommand},
     {cmdSaveBatteryRam, saveBatteryCommand},
-    {cmdSaveRom, saveImage},
+    {cmdSaveRom, saveRomCommand},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
     {cmdPreferences, [] { showToolWindow(toolOptions); }},
     {cmdConfigurePad, [] { showToolWindow(toolPadInput); }},
@@ -238,6 +252,7 @@ const CommandAction commandActions[] = {
     {cmdScreenshot, saveScreenshot},
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},
+    {cmdApplyPatch, applyPatch},
 };
 // clang-format on
 

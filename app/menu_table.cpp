@@ -43,6 +43,8 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdSaveBatteryRam, "Save &Battery Ram\tF12"),
       item(cmdSaveRom, "Save Rom"),
       separator,
+      item(cmdApplyPatch, "Apply &Patch..."),
+      separator,
       item(cmdRecordInput, "Record Input..."),
       item(cmdStopRecording, "Stop Recording"),
       separator,

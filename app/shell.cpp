@@ -26,6 +26,10 @@ void ShellFrontEnd::pumpMessages() {
 
 void ShellFrontEnd::showNotice(const std::string& text) { platform().showNotice(text); }
 
+int ShellFrontEnd::chooseItem(const std::string& text, const std::vector<std::string>& items) {
+  return platform().chooseItem(mainWindow(), text, "Orvandine", items);
+}
+
 void resetShellRecords() {
   openAtStart = false;
   for (Dialog*& window : toolWindows) window = nullptr;

@@ -6,6 +6,7 @@
 
 #include "apu/apu.h"
 #include "apu/sound_output.h"
+#include "cart/image_source.h"
 #include "cart/mapper_plugin.h"
 #include "core/cpu.h"
 #include "core/cpu_run.h"
@@ -337,7 +338,7 @@ void showFrameRate(bool withBadOp) {
       text, sizeof text,
       withBadOp && machine.badOpcodeAddress != -1 ? "%s %d fps - Bad Op Found" : "%s %d fps",
       "Orvandine", framePacing.framesThisSecond);
-  platform().setTitle(text);
+  platform().setTitle(text + patchTitleNote());
 }
 
 void paceFrame(int framesPerSecond, double frameMs, bool withBadOp) {

@@ -28,3 +28,12 @@ void pumpMessages() {
 void showNotice(const std::string& text) {
   if (installed) installed->showNotice(text);
 }
+
+int chooseItem(const std::string& text, const std::vector<std::string>& items) {
+  if (!installed) return -1;
+  bool wasRunning = machine.running;
+  machine.running = false;
+  const int chosen = installed->chooseItem(text, items);
+  machine.running = wasRunning;
+  return chosen;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,6 +16,8 @@ class FrontEnd {
   // A short word to the user that needs no answer ("State 3 saved"); a front
   // end without a place for it lets it go.
   virtual void showNotice(const std::string&) {}
+  // One of the items, chosen by the user (a list); -1 when none is.
+  virtual int chooseItem(const std::string&, const std::vector<std::string>&) { return -1; }
 };
 
 // Without a front end nothing is shown (questions answer No) and nothing is pumped.
@@ -25,3 +28,5 @@ BoxResult showBox(const std::string& text, BoxKind kind = BoxKind::ok);
 BoxResult reportError(const std::string& text);
 void pumpMessages();
 void showNotice(const std::string& text);
+// A choice while the run is held, as reportError holds it; -1 when none is made.
+int chooseItem(const std::string& text, const std::vector<std::string>& items);

@@ -4,6 +4,7 @@
 #include "cart/host_table.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
@@ -49,6 +50,7 @@ void resetMachineRecords() {
   resetDebugger();
   useBreakpointFiles(false);
   imagePath[0] = '\0';
+  resetImageSource();
   saveSlot = 0;
   windowScale = 1;
 }

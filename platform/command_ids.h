@@ -56,4 +56,9 @@ enum MenuCommand : int {
   cmdScreenshot = 40191,
   cmdFullScreen = 40192,
   cmdConfigureControllers = 40193,
+  // The files players trade: patches, movies, cheats, palettes.
+  cmdApplyPatch = 40300,
+  cmdPlayMovie = 40301,
+  cmdCheats = 40302,
+  cmdPalette = 40303,
 };

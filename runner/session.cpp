@@ -10,6 +10,7 @@
 #include "app/time_tools.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
 #include "input/pads.h"
@@ -33,6 +34,7 @@ bool loadImageFile(const RunnerOptions& options) {
     return false;
   }
   setImagePath(options.image);
+  for (const std::string& patch : options.patchFiles) addImagePatch(patch);
   loadImage();
   if (!machine.imageLoaded)
     std::fprintf(stderr, "orvandine-run: could not load %s\n", options.image.c_str());

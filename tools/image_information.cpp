@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cart/image.h"
+#include "cart/image_source.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ enum Control {
   footerField = 1016,
   garbageField = 1018,
   footerTextField = 1020,
+  patchField = 1022,
 };
 
 std::string number(const char* format, unsigned value) {
@@ -54,6 +56,13 @@ std::string footerText() {
   return shown;
 }
 
+// The soft patches the image was loaded with, in the order they were applied.
+std::string patchNames() {
+  std::string names;
+  for (const std::string& patch : appliedPatches()) names += (names.empty() ? "" : ", ") + patch;
+  return names.empty() ? "none" : names;
+}
+
 void refresh(Dialog& dialog) {
   dialog.setText(mapperField, number("%d", imageInfo.mapperNumber));
   dialog.setText(cartNameField, "");
@@ -65,6 +74,7 @@ void refresh(Dialog& dialog) {
   dialog.setText(footerField, imageInfo.hasExtraData ? "Found" : "none");
   dialog.setText(garbageField, number("%X", imageInfo.extraBytes & 0xFFFFu));
   dialog.setText(footerTextField, footerText());
+  dialog.setText(patchField, patchNames());
 }
 
 // "Vertical" -> "Horizontal" -> "4 Screen" -> "Vertical".
@@ -118,6 +128,7 @@ constexpr Row rows[] = {
     {"Footer:", footerField, ControlKind::label},
     {"Garbage Data:", garbageField, ControlKind::label},
     {"Footer Text:", footerTextField, ControlKind::readOnlyEdit},  // long: scrolls
+    {"Patch:", patchField, ControlKind::readOnlyEdit},
 };
 
 }  // namespace
@@ -128,7 +139,7 @@ DialogTemplate imageInformationTemplate() {
   form.number = 101;
   form.caption = "Image Information";
   form.width = 200;
-  form.height = 168;
+  form.height = 180;
   int y = 8, captionId = -1;
   for (const Row& row : rows) {
     const bool box = row.kind == readOnlyEdit;
@@ -137,8 +148,8 @@ DialogTemplate imageInformationTemplate() {
     y += 12;
   }
   form.controls.push_back(
-      {captionId, label, "Click Mirroring or Save Ram to change it.", 7, 133, 186, 9});
-  form.controls.push_back({okButton, defaultButton, "OK", 143, 147, 50, 14});
+      {captionId, label, "Click Mirroring or Save Ram to change it.", 7, y + 5, 186, 9});
+  form.controls.push_back({okButton, defaultButton, "OK", 143, y + 19, 50, 14});
   return form;
 }
 

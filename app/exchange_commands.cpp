@@ -8,6 +8,7 @@
 #include "cart/image_source.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
+#include "ppu/palette_file.h"
 
 bool choosePatch() {
   if (!machine.imageLoaded) {
@@ -40,5 +41,30 @@ void saveRomCommand() {
   }
   saveImageAs(path);
 }
+
+namespace {
+
+constexpr const char* paletteSetting = "Video/Palette";
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+}  // namespace
+
+void paletteCommand() {
+  const std::string current = paletteInUse().empty() ? "Default" : fileNameOf(paletteInUse());
+  const int chosen = chooseItem("The picture's colours (now: " + current + "):",
+                                {"Default", "A palette file (.pal)..."});
+  std::string path;
+  if (chosen < 0) return;
+  if (chosen == 1) {
+    path = userPalette();
+    if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"Palette", "*.pal"}}, true)) return;
+  }
+  if (!chooseUserPalette(path)) return;
+  platform().setSetting(paletteSetting, path);
+  showNotice("Palette: " + (path.empty() ? std::string("Default") : fileNameOf(path)));
+}
+
+void takePaletteSetting() { chooseUserPalette(platform().setting(paletteSetting)); }
 
 void showImageTitle() { platform().setTitle("Orvandine" + patchTitleNote()); }

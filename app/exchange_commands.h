@@ -8,5 +8,10 @@ bool choosePatch();
 // "Save Rom": an image from an archive or with patches is written under a
 // name the user chooses; any other is written over its file, as always.
 void saveRomCommand();
+// PPU -> "Palette...": the built-in colours ("Default") or a .pal file, kept
+// in orvandine.ini as Video/Palette.
+void paletteCommand();
+// At start-up: the palette the settings keep.
+void takePaletteSetting();
 // The main window's title for the loaded image.
 void showImageTitle();

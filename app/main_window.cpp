@@ -253,6 +253,7 @@ const CommandAction commandActions[] = {
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},
     {cmdApplyPatch, applyPatch},
+    {cmdPalette, paletteCommand},
 };
 // clang-format on
 

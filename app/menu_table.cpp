@@ -105,6 +105,8 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdEditCharacter, "&Character"),
       item(cmdEditNameTables, "Name&Table"),
       end,
+      separator,
+      item(cmdPalette, "P&alette..."),
       end,
 
       popup("&Misc"),

@@ -21,6 +21,7 @@
 #include "core/memory_blocks.h"
 #include "core/replacement_file.h"
 #include "core/tv_system.h"
+#include "ppu/palette_file.h"
 
 ImageInfo imageInfo;
 
@@ -298,6 +299,7 @@ LoadResult loadImage() {
   if (cleanAndReload()) return loadRewritten;
   machine.imageLoaded = true;
   loadedImagePath = imagePath;
+  usePaletteBesideImage(besideImage(imagePath, "pal"));
   hardReset();
   loadImageBreakpoints();
   return loadDone;

@@ -5,6 +5,7 @@
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
+#include "ppu/palette_file.h"
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
@@ -51,6 +52,7 @@ void resetMachineRecords() {
   useBreakpointFiles(false);
   imagePath[0] = '\0';
   resetImageSource();
+  resetPalettes();
   saveSlot = 0;
   windowScale = 1;
 }

@@ -59,6 +59,8 @@ const char* usageText() {
          "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
          "  --patch FILE        apply an IPS, BPS or UPS patch to the image (after the one\n"
          "                      beside it); repeatable, applied in the order given\n"
+         "  --palette FILE      the colours of a .pal file (192 or 1536 bytes); a NAME.pal\n"
+         "                      beside the image wins\n"
          "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
 }
 
@@ -124,6 +126,9 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
                             : option == "--trace"      ? options.traceFile
                                                        : options.wramDumpFile;
       target = text;
+    } else if (option == "--palette") {
+      if (!value(text)) return std::nullopt;
+      options.paletteFile = text;
     } else if (option == "--patch") {
       if (!value(text)) return std::nullopt;
       options.patchFiles.push_back(text);

@@ -24,6 +24,7 @@ struct RunnerOptions {
   std::optional<uint16_t> breakAddress;
   std::string traceFile;
   std::vector<std::string> patchFiles;  // applied in this order
+  std::string paletteFile;
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

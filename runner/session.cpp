@@ -16,6 +16,7 @@
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
+#include "ppu/palette_file.h"
 #include "ppu/video_output.h"
 #include "runner/debugging.h"
 #include "runner/input_script.h"
@@ -39,6 +40,10 @@ bool loadImageFile(const RunnerOptions& options) {
   if (!machine.imageLoaded)
     std::fprintf(stderr, "orvandine-run: could not load %s\n", options.image.c_str());
   return machine.imageLoaded;
+}
+
+bool usePaletteOption(const RunnerOptions& options) {
+  return options.paletteFile.empty() || chooseUserPalette(options.paletteFile);
 }
 
 // Runs frames as the Run command does; the pump handler, called once per
@@ -140,7 +145,8 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
 
-  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options) &&
+  if (createMainWindow() && startSubsystems() == startupDone && usePaletteOption(options) &&
+      loadImageFile(options) &&
       startDebugging(options)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? cmdPal : cmdNtsc);

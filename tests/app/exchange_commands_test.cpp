@@ -11,6 +11,8 @@
 #include "cart/image_source.h"
 #include "core/machine_state.h"
 #include "platform/command_ids.h"
+#include "ppu/colour_table.h"
+#include "ppu/palette_file.h"
 #include "tests/support/archive_writer.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/patch_builders.h"
@@ -103,6 +105,52 @@ TEST_F(ExchangeCommandsTest, RecentImagesRememberArchiveAndMember) {
   EXPECT_EQ(std::string(imagePath), folder + "/set.zip#b.nes");
   EXPECT_EQ(imageInfo.prgRom[3], 2);
   EXPECT_EQ(host.choices.size(), 1u);
+}
+
+TEST_F(ExchangeCommandsTest, PaletteCommandChoosesAFileOrTheDefaultAndKeepsIt) {
+  std::vector<uint8_t> bytes(192, 0);
+  bytes[0x0F * 3] = 0x44;  // colour $0F, the machine's black
+  writeFile("dusk.pal", bytes);
+  host.answerChoice(1);
+  host.answerOpenPath(folder + "/dusk.pal");
+  runCommand(cmdPalette);
+  ASSERT_EQ(host.choices.size(), 1u);
+  EXPECT_EQ(host.choices[0].items,
+            (std::vector<std::string>{"Default", "A palette file (.pal)..."}));
+  EXPECT_EQ(paletteInUse(), folder + "/dusk.pal");
+  EXPECT_EQ(host.setting("Video/Palette"), folder + "/dusk.pal");
+  EXPECT_EQ(colourTable32[0x0F], 0x440000u);
+  EXPECT_EQ(host.notices().back(), "Palette: dusk.pal");
+
+  host.answerChoice(0);
+  runCommand(cmdPalette);
+  EXPECT_EQ(paletteInUse(), "");
+  EXPECT_EQ(host.setting("Video/Palette"), "");
+  EXPECT_EQ(colourTable32[0x0F], masterPalette[0x0F]);
+
+  // A file that is no palette is refused and the colours stay.
+  writeFile("wrong.pal", std::vector<uint8_t>(10, 1));
+  host.answerChoice(1);
+  host.answerOpenPath(folder + "/wrong.pal");
+  runCommand(cmdPalette);
+  EXPECT_EQ(paletteInUse(), "");
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_NE(boxTexts()[0].find("it holds 10 bytes"), std::string::npos);
+}
+
+TEST_F(ExchangeCommandsTest, AnImagesOwnPaletteWinsUntilTheNextImage) {
+  std::vector<uint8_t> own(192, 0), user(192, 0);
+  own[0x0F * 3 + 1] = 0x55;
+  user[0x0F * 3 + 2] = 0x66;
+  writeFile("Quest.pal", own);
+  writeFile("user.pal", user);
+  host.answerChoice(1);
+  host.answerOpenPath(folder + "/user.pal");
+  runCommand(cmdPalette);
+  open(writeFile("Quest.nes", spinningImage(1)));
+  EXPECT_EQ(colourTable32[0x0F], 0x005500u);
+  open(writeFile("Other.nes", spinningImage(1)));
+  EXPECT_EQ(colourTable32[0x0F], 0x000066u);
 }
 
 }  // namespace

@@ -234,6 +234,39 @@ TEST_F(RunnerTest, PatchesApplyInOrderAndArchivesOpenTheirImage) {
       << refused.err;
 }
 
+TEST_F(RunnerTest, APaletteFileChangesThePictureAndOneBesideTheImageWins) {
+  auto palette = [](uint32_t colour21) {
+    std::vector<uint8_t> bytes(192, 0);
+    bytes[0x21 * 3] = static_cast<uint8_t>(colour21 >> 16);
+    bytes[0x21 * 3 + 1] = static_cast<uint8_t>(colour21 >> 8);
+    bytes[0x21 * 3 + 2] = static_cast<uint8_t>(colour21);
+    return bytes;
+  };
+  writeFileBytes(file("user.pal"), palette(0x123456));
+  const std::string shot = file("shot.png");
+  RunnerResult given = run({"--frames", "5", "--palette", file("user.pal"), "--screenshot", shot,
+                            videoRom("backdrop.nes")});
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.crc, plainPictureCrc(0x123456));
+  Png png;
+  ASSERT_TRUE(readPng(shot, png));
+  EXPECT_EQ(png.rgb[0], 0x12);
+  EXPECT_EQ(png.rgb[1], 0x34);
+  EXPECT_EQ(png.rgb[2], 0x56);
+
+  fs::copy_file(videoRom("backdrop.nes"), file("backdrop.nes"));
+  writeFileBytes(file("backdrop.pal"), palette(0xABCDEF));
+  RunnerResult beside =
+      run({"--frames", "5", "--palette", file("user.pal"), file("backdrop.nes")});
+  EXPECT_EQ(beside.crc, plainPictureCrc(0xABCDEF));
+
+  writeFileBytes(file("short.pal"), std::vector<uint8_t>(100, 0));
+  RunnerResult refused = run({"--frames", "5", "--palette", file("short.pal"),
+                              videoRom("backdrop.nes")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("it holds 100 bytes"), std::string::npos) << refused.err;
+}
+
 TEST_F(RunnerTest, NoFramesStillReportsTheLine) {
   RunnerResult result = run({"--frames", "0", videoRom("backdrop.nes")});
   EXPECT_EQ(result.status, 0);

@@ -9,7 +9,6 @@
 
 bool openAtStart = false;
 Dialog* toolWindows[toolWindowCount] = {};
-Dialog* debuggerWindow = nullptr;
 bool runInBackground = false;
 
 WindowHandle mainWindow() { return platform().mainWindow(); }
@@ -33,7 +32,6 @@ int ShellFrontEnd::chooseItem(const std::string& text, const std::vector<std::st
 void resetShellRecords() {
   openAtStart = false;
   for (Dialog*& window : toolWindows) window = nullptr;
-  debuggerWindow = nullptr;
   savedRunning = false;
   runInBackground = false;
   suiteWindow = 0;

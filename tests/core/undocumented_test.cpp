@@ -3,8 +3,11 @@
 // AND and address corruption, the NOPs' reads, and the jams.
 #include <string>
 
+#include "app/main_window.h"
 #include "core/bus.h"
 #include "core/cpu.h"
+#include "core/memory_areas.h"
+#include "platform/command_ids.h"
 #include "ppu/ppu_state.h"
 #include "tests/core/cpu_fixture.h"
 
@@ -372,6 +375,36 @@ TEST_F(CpuTest, AJamStopsTheCpuUntilAReset) {
   EXPECT_EQ(machine.cpu.x, static_cast<uint8_t>(x + 1)) << "the CPU runs again";
   enterNmi();
   EXPECT_EQ(machine.cpu.pc, 0x9000);
+}
+
+}  // namespace
+
+namespace {
+
+// A jam on the whole machine: frames, picture and sound go on, the NMI is not
+// taken, and a reset starts the program again.
+TEST_F(MachineTest, AJammedMachineRunsItsFramesUntilAReset) {
+  ImageBuilder image(2, 1);
+  image.code(0xC000, {0xE6, 0x11,          // INC $11: the starts
+                      0xA9, 0x1E,          // LDA #$1E
+                      0x8D, 0x01, 0x20,    // STA $2001: rendering on
+                      0xA9, 0x80,          // LDA #$80
+                      0x8D, 0x00, 0x20,    // STA $2000: NMI on
+                      0x02});              // JAM
+  image.code(0xC100, {0xE6, 0x10, 0x40});  // NMI: INC $10, RTI
+  image.vectors(0xC100, 0xC000, 0xC100);
+  ASSERT_EQ(startUp(), 0);
+  ASSERT_EQ(loadImageFile("jam.nes", image.bytes()), 0);
+  EXPECT_EQ(runForFrames(5), 5);
+  const uint8_t* ram = memoryAreas.internalRam;
+  EXPECT_EQ(ram[0x11], 1);
+  EXPECT_EQ(ram[0x10], 0) << "a jammed CPU takes no NMI";
+  EXPECT_EQ(machine.cpu.pc, 0xC00C);
+  EXPECT_EQ(machine.badOpcodeAddress, 0xC00C);
+
+  runCommand(cmdSoftReset);
+  EXPECT_EQ(runForFrames(2), 2);
+  EXPECT_EQ(ram[0x11], 2) << "the reset starts the CPU again";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/cpu_run.h"
 #include "core/debugger.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "input/pads.h"
 #include "platform/platform.h"
@@ -81,6 +82,7 @@ void endFrame(void (*pace)()) {
   fillSoundBuffer();
   rebaseCycles();
   presentFrame();
+  frameEnded();
   if (!singleFrame) pace();
   pollPads();
   pumpMessages();
@@ -299,13 +301,17 @@ bool runWatchedFrame(bool pal, int resumeAt) {
   return false;
 }
 
-// One frame of the loop: the plain one, unless the debugger watches or a
-// frame it stopped waits to be finished, whatever system that frame began in.
+// One frame of the loop: the plain one, unless the debugger or an observer
+// watches, or a frame they stopped waits to be finished, whatever system
+// that frame began in.
 void runFrame(bool pal) {
   if (suspended.waiting) {
     const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
     runWatchedFrame(frame.pal, frame.step);
-  } else if (debugWatching) {
+    return;
+  }
+  frameStarting();
+  if (debugWatching || cpuObserved) {
     runWatchedFrame(pal, 0);
   } else {
     FrameSteps<false> steps;

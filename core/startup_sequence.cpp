@@ -10,6 +10,7 @@
 #include "core/cpu_log.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
@@ -47,6 +48,7 @@ void resetMachineRecords() {
   framePacing = FramePacing{};
   forgetStoppedFrame();
   resetDebugger();
+  resetMachineObservers();
   useBreakpointFiles(false);
   imagePath[0] = '\0';
   saveSlot = 0;

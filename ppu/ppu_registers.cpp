@@ -85,6 +85,43 @@ void readData() {
   ppu.vramAddress = static_cast<uint16_t>(ppu.vramAddress + addressIncrement());
 }
 
+uint8_t peekPpuRegister(uint16_t address) {
+  switch (address & 7) {
+    case 2:
+      return static_cast<uint8_t>(ppu.spriteOverflow | ppu.spriteZeroHit | ppu.vblankFlag |
+                                  (ppu.dataLatch & 0x1F));
+    case 4: {
+      const uint8_t value = ppu.spriteRam[ppu.oamAddress];
+      return (ppu.oamAddress & 3) == 2 ? value & 0xE3 : value;
+    }
+    case 7: {
+      const unsigned a = ppu.vramAddress & 0x3FFF;
+      return a >= 0x3F00 ? peekPpuMemory(static_cast<uint16_t>(a)) : ppu.readBuffer;
+    }
+    default:
+      return ppu.dataLatch;
+  }
+}
+
+uint8_t peekPpuMemory(uint16_t address) {
+  const unsigned a = address & 0x3FFF;
+  if (a < 0x2000) return ppu.chrPages[a >> 10] ? ppu.chrPages[a >> 10][a & 0x3FF] : 0;
+  if (a < 0x3F00)
+    return ppu.nameTablePages[(a >> 10) & 3] ? ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] : 0;
+  return static_cast<uint8_t>(ppu.paletteRam[paletteIndex(a)] & paletteMask());
+}
+
+void pokePpuMemory(uint16_t address, uint8_t value) {
+  const unsigned a = address & 0x3FFF;
+  if (a < 0x2000) {
+    if (ppu.chrPages[a >> 10]) ppu.chrPages[a >> 10][a & 0x3FF] = value;
+  } else if (a < 0x3F00) {
+    if (ppu.nameTablePages[(a >> 10) & 3]) ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] = value;
+  } else {
+    ppu.paletteRam[paletteIndex(a)] = value & 0x3F;
+  }
+}
+
 uint8_t vramRead() {
   unsigned a = ppu.vramAddress & 0x3FFF;
   if (a < 0x2000) return ppu.chrPages[a >> 10][a & 0x3FF];
@@ -127,7 +164,7 @@ void resetPpu() {
   std::memset(ppu.spriteRam, 0, sizeof ppu.spriteRam);
   std::memset(ppu.paletteRam, 0, sizeof ppu.paletteRam);
   if (memoryAreas.chrRam) {
-    std::memset(memoryAreas.chrRam, 0, chrRamSize);
+    std::memset(memoryAreas.chrRam, 0, memoryAreas.chrRamBytes);
     for (int k = 0; k < 16; ++k) {
       ppu.chrPages[k] = memoryAreas.chrRam + k * 1024;
       ppu.chrWritePages[k] = memoryAreas.chrRam + k * 1024;

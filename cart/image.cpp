@@ -15,6 +15,7 @@
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
 #include "core/front_end.h"
+#include "core/image_symbols.h"
 #include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
@@ -293,6 +294,7 @@ LoadResult loadImage() {
   loadedImagePath = imagePath;
   hardReset();
   loadImageBreakpoints();
+  loadImageSymbols();
   return loadDone;
 }
 

@@ -10,9 +10,11 @@
 #include "core/cpu_log.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
+#include "core/symbols.h"
 #include "input/pads.h"
 #include "ppu/ppu_state.h"
 #include "ppu/renderer.h"
@@ -48,6 +50,8 @@ void resetMachineRecords() {
   forgetStoppedFrame();
   resetDebugger();
   useBreakpointFiles(false);
+  useUserLabelFile(false);
+  forgetSymbols();
   imagePath[0] = '\0';
   saveSlot = 0;
   windowScale = 1;

@@ -56,4 +56,5 @@ enum MenuCommand : int {
   cmdScreenshot = 40191,
   cmdFullScreen = 40192,
   cmdConfigureControllers = 40193,
+  cmdLoadSymbols = 40194,
 };

@@ -6,6 +6,7 @@
 #include "core/cpu_run.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -13,12 +14,28 @@ namespace {
 // The plain interpreter: every logging hook is compiled away.
 struct PlainCpu {
   static constexpr bool logging = false;
+  static constexpr bool observing = false;
   static void markInstruction(uint16_t, int, bool) {}
   static void markData(uint32_t, uint16_t) {}
   static void markTarget(uint16_t, uint16_t) {}
 };
 
-void interruptEntry(uint16_t vector) {
+// The interpreters of watched frames: the plain one that also tells the
+// machine's observers of its data accesses, of writes alone while no
+// observer watches reads.
+struct ObservedWritesCpu : PlainCpu {
+  static constexpr bool observing = true;
+  static void noteRead(uint16_t, uint8_t) {}
+  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
+};
+
+struct ObservedCpu : ObservedWritesCpu {
+  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
+};
+
+// Whether the entry was made: a jammed CPU takes no interrupt.
+bool interruptEntry(uint16_t vector) {
+  if (machine.cpuJammed) return false;
   CpuRegisters& r = machine.cpu;
   cpu6502::push(static_cast<uint8_t>(r.pc >> 8));
   cpu6502::push(static_cast<uint8_t>(r.pc));
@@ -26,6 +43,7 @@ void interruptEntry(uint16_t vector) {
   r.interruptDisable = 0x04;
   r.pc = cpu6502::pageWord(vector);
   machine.cycleCount += 7;
+  return true;
 }
 
 }  // namespace
@@ -38,21 +56,29 @@ void runCpuCycles(uint32_t cycles) {
   cpu6502::runUntilTarget<PlainCpu>(cycles);
 }
 
+bool watchedStopBefore(uint16_t pc) {
+  return cpuObserversStopBefore(pc) || (debugWatching && debuggerStopsBefore(pc));
+}
+
 bool runCpuCyclesWatched(uint32_t cycles) {
   if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
-  return cpu6502::runUntilTargetWatched<PlainCpu, debuggerStopsBefore>(cycles);
+  if (debugWatching || executionObserved || observersNeedBoundary)
+    return cpu6502::runUntilTargetWatched<ObservedCpu, watchedStopBefore>(cycles);
+  const bool stopped = readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(cycles)
+                                     : cpu6502::runUntilTargetObserved<ObservedWritesCpu>(cycles);
+  if (!stopped) return false;
+  takeObserverStop();
+  return true;
 }
 
 void executeOpcode(uint8_t opcode) { cpu6502::executeAt<PlainCpu>(machine.cpu.pc, opcode); }
 
 void enterNmi() {
-  interruptEntry(0xFFFA);
-  if (debugWatching) debuggerInterruptEntered(true);
+  if (interruptEntry(0xFFFA) && debugWatching) debuggerInterruptEntered(true);
 }
 
 void enterIrq() {
-  interruptEntry(0xFFFE);
-  if (debugWatching) debuggerInterruptEntered(false);
+  if (interruptEntry(0xFFFE) && debugWatching) debuggerInterruptEntered(false);
 }
 
 void resetCpu() {
@@ -60,6 +86,7 @@ void resetCpu() {
   machine.cycleCount = 0;
   machine.cycleTarget = 0;
   machine.effectiveAddress = 0;
+  machine.cpuJammed = false;
   // A frame the debugger stopped in cannot go on after a reset.
   forgetStoppedFrame();
   r.interruptDisable = 0x04;
@@ -67,22 +94,9 @@ void resetCpu() {
   r.pc = cpu6502::pageWord(0xFFFC);
 }
 
-uint8_t composeStatus(bool breakBit) {
-  const CpuRegisters& r = machine.cpu;
-  return static_cast<uint8_t>((r.negative & 0x80) | (r.overflow ? 0x40 : 0) | 0x20 |
-                              (breakBit ? 0x10 : 0) | r.decimal | r.interruptDisable |
-                              (r.notZero == 0 ? 0x02 : 0) | r.carry);
-}
+uint8_t composeStatus(bool breakBit) { return cpu6502::statusOf(machine.cpu, breakBit); }
 
-void decomposeStatus(uint8_t status) {
-  CpuRegisters& r = machine.cpu;
-  r.negative = status & 0x80;
-  r.overflow = status & 0x40;
-  r.decimal = status & 0x08;
-  r.interruptDisable = status & 0x04;
-  r.notZero = (status & 0x02) ? 0 : 1;
-  r.carry = status & 0x01;
-}
+void decomposeStatus(uint8_t status) { cpu6502::setStatus(machine.cpu, status); }
 
 void saveCpuSection(uint8_t (&bytes)[cpuSectionBytes]) {
   const CpuRegisters& r = machine.cpu;
@@ -104,6 +118,8 @@ void loadCpuSection(const uint8_t (&bytes)[cpuSectionBytes]) {
   r.y = bytes[3];
   r.s = bytes[4];
   r.pc = static_cast<uint16_t>(bytes[5] | bytes[6] << 8);
+  // A jam at pc stops the CPU again when it runs.
+  machine.cpuJammed = false;
 }
 
 uint8_t dmcFetch(void*, uint16_t address) {

@@ -12,6 +12,7 @@
 #include "core/cpu_run.h"
 #include "core/debugger.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/replacement_file.h"
 #include "platform/platform.h"
@@ -41,6 +42,10 @@ void mark(uint32_t address, uint16_t flags) {
 
 struct LoggingCpu {
   static constexpr bool logging = true;
+  // The log is slow anyway; it always tells the observers.
+  static constexpr bool observing = true;
+  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
+  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
 
   static void markInstruction(uint16_t start, int operandBytes, bool immediate) {
     if (start < 0x8000) return;
@@ -80,7 +85,7 @@ void executeOpcodeLogged(uint8_t opcode) { cpu6502::executeAt<LoggingCpu>(machin
 void runCpuCyclesLogged(uint32_t cycles) { cpu6502::runUntilTarget<LoggingCpu>(cycles); }
 
 bool runCpuCyclesLoggedWatched(uint32_t cycles) {
-  return cpu6502::runUntilTargetWatched<LoggingCpu, debuggerStopsBefore>(cycles);
+  return cpu6502::runUntilTargetWatched<LoggingCpu, watchedStopBefore>(cycles);
 }
 
 void startCpuLog() {

@@ -28,11 +28,10 @@ struct CodeView {
 
 CodeView machineCodeView();
 
-// The bytes an instruction takes: 1 for an undefined opcode, which the CPU
-// runs as a one-byte instruction.
+// The bytes an instruction takes (a jam counts one).
 int instructionLength(uint8_t opcode);
 // "LDA $0300,X", "BNE $C771" (branches show their target; `address` is the
-// instruction's own), ".byte $02" for an undefined opcode. With names, an
+// instruction's own), "*LAX ($80),Y" for an undocumented one. With names, an
 // operand shows its name ("LDA player_x,X", "STA PPUCTRL"), and a jump, call
 // or branch target without one its line's label ("BNE LC771").
 std::string instructionText(uint16_t address, const uint8_t* code,

@@ -11,6 +11,7 @@
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
 #include "core/image_symbols.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
@@ -49,6 +50,7 @@ void resetMachineRecords() {
   framePacing = FramePacing{};
   forgetStoppedFrame();
   resetDebugger();
+  resetMachineObservers();
   useBreakpointFiles(false);
   useUserLabelFile(false);
   forgetSymbols();

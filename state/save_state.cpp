@@ -27,6 +27,7 @@
 #include "input/pads.h"
 #include "ppu/ppu_state.h"
 #include "state/save_slot.h"
+#include "state/state_chunks.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ class StateWriter {
       error_ = errno;
       return false;
     }
-    crc_ = crcOf(static_cast<const uint8_t*>(data), bytes, crc_);
+    // (zlib starts the sum afresh when given no buffer)
+    if (bytes != 0) crc_ = crcOf(static_cast<const uint8_t*>(data), bytes, crc_);
     return true;
   }
   uint32_t crc() const { return crc_; }
@@ -116,6 +118,15 @@ class StateReader {
     uint32_t stored = sum[0] | sum[1] << 8 | sum[2] << 16 | static_cast<uint32_t>(sum[3]) << 24;
     return crcOf(bytes_.data(), sumAt) == stored;
   }
+  // The optional chunks between the last section and the checksum section.
+  // A mapper block that this plug-in does not read may come first.
+  ChunkBytes chunkRegion(bool mapperTaken) const {
+    if (at_ == bytes_.size()) return {};
+    ChunkBytes region(bytes_.data() + at_, bytes_.size() - at_ - checksumSectionBytes);
+    if (!mapperTaken && !chunksParse(region) && region.size() >= MAPPER_STATE_BYTES)
+      region = region.subspan(MAPPER_STATE_BYTES);
+    return region;
+  }
 
  private:
   const std::vector<uint8_t>& bytes_;
@@ -138,12 +149,18 @@ struct StagedState {
   uint8_t chrRam[storedChrRamBytes];
   ApuTextValues apu;
   uint8_t mapper[MAPPER_STATE_BYTES];
+  StagedChunks chunks;
 };
+
+// The bytes at the start of work RAM that a state stands for.
+uint32_t wramInUse() {
+  uint32_t inUse = imageInfo.sramSize != 0 ? imageInfo.sramSize : defaultWramBytes;
+  return inUse > workRamSize ? workRamSize : inUse;
+}
 
 // How many bytes of work RAM a state holds: nothing when the RAM in use is all zero.
 uint32_t storedWramLength() {
-  uint32_t inUse = imageInfo.sramSize != 0 ? imageInfo.sramSize : defaultWramBytes;
-  if (inUse > workRamSize) inUse = workRamSize;
+  const uint32_t inUse = wramInUse();
   return anyNonZero(memoryAreas.workRam, inUse) ? inUse : 0;
 }
 
@@ -213,6 +230,10 @@ int writeSections(StateWriter& out) {
     if (!out.put(mapperBytes, sizeof mapperBytes)) return errorMapper;
   }
 
+  static std::vector<uint8_t> chunks;  // reused: rewinding saves often
+  chunks.clear();
+  if (!appendStateChunks(chunks) || !out.put(chunks.data(), chunks.size())) return errorChunks;
+
   uint8_t checksum[checksumSectionBytes];
   std::memcpy(checksum, checksumMark, sizeof checksumMark);
   for (int i = 0; i < 4; ++i)
@@ -244,7 +265,7 @@ int stageSections(const std::vector<uint8_t>& bytes, StagedState& s, bool withMa
   if (!in.takeApuText(s.apu)) return errorApu;
   if (withMapper && !in.take(s.mapper, sizeof s.mapper)) return errorMapper;
   if (!in.checksumHolds()) return errorChecksum;
-  return 0;
+  return stageStateChunks(in.chunkRegion(withMapper), s.chunks);
 }
 
 void copyOrClear(uint8_t* destination, const uint8_t* source, bool present, size_t bytes) {
@@ -261,20 +282,22 @@ void applyState(const StagedState& s, MapperStateFn loadMapperState) {
   std::memcpy(ppu.spriteRam, s.spriteRam, sizeof s.spriteRam);
   loadPalette(s.palette);
   loadPadPort(s.padPort);
-  // The rest of work RAM keeps its contents.
+  // The rest of work RAM keeps its contents; a state without any held a
+  // work RAM that was all zero.
+  if (s.wramLength == 0) std::memset(memoryAreas.workRam, 0, wramInUse());
   std::memcpy(memoryAreas.workRam, s.wram, s.wramLength);
-  machine.cycleCount = (s.flags >> 4) & 7;
+  machine.cycleCount = s.flags >> 4;
   // The state begins a frame of its own; one the debugger stopped in is dropped.
   forgetStoppedFrame();
   copyOrClear(memoryAreas.nameTables, s.nameTable0, s.flags & nameTable0Used, nameTableBytes);
   copyOrClear(memoryAreas.nameTables + nameTableBytes, s.nameTable1, s.flags & nameTable1Used,
               nameTableBytes);
-  // Without its flag, CHR RAM stays as it is.
-  if (s.flags & chrRamUsed) std::memcpy(memoryAreas.chrRam, s.chrRam, storedChrRamBytes);
+  copyOrClear(memoryAreas.chrRam, s.chrRam, s.flags & chrRamUsed, storedChrRamBytes);
   apuReset(tvSystem() == tvPal, 0);
   applyApuText(s.apu);
   apuStateRestored();
   if (loadMapperState) loadMapperState(const_cast<uint8_t*>(s.mapper));
+  applyStateChunks(s.chunks);
 }
 
 // At most `limit` bytes from the file's current position.
@@ -378,7 +401,8 @@ void reportStateError(int code) {
       text = "Couldn't write state file";
       break;
     default:
-      text = "unknown return error from QuickState";
+      text = stateChunkMessage(code);
+      if (!text) text = "unknown return error from QuickState";
       break;
   }
   reportError(text);

@@ -11,8 +11,8 @@
 
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "core/machine_interface.h"
 #include "core/machine_state.h"
-#include "state/rewind_ring.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -69,7 +69,7 @@ TEST_P(StateRoundTrip, SaveLoadSaveGivesTheSameBytesAndTheSameRun) {
   runForFrames(points[std::size(points) - 1] + framesAfter, [&](int frame) {
     pictures.push_back(pictureCrc());
     if (std::find(std::begin(points), std::end(points), frame) != std::end(points))
-      states.push_back(stateBytes());
+      states.push_back(machineState());
   });
   ASSERT_EQ(states.size(), std::size(points));
 
@@ -80,8 +80,8 @@ TEST_P(StateRoundTrip, SaveLoadSaveGivesTheSameBytesAndTheSameRun) {
                    std::to_string(points[i]));
       ASSERT_FALSE(states[i].empty());
       if (fresh) ASSERT_EQ(loadImage(), loadDone);
-      ASSERT_EQ(loadStateBytes(states[i]), 0);
-      EXPECT_EQ(stateBytes(), states[i]);
+      ASSERT_EQ(loadMachineState(states[i]), 0);
+      EXPECT_EQ(machineState(), states[i]);
       std::vector<uint32_t> resumed;
       runForFrames(framesAfter, [&](int) { resumed.push_back(pictureCrc()); });
       const auto from = pictures.begin() + points[i];

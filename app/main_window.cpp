@@ -17,6 +17,7 @@
 #include "core/cpu_log.h"
 #include "core/frame_scheduler.h"
 #include "core/front_end.h"
+#include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
 #include "core/tv_system.h"
@@ -144,6 +145,20 @@ void changeTvSystem(int mode) {
   selectMode(mode);
 }
 
+// Labels and source lines for the loaded image from a file the user picks.
+void loadSymbolsCommand() {
+  if (!machine.imageLoaded) {
+    reportError("Load an image first: symbols belong to an image.");
+    return;
+  }
+  std::string path = imagePath;
+  const std::vector<FileFilter> filters = {FileFilter{"Symbols", "*.dbg *.nl *.mlb"}};
+  if (!platform().askOpenPath(mainWindow(), path, filters, true)) return;
+  std::string error;
+  if (!loadSymbolFile(path, error))
+    reportError("Could not load the symbols of " + path + ": " + error + ".");
+}
+
 // Frame advance: a running machine stops, a stopped one runs one frame.
 void frameAdvanceCommand() {
   if (machine.running)
@@ -220,6 +235,7 @@ const CommandAction commandActions[] = {
     {cmdLoadState, loadStateCommand},
     {cmdSaveBatteryRam, saveBatteryCommand},
     {cmdSaveRom, saveRomCommand},
+    {cmdLoadSymbols, loadSymbolsCommand},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
     {cmdNtsc, [] { changeTvSystem(tvNtsc); }},
     {cmdPal, [] { changeTvSystem(tvPal); }},

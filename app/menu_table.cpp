@@ -62,6 +62,7 @@ const std::vector<MenuEntry>& mainMenu() {
       separator,
       item(cmdSaveBatteryRam, "Save &Battery Ram\tF12"),
       item(cmdSaveRom, "Save Rom"),
+      item(cmdLoadSymbols, "Load Symbols..."),
       separator,
       item(cmdApplyPatch, "Apply &Patch..."),
       separator,

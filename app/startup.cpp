@@ -12,6 +12,7 @@
 #include "cart/image_path.h"
 #include "core/breakpoint_file.h"
 #include "core/debugger.h"
+#include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
 #include "core/tv_system.h"
@@ -50,6 +51,7 @@ void takeCommandLine(const std::string& commandLine) {
 int appMain(const std::string& commandLine) {
   installShell();
   useBreakpointFiles(true);
+  useUserLabelFile(true);
   loadConfig();
   loadDesktopSettings();
   takeCommandLine(commandLine);

@@ -18,6 +18,7 @@
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
 #include "core/front_end.h"
+#include "core/image_symbols.h"
 #include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
@@ -391,6 +392,7 @@ LoadResult loadImage() {
   usePaletteBesideImage(besideImage(imagePath, "pal"));
   hardReset();
   loadImageBreakpoints();
+  loadImageSymbols();
   return loadDone;
 }
 

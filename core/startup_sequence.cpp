@@ -12,10 +12,12 @@
 #include "core/cpu_log.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/image_symbols.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
+#include "core/symbols.h"
 #include "input/pads.h"
 #include "ppu/ppu_state.h"
 #include "ppu/renderer.h"
@@ -52,6 +54,8 @@ void resetMachineRecords() {
   resetDebugger();
   resetMachineObservers();
   useBreakpointFiles(false);
+  useUserLabelFile(false);
+  forgetSymbols();
   imagePath[0] = '\0';
   resetImageSource();
   resetPalettes();

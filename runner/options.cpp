@@ -57,6 +57,8 @@ const char* usageText() {
          "  --break ADDR        stop at the first execution of ADDR (hexadecimal), print the\n"
          "                      registers and where in which frame; exit 3 when never reached\n"
          "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
+         "  --symbols FILE      labels from a symbol file (.dbg, .nl, .mlb) besides those\n"
+         "                      beside the image; may be given more than once\n"
          "  --patch FILE        apply an IPS, BPS or UPS patch to the image (after the one\n"
          "                      beside it); repeatable, applied in the order given\n"
          "  --palette FILE      the colours of a .pal file (192 or 1536 bytes); a NAME.pal\n"
@@ -116,6 +118,9 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
     } else if (option == "--break") {
       if (!value(text)) return std::nullopt;
       if (!parseBreakAddress(text, options.breakAddress, error)) return std::nullopt;
+    } else if (option == "--symbols") {
+      if (!value(text)) return std::nullopt;
+      options.symbolFiles.emplace_back(text);
     } else if (option == "--input" || option == "--screenshot" || option == "--wav" ||
                option == "--dump-ram" || option == "--dump-wram" || option == "--trace") {
       if (!value(text)) return std::nullopt;

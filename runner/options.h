@@ -23,6 +23,7 @@ struct RunnerOptions {
   int loadStateSlot = -1;
   std::optional<uint16_t> breakAddress;
   std::string traceFile;
+  std::vector<std::string> symbolFiles;
   std::vector<std::string> patchFiles;  // applied in this order
   std::string paletteFile;
 };

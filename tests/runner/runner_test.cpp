@@ -707,4 +707,16 @@ TEST_F(RunnerTest, ATraceThatCannotBeWrittenRunsNothing) {
   EXPECT_FALSE(fs::exists(file("missing")));
 }
 
+TEST_F(RunnerTest, ASymbolFileThatCannotBeReadRunsNothing) {
+  const std::string shot = file("shot.png");
+  RunnerResult result = run({"--frames", "2", "--symbols", file("missing.dbg"), "--screenshot",
+                             shot, videoRom("backdrop.nes")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("could not load the symbols of " + file("missing.dbg") +
+                            ": it could not be read"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/menu_marks.h"
 #include "app/recent_images.h"
 #include "app/time_tools.h"
+#include "cart/image_source.h"
 #include "tools/companion_link.h"
 #include "tools/live_refresh.h"
 
@@ -34,7 +35,11 @@ void ShellFrontEnd::frameRateMeasured(int framesPerSecond, bool badOpcode) {
   char text[64];
   std::snprintf(text, sizeof text, badOpcode ? "%s %d fps - Bad Op Found" : "%s %d fps",
                 "Orvandine", framesPerSecond);
-  platform().setTitle(text);
+  platform().setTitle(text + patchTitleNote());
+}
+
+int ShellFrontEnd::chooseItem(const std::string& text, const std::vector<std::string>& items) {
+  return platform().chooseItem(mainWindow(), text, "Orvandine", items);
 }
 
 void resetShellRecords() {

@@ -22,6 +22,7 @@ class ShellFrontEnd : public FrontEnd {
   void showNotice(const std::string& text) override;
   void settingChanged(ShownSetting setting) override;
   void frameRateMeasured(int framesPerSecond, bool badOpcode) override;
+  int chooseItem(const std::string& text, const std::vector<std::string>& items) override;
 };
 
 // The shell's own records back to their start-of-process state.

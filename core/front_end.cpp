@@ -36,3 +36,12 @@ void settingChanged(ShownSetting setting) {
 void frameRateMeasured(int framesPerSecond, bool badOpcode) {
   if (installed) installed->frameRateMeasured(framesPerSecond, badOpcode);
 }
+
+int chooseItem(const std::string& text, const std::vector<std::string>& items) {
+  if (!installed) return -1;
+  bool wasRunning = machine.running;
+  machine.running = false;
+  const int chosen = installed->chooseItem(text, items);
+  machine.running = wasRunning;
+  return chosen;
+}

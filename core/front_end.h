@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -23,6 +24,8 @@ class FrontEnd {
   // Once a second while frames run: how many ran in the last second, and
   // whether an undefined opcode has run (shown only for NTSC frames).
   virtual void frameRateMeasured(int /*framesPerSecond*/, bool /*badOpcode*/) {}
+  // One of the items, chosen by the user (a list); -1 when none is.
+  virtual int chooseItem(const std::string&, const std::vector<std::string>&) { return -1; }
 };
 
 // Without a front end nothing is shown (questions answer No) and nothing is pumped.
@@ -35,3 +38,5 @@ void pumpMessages();
 void showNotice(const std::string& text);
 void settingChanged(ShownSetting setting);
 void frameRateMeasured(int framesPerSecond, bool badOpcode);
+// A choice while the run is held, as reportError holds it; -1 when none is made.
+int chooseItem(const std::string& text, const std::vector<std::string>& items);

@@ -338,6 +338,12 @@ class Platform {
   virtual bool askSavePath(WindowHandle owner, std::string& path,
                            const std::vector<FileFilter>& filters,
                            const std::string& defaultExtension) = 0;
+  // A list to choose one item from; the index chosen, or -1 when cancelled.
+  virtual int chooseItem(WindowHandle /*owner*/, const std::string& /*text*/,
+                         const std::string& /*caption*/,
+                         const std::vector<std::string>& /*items*/) {
+    return -1;
+  }
 
   // Tool windows
   virtual Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) = 0;

@@ -19,6 +19,11 @@ inline unsigned paletteIndex(unsigned address) {
 
 inline uint8_t paletteMask() { return (ppu.mask & 0x01) ? 0x30 : 0x3F; }
 
+// The address register has 15 bits; a step past $7FFF wraps to 0.
+void stepVramAddress() {
+  ppu.vramAddress = static_cast<uint16_t>((ppu.vramAddress + addressIncrement()) & 0x7FFF);
+}
+
 }  // namespace
 
 void writeControl(uint8_t value) {
@@ -59,7 +64,7 @@ void writeAddress(uint8_t value) {
 
 void writeData(uint8_t value) {
   vramWrite(value);
-  ppu.vramAddress = static_cast<uint16_t>(ppu.vramAddress + addressIncrement());
+  stepVramAddress();
 }
 
 void readStatus() {
@@ -82,7 +87,7 @@ void readData() {
   ppu.readBuffer = vramRead();
   // Palette bytes arrive at once; everything else is one read behind.
   if (palette) ppu.dataLatch = ppu.readBuffer;
-  ppu.vramAddress = static_cast<uint16_t>(ppu.vramAddress + addressIncrement());
+  stepVramAddress();
 }
 
 uint8_t peekPpuRegister(uint16_t address) {

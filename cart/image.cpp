@@ -10,17 +10,22 @@
 #include <cstring>
 #include <string>
 
+#include "cart/board_extension.h"
 #include "cart/image_memory.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
 #include "core/front_end.h"
+#include "core/image_symbols.h"
 #include "core/input_file.h"
 #include "core/machine_state.h"
+#include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "core/replacement_file.h"
 #include "core/tv_system.h"
+#include "ppu/palette_file.h"
 
 ImageInfo imageInfo;
 
@@ -28,6 +33,8 @@ namespace {
 
 constexpr uint32_t headerBytes = 16;
 constexpr uint32_t trainerBytes = 512;
+// The work RAM the "8k wram" block shows unless the header declares more.
+constexpr uint32_t defaultWorkRamShown = 8192;
 // A footer is shown as text; more than this is garbage that is not worth keeping.
 constexpr long maxFooterBytes = 65536;
 
@@ -54,9 +61,14 @@ unsigned smallestPowerOfTwoNotBelow(unsigned value) {
   return power;
 }
 
-uint16_t chrMaskFor(uint8_t chrBanks) {
+uint16_t chrMaskFor(uint16_t chrBanks) {
   if (chrBanks <= 1) return static_cast<uint16_t>(chrBanks * 8 - 1);
   return static_cast<uint16_t>(smallestPowerOfTwoNotBelow(chrBanks) * 8 - 1);
+}
+
+// Whole banks of `unit` bytes holding `bytes` (an NES 2.0 size may end inside one).
+uint16_t banksOf(uint32_t bytes, uint32_t unit) {
+  return static_cast<uint16_t>(std::min<uint64_t>((uint64_t{bytes} + unit - 1) / unit, 0xFFFF));
 }
 
 uint32_t crcOf(const uint8_t* bytes, size_t count) {
@@ -93,6 +105,56 @@ void abandonImage() {
   machine.running = false;
 }
 
+// The header "Save Rom" writes: the image values, and an NES 2.0 header's
+// own fields as they were read.
+void buildHeader(uint8_t (&header)[16]) {
+  const Nes2Fields& nes2 = imageInfo.nes2;
+  std::memset(header, 0, sizeof header);
+  if (nes2.present) std::memcpy(header, nes2.raw, sizeof header);
+  header[0] = 'N';
+  header[1] = 'E';
+  header[2] = 'S';
+  header[3] = 0x1A;
+  if (!nes2.present) {
+    header[4] = static_cast<uint8_t>(imageInfo.prgBanks);
+    header[5] = static_cast<uint8_t>(imageInfo.chrBanks);
+  }
+  header[6] = static_cast<uint8_t>(
+      (imageInfo.fourScreenBit ? 8 : 0) | (imageInfo.batteryBit ? 2 : 0) |
+      (imageInfo.mirroringBit ? 1 : 0) | ((imageInfo.mapperNumber & 0x0F) << 4));
+  header[7] = static_cast<uint8_t>((imageInfo.mapperNumber & 0xF0) | (header[7] & 0x0F));
+}
+
+// CHR RAM as large as the header asks (16 KB at least, as at start-up), and
+// the work RAM's declared size as large as its PRG RAM; iNES 1 images get
+// the start-up sizes.
+bool sizeCartridgeRam() {
+  const Nes2Fields& nes2 = imageInfo.nes2;
+  const uint32_t chrRam =
+      std::clamp(nes2.chrRamBytes + nes2.chrNvramBytes, chrRamSize, largestChrRamSize);
+  // The page tables are parked on the new block right after (or, when it
+  // cannot be made, by the failed load).
+  if (chrRam != memoryAreas.chrRamBytes && createChrRamBlock(chrRam) != 0) return false;
+  const uint32_t workRam =
+      std::clamp(nes2.prgRamBytes + nes2.prgNvramBytes, uint32_t{defaultWorkRamShown}, workRamSize);
+  setDeclaredSize(blockWram, workRam);
+  return true;
+}
+
+// The TV system an NES 2.0 header's timing byte asks for, or -1 (iNES 1, or
+// an image made for every region, which the file name decides).
+int regionFromHeader() {
+  if (!imageInfo.nes2.present) return -1;
+  switch (imageInfo.nes2.timing) {
+    case nes2Ntsc:
+      return tvNtsc;
+    case nes2MultiRegion:
+      return -1;
+    default:
+      return tvPal;
+  }
+}
+
 std::string unreadableImageMessage(const std::string& problem) {
   if (!imagePath[0]) return "No image file was given";
   return "Could not load the image \"" + std::string(imagePath) + "\": " + problem;
@@ -109,7 +171,7 @@ std::string rewriteTarget(const char* path) {
 
 uint32_t readImageHeader(uint8_t header[16], std::string* problem) {
   std::memset(header, 0, headerBytes);
-  InputFile file(imagePath);
+  ImageFile file(imagePath);
   std::string why = file.problem();
   uint32_t length = 0;
   if (file && file.size() == 0) {
@@ -130,31 +192,42 @@ int checkHeader(const uint8_t header[16], uint32_t& size) {
   if (!magic) return 2;
 
   placedPrgRom = nullptr;
-  imageInfo.prgBanks = header[4];
-  imageInfo.chrBanks = header[5];
+  const Nes2Fields nes2 = readNes2Fields(header);
+  imageInfo.nes2 = nes2;
   imageInfo.mirroringBit = header[6] & 0x01;
   imageInfo.batteryBit = header[6] & 0x02;
   imageInfo.trainerBit = header[6] & 0x04;
   imageInfo.fourScreenBit = header[6] & 0x08;
-  imageInfo.mapperNumber = static_cast<uint8_t>((header[7] & 0xF0) | (header[6] >> 4));
+  imageInfo.mapperNumber =
+      static_cast<uint16_t>(nes2.mapperHigh << 8 | (header[7] & 0xF0) | (header[6] >> 4));
+  imageInfo.prgBytes = nes2.present ? nes2.prgRomBytes : uint32_t{header[4]} * 16384;
+  imageInfo.chrBytes = nes2.present ? nes2.chrRomBytes : uint32_t{header[5]} * 8192;
+  imageInfo.prgBanks = banksOf(imageInfo.prgBytes, 16384);
+  imageInfo.chrBanks = banksOf(imageInfo.chrBytes, 8192);
   imageInfo.footerText.reset();
   imageInfo.hasExtraData = false;
 
   // The byte counts go out for every code, so that an image loaded after a
   // question still knows how much of its file is data.
-  int64_t expected = (int64_t{imageInfo.prgBanks} * 2 + imageInfo.chrBanks) * 8192;
+  int64_t expected = int64_t{imageInfo.prgBytes} + imageInfo.chrBytes;
   int64_t rest = int64_t{size} - expected - headerBytes;
-  size = static_cast<uint32_t>(expected);
+  size = static_cast<uint32_t>(std::min<int64_t>(expected, UINT32_MAX));
   imageInfo.extraBytes = static_cast<uint16_t>(rest);
 
   if (imageInfo.prgBanks == 0) return 3;
   imageInfo.prgMask = static_cast<uint16_t>(largestPowerOfTwoNotAbove(imageInfo.prgBanks) * 16 - 1);
   imageInfo.chrMask = chrMaskFor(imageInfo.chrBanks);
+  if (nes2.consoleType == nes2VsSystem) return 10;
+  if (nes2.consoleType == nes2PlayChoice) return 11;
+  int64_t d = rest - (imageInfo.trainerBit ? trainerBytes : 0);
+  // An NES 2.0 header can declare gigabytes: a file without them is refused
+  // before anything is made for them.
+  if (nes2.present && d < 0) return d == -512 && imageInfo.trainerBit ? 7 : 9;
   if (!isPowerOfTwo(imageInfo.prgBanks)) return 4;
 
-  int64_t d = rest - (imageInfo.trainerBit ? trainerBytes : 0);
   int code;
-  if (d == 0) {
+  if (d == 0 || (d > 0 && nes2.miscRoms != 0)) {
+    // What follows an NES 2.0 image that declares miscellaneous ROMs is theirs.
     code = 0;
   } else if (d > 0) {
     imageInfo.hasExtraData = true;
@@ -164,6 +237,8 @@ int checkHeader(const uint8_t header[16], uint32_t& size) {
   } else {
     code = 9;
   }
+  // Bytes 8-15 of an NES 2.0 header are fields, not damage.
+  if (nes2.present) return code;
   if (header[15] == '!') code |= 0x20;
   for (int i = 8; i < 16; ++i) {
     if (header[i] != 0) {
@@ -223,6 +298,11 @@ int askHeaderQuestions(int code) {
     case 9:
       showBox("Missing Data");
       return 9;
+    case 10:
+    case 11:
+      showBox("This image is made for the " + consoleName(static_cast<uint8_t>(code - 9)) +
+              " arcade board, which cannot be run here");
+      return code;
     default:
       showBox("Unknown Return value from checkHeader()");
       return -1;
@@ -230,15 +310,17 @@ int askHeaderQuestions(int code) {
 }
 
 bool placeImage(uint32_t size) {
+  releaseBoardBlocks();
+  if (!sizeCartridgeRam()) return false;
   // The blocks below replace the ones the page tables may still show.
   detachImageMemory();
   placedPrgRom = nullptr;
-  uint32_t prgBytes = uint32_t{imageInfo.prgBanks} * 16384;
-  uint32_t chrBytes = uint32_t{imageInfo.chrBanks} * 8192;
+  const uint32_t prgBytes = imageInfo.prgBytes;
+  const uint32_t chrBytes = imageInfo.chrBytes;
   if (createImageBlocks(prgBytes, chrBytes) != 0) return false;
   imageInfo.dataSize = size;
 
-  InputFile file(imagePath);
+  ImageFile file(imagePath);
   if (!file) {
     reportError("Error loading file");
     return false;
@@ -254,12 +336,18 @@ bool placeImage(uint32_t size) {
   if (imageInfo.hasExtraData) readFooter(file.get());
   placedPrgRom = imageInfo.prgRom;
   if (int mode = regionFromPath(imagePath); mode >= 0) selectMode(mode);
+  if (int mode = regionFromHeader(); mode >= 0) selectMode(mode);
   return true;
 }
 
 bool cleanAndReload() {
   if (!imageInfo.cleanHeader) return false;
-  saveImage();
+  // An image from an archive or a patch is cleaned where it lives: in memory.
+  if (imageInMemory()) {
+    if (imagePlaced()) replaceImageBytes(cleanImageBytes());
+  } else {
+    saveImage();
+  }
   loadImage();
   return true;
 }
@@ -284,6 +372,7 @@ void retireLoadedBoard() {
 LoadResult loadImage() {
   machine.imageLoaded = false;
   retireLoadedBoard();
+  if (!prepareImageSource()) return loadFailed;
   uint8_t header[16];
   std::string problem;
   uint32_t length = readImageHeader(header, &problem);
@@ -300,40 +389,54 @@ LoadResult loadImage() {
   if (cleanAndReload()) return loadRewritten;
   machine.imageLoaded = true;
   loadedImagePath = imagePath;
+  usePaletteBesideImage(besideImage(imagePath, "pal"));
   hardReset();
   loadImageBreakpoints();
+  loadImageSymbols();
   return loadDone;
 }
 
-void saveImage() {
-  uint32_t prgBytes = uint32_t{imageInfo.prgBanks} * 16384;
-  uint32_t chrBytes = uint32_t{imageInfo.chrBanks} * 8192;
-  if (!imagePlaced() || prgRomBytes() < prgBytes || chrRomBytes() < chrBytes) {
-    reportError("No image to save");
-    return;
+std::vector<uint8_t> cleanImageBytes() {
+  uint8_t header[16];
+  buildHeader(header);
+  std::vector<uint8_t> bytes(header, header + sizeof header);
+  const uint32_t prgBytes = imageInfo.prgBytes;
+  const uint32_t chrBytes = imageInfo.chrBytes;
+  if (imagePlaced() && prgRomBytes() >= prgBytes && chrRomBytes() >= chrBytes) {
+    bytes.insert(bytes.end(), imageInfo.prgRom, imageInfo.prgRom + prgBytes);
+    if (chrBytes != 0) bytes.insert(bytes.end(), imageInfo.chrRom, imageInfo.chrRom + chrBytes);
   }
-  std::string target = rewriteTarget(imagePath);
+  return bytes;
+}
+
+bool saveImageAs(const std::string& path) {
+  if (!imagePlaced() || prgRomBytes() < imageInfo.prgBytes || chrRomBytes() < imageInfo.chrBytes) {
+    reportError("No image to save");
+    return false;
+  }
+  std::string target = rewriteTarget(path.c_str());
   // A file the user made read-only stays as it is, as an in-place write would.
-  if (!imagePath[0] || (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)) {
+  if (path.empty() || (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)) {
     reportError("Could not write to file");
-    return;
+    return false;
   }
   ReplacementFile out(target);
-  if (!out.isOpen()) {
+  const std::vector<uint8_t> bytes = cleanImageBytes();
+  if (!out.isOpen() || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
     reportError("Could not write to file");
+    return false;
+  }
+  return true;
+}
+
+void saveImage() {
+  // The file of an image from an archive or a patch is not the image: it is
+  // never written over.
+  if (imageInMemory()) {
+    reportError("The image comes from an archive or is patched: Save Rom writes it under a new name");
     return;
   }
-  uint8_t header[16] = {'N', 'E', 'S', 0x1A, imageInfo.prgBanks, imageInfo.chrBanks};
-  header[6] = static_cast<uint8_t>(
-      (imageInfo.fourScreenBit ? 8 : 0) | (imageInfo.batteryBit ? 2 : 0) |
-      (imageInfo.mirroringBit ? 1 : 0) | ((imageInfo.mapperNumber & 0x0F) << 4));
-  header[7] = static_cast<uint8_t>(imageInfo.mapperNumber & 0xF0);
-  bool written = out.write(header, sizeof header) && out.write(imageInfo.prgRom, prgBytes);
-  if (written && imageInfo.chrBanks != 0) written = out.write(imageInfo.chrRom, chrBytes);
-  if (!written || !out.commit()) {
-    reportError("Could not write to file");
-    return;
-  }
+  if (!saveImageAs(imagePath)) return;
   imageInfo.footerText.reset();
   imageInfo.hasExtraData = false;
   imageInfo.extraBytes = 0;

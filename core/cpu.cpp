@@ -6,6 +6,7 @@
 #include "core/cpu_run.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // only the log and the debugger read, is not kept.
 struct PlainCpu {
   static constexpr bool logging = false;
+  static constexpr bool observing = false;
   static constexpr bool skipsWaitLoops = true;
   static constexpr bool keepsEffectiveAddress = false;
   static void markInstruction(uint16_t, int, bool) {}
@@ -22,10 +24,23 @@ struct PlainCpu {
   static void markTarget(uint16_t, uint16_t) {}
 };
 
-// The same, one instruction at a time: for the debugger and single steps.
+// The same, one instruction at a time: for single steps.
 struct SteppedCpu : PlainCpu {
   static constexpr bool skipsWaitLoops = false;
   static constexpr bool keepsEffectiveAddress = true;
+};
+
+// The interpreters of watched frames: the stepped one that also tells the
+// machine's observers of its data accesses, of writes alone while no
+// observer watches reads.
+struct ObservedWritesCpu : SteppedCpu {
+  static constexpr bool observing = true;
+  static void noteRead(uint16_t, uint8_t) {}
+  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
+};
+
+struct ObservedCpu : ObservedWritesCpu {
+  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
 };
 
 // Whether the entry was made: a jammed CPU takes no interrupt.
@@ -51,9 +66,19 @@ void runCpuCycles(uint32_t cycles) {
   cpu6502::runUntilTarget<PlainCpu>(cycles);
 }
 
+bool watchedStopBefore(uint16_t pc) {
+  return cpuObserversStopBefore(pc) || (debugWatching && debuggerStopsBefore(pc));
+}
+
 bool runCpuCyclesWatched(uint32_t cycles) {
   if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
-  return cpu6502::runUntilTargetWatched<SteppedCpu, debuggerStopsBefore>(cycles);
+  if (debugWatching || executionObserved || observersNeedBoundary)
+    return cpu6502::runUntilTargetWatched<ObservedCpu, watchedStopBefore>(cycles);
+  const bool stopped = readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(cycles)
+                                     : cpu6502::runUntilTargetObserved<ObservedWritesCpu>(cycles);
+  if (!stopped) return false;
+  takeObserverStop();
+  return true;
 }
 
 void executeOpcode(uint8_t opcode) { cpu6502::executeAt<SteppedCpu>(opcode); }

@@ -17,6 +17,9 @@
 //   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
 //   static void markData(uint32_t effectiveAddress, uint16_t flags);
 //   static void markTarget(uint16_t target, uint16_t flag);
+//   static constexpr bool observing;  // then also, after each data access:
+//   static void noteRead(uint16_t address, uint8_t value);
+//   static void noteWrite(uint16_t address, uint8_t value);
 #pragma once
 
 #include <array>
@@ -28,6 +31,7 @@
 #include "core/cpu_access.h"
 #include "core/cpu_alu.h"
 #include "core/cpu_opcodes.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "ppu/ppu_registers.h"
 
@@ -225,6 +229,26 @@ inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8
   }
 }
 
+// The machine's observers hear of a data access with the machine up to date,
+// and may change it.
+template <class Log>
+CPU6502_INLINE void noteRead(CpuCore& c, uint16_t address, uint8_t value) {
+  if constexpr (Log::observing) {
+    storeCore(c);
+    Log::noteRead(address, value);
+    loadCore(c);
+  }
+}
+
+template <class Log>
+CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t address, uint8_t value) {
+  if constexpr (Log::observing) {
+    storeCore(c);
+    Log::noteWrite(address, value);
+    loadCore(c);
+  }
+}
+
 // Only the loops that are watched keep it: nothing else reads it.
 template <class Log>
 CPU6502_INLINE void setEffectiveAddress(uint32_t address) {
@@ -343,15 +367,24 @@ template <class Log, int opcode>
       // The operand byte itself, unless it lies where registers answer reads.
       readOperation<op>(r, isRegisterAddress(busAddress) ? read(c, busAddress) : code[1]);
     } else if constexpr (access == Access::read) {
-      readOperation<op>(r, read(c, busAddress));
-    } else if constexpr (isUnstableStore(op)) {
-      write(c, unstable.value, busAddress);
+      const uint8_t value = read(c, busAddress);
+      noteRead<Log>(c, busAddress, value);
+      readOperation<op>(r, value);
     } else if constexpr (access == Access::write) {
-      write(c, storeValue<op>(r), busAddress);
+      uint8_t value;
+      if constexpr (isUnstableStore(op))
+        value = unstable.value;
+      else
+        value = storeValue<op>(r);
+      write(c, value, busAddress);
+      noteWrite<Log>(c, busAddress, value);
     } else {
       const uint8_t value = read(c, busAddress);
+      noteRead<Log>(c, busAddress, value);
       write(c, value, busAddress);
-      write(c, modifyOperation<op>(r, value), busAddress);
+      const uint8_t result = modifyOperation<op>(r, value);
+      write(c, result, busAddress);
+      noteWrite<Log>(c, busAddress, result);
     }
   } else if constexpr (access == Access::readModifyWrite) {
     c.cycles += cycles;
@@ -499,6 +532,24 @@ inline void runUntilTarget(uint32_t cycles) {
     executeOne<Log>(c, code[0], code);
   }
   storeCore(c);
+}
+
+// The run loop of frames that only the machine's observers watch: as plain
+// as runUntilTarget, but an observer's stop (which lowers
+// observedCycleLimit) ends it after the instruction that asked. Returns
+// whether it stopped; the rest of the budget stays in the target.
+template <class Log>
+inline bool runUntilTargetObserved(uint32_t cycles) {
+  const uint32_t target = machine.cycleTarget += cycles;
+  observedCycleLimit = target;
+  CpuCore c = loadCore();
+  uint8_t spare[3];
+  while (c.cycles < observedCycleLimit) {
+    const uint8_t* code = instructionBytes(c.r.pc, spare);
+    executeOne<Log>(c, code[0], code);
+  }
+  storeCore(c);
+  return observedCycleLimit != target;
 }
 
 // The run loop of the debugger: asks `stopBefore` at every instruction

@@ -6,11 +6,14 @@
 
 #include "apu/apu.h"
 #include "apu/sound_output.h"
+#include "cart/board_clock.h"
+#include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
 #include "core/cpu.h"
 #include "core/cpu_run.h"
 #include "core/debugger.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "input/pads.h"
 #include "platform/platform.h"
@@ -73,11 +76,13 @@ inline void apuInterrupt() {
 // The end shared by both systems: the APU frame, sound, picture, pacing,
 // pads and the window messages.
 void endFrame(void (*pace)()) {
+  endBoardFrame();
   apuEndFrame(static_cast<int32_t>(machine.cycleCount));
   sampleBufferEndFrame(static_cast<int32_t>(machine.cycleCount));
   fillSoundBuffer();
   rebaseCycles();
   presentFrame();
+  frameEnded();
   if (!singleFrame) pace();
   pollPads();
   pumpMessages();
@@ -108,6 +113,12 @@ class FrameSteps {
         halted_ = true;
         haltedAt_ = step;
       }
+      if (boardLines.cpuClock) {
+        catchUpBoard();
+        if (!halted_) takeBoardIrq();
+      }
+    } else if (boardLines.cpuClock) {
+      runCpuCyclesClocked(cycles);
     } else {
       runCpuCycles(cycles);
     }
@@ -290,13 +301,17 @@ bool runWatchedFrame(bool pal, int resumeAt) {
   return false;
 }
 
-// One frame of the loop: the plain one, unless the debugger watches or a
-// frame it stopped waits to be finished, whatever system that frame began in.
+// One frame of the loop: the plain one, unless the debugger or an observer
+// watches, or a frame they stopped waits to be finished, whatever system
+// that frame began in.
 void runFrame(bool pal) {
   if (suspended.waiting) {
     const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
     runWatchedFrame(frame.pal, frame.step);
-  } else if (debugWatching) {
+    return;
+  }
+  frameStarting();
+  if (debugWatching || cpuObserved) {
     runWatchedFrame(pal, 0);
   } else {
     FrameSteps<false> steps;
@@ -330,16 +345,6 @@ void runFramesPal() {
   leaveFrameLoop();
 }
 
-// Title text of the frame-rate display, kept in a fixed buffer.
-void showFrameRate(bool withBadOp) {
-  char text[64];
-  std::snprintf(
-      text, sizeof text,
-      withBadOp && machine.badOpcodeAddress != -1 ? "%s %d fps - Bad Op Found" : "%s %d fps",
-      "Orvandine", framePacing.framesThisSecond);
-  platform().setTitle(text);
-}
-
 void paceFrame(int framesPerSecond, double frameMs, bool withBadOp) {
   Platform& clock = platform();
   FramePacing& pacing = framePacing;
@@ -356,7 +361,7 @@ void paceFrame(int framesPerSecond, double frameMs, bool withBadOp) {
   }
   pacing.lastTick = now;
   if (now - pacing.secondStart < 1000) return;
-  showFrameRate(withBadOp);
+  frameRateMeasured(pacing.framesThisSecond, withBadOp && machine.badOpcodeAddress != -1);
   pacing.framesThisSecond = 0;
   uint32_t tick = clock.tickMs();
   pacing.secondStart = tick - tick % 1000;

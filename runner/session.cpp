@@ -10,11 +10,13 @@
 #include "app/time_tools.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
-#include "core/machine_state.h"
+#include "cart/image_source.h"
+#include "core/machine_interface.h"
 #include "core/startup_sequence.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
+#include "ppu/palette_file.h"
 #include "ppu/video_output.h"
 #include "runner/debugging.h"
 #include "runner/input_script.h"
@@ -33,10 +35,15 @@ bool loadImageFile(const RunnerOptions& options) {
     return false;
   }
   setImagePath(options.image);
+  for (const std::string& patch : options.patchFiles) addImagePatch(patch);
   loadImage();
-  if (!machine.imageLoaded)
+  if (!machineHasImage())
     std::fprintf(stderr, "orvandine-run: could not load %s\n", options.image.c_str());
-  return machine.imageLoaded;
+  return machineHasImage();
+}
+
+bool usePaletteOption(const RunnerOptions& options) {
+  return options.paletteFile.empty() || chooseUserPalette(options.paletteFile);
 }
 
 // Runs frames as the Run command does; the pump handler, called once per
@@ -49,7 +56,7 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
   host.setPumpHandler([&] {
     ++done;
     if (done >= frames || stopSignal() != 0) {
-      machine.running = false;
+      stopFrameLoop();
       return;
     }
     input.advanceTo(done);
@@ -107,7 +114,7 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
   result.frames = runGivenFrames(host, result.framesAsked, input);
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  result.badOpcode = machine.badOpcodeAddress != -1;
+  result.badOpcode = badOpcodeSeen();
   if (stopSignal() != 0) return;
   if (options.saveStateSlot >= 0) result.stateDone = saveStateSlot(options.saveStateSlot);
   result.outputsWritten = writeOutputs(options, host, result);
@@ -138,10 +145,11 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
 
-  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options) &&
+  if (createMainWindow() && startSubsystems() == startupDone && usePaletteOption(options) &&
+      loadImageFile(options) &&
       startDebugging(options)) {
     result.loaded = true;
-    if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? cmdPal : cmdNtsc);
+    if (options.tvSystem >= 0) runCommand(options.tvSystem == 1 ? cmdPal : cmdNtsc);
     result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);
     if (result.stateDone) runAndSave(options, host, input, result);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cart/image.h"
+#include "cart/image_source.h"
 
 namespace {
 
@@ -42,6 +43,30 @@ std::string footerText() {
   return shown;
 }
 
+// An iNES 1 header has none of these fields: they stay empty.
+void refreshNes2(Dialog& dialog) {
+  const Nes2Fields& nes2 = imageInfo.nes2;
+  dialog.setText(formatField, nes2.present ? "NES 2.0" : "iNES");
+  const auto shown = [&](int field, const std::string& text) {
+    dialog.setText(field, nes2.present ? text : "");
+  };
+  shown(submapperField, number("%d", nes2.submapper));
+  shown(prgRamField, memorySizeText(nes2.prgRamBytes));
+  shown(prgNvramField, memorySizeText(nes2.prgNvramBytes));
+  shown(chrRamField, memorySizeText(nes2.chrRamBytes));
+  shown(chrNvramField, memorySizeText(nes2.chrNvramBytes));
+  shown(timingField, timingName(nes2.timing));
+  shown(consoleField, consoleName(nes2.consoleType));
+  shown(miscRomsField, number("%d", nes2.miscRoms));
+}
+
+// The soft patches the image was loaded with, in the order they were applied.
+std::string patchNames() {
+  std::string names;
+  for (const std::string& patch : appliedPatches()) names += (names.empty() ? "" : ", ") + patch;
+  return names.empty() ? "none" : names;
+}
+
 void refresh(Dialog& dialog) {
   dialog.setText(mapperField, number("%d", imageInfo.mapperNumber));
   dialog.setText(cartNameField, "");
@@ -53,6 +78,8 @@ void refresh(Dialog& dialog) {
   dialog.setText(footerField, imageInfo.hasExtraData ? "Found" : "none");
   dialog.setText(garbageField, number("%X", imageInfo.extraBytes & 0xFFFFu));
   dialog.setText(footerTextField, footerText());
+  refreshNes2(dialog);
+  dialog.setText(patchField, patchNames());
 }
 
 // "Vertical" -> "Horizontal" -> "4 Screen" -> "Vertical".
@@ -106,6 +133,16 @@ constexpr Row rows[] = {
     {"Footer:", footerField, ControlKind::label},
     {"Garbage Data:", garbageField, ControlKind::label},
     {"Footer Text:", footerTextField, ControlKind::readOnlyEdit},  // long: scrolls
+    {"Format:", formatField, ControlKind::label},
+    {"Submapper:", submapperField, ControlKind::label},
+    {"PRG RAM:", prgRamField, ControlKind::label},
+    {"PRG NVRAM:", prgNvramField, ControlKind::label},
+    {"CHR RAM:", chrRamField, ControlKind::label},
+    {"CHR NVRAM:", chrNvramField, ControlKind::label},
+    {"Timing:", timingField, ControlKind::label},
+    {"Console:", consoleField, ControlKind::label},
+    {"Misc ROMs:", miscRomsField, ControlKind::label},
+    {"Patch:", patchField, ControlKind::readOnlyEdit},
 };
 
 }  // namespace
@@ -116,7 +153,7 @@ DialogTemplate imageInformationTemplate() {
   form.number = 101;
   form.caption = "Image Information";
   form.width = 200;
-  form.height = 168;
+  form.height = 168 + 12 * 10;
   int y = 8, captionId = -1;
   for (const Row& row : rows) {
     const bool box = row.kind == readOnlyEdit;
@@ -125,8 +162,8 @@ DialogTemplate imageInformationTemplate() {
     y += 12;
   }
   form.controls.push_back(
-      {captionId, label, "Click Mirroring or Save Ram to change it.", 7, 133, 186, 9});
-  form.controls.push_back({okButton, defaultButton, "OK", 143, 147, 50, 14});
+      {captionId, label, "Click Mirroring or Save Ram to change it.", 7, y + 5, 186, 9});
+  form.controls.push_back({okButton, defaultButton, "OK", 143, y + 19, 50, 14});
   return form;
 }
 

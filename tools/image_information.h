@@ -19,6 +19,18 @@ enum Control {
   footerField = 1016,
   garbageField = 1018,
   footerTextField = 1020,
+  // Below the iNES fields: what an NES 2.0 header adds.
+  formatField = 1030,
+  submapperField = 1031,
+  prgRamField = 1032,
+  prgNvramField = 1033,
+  chrRamField = 1034,
+  chrNvramField = 1035,
+  timingField = 1036,
+  consoleField = 1037,
+  miscRomsField = 1038,
+  // The soft patches the image was loaded with.
+  patchField = 1040,
 };
 }  // namespace imageInformation
 

@@ -116,6 +116,29 @@ TEST_F(ImageInformationTest, ShowsWhatTheHeaderSays) {
   }
 }
 
+// Below the iNES fields, the lines of an NES 2.0 header; an iNES 1 header
+// names its format and leaves them empty.
+TEST_F(ImageInformationTest, ShowsTheNes2FieldsBelow) {
+  const std::vector<int> nes2Fields = {formatField,   submapperField, prgRamField,
+                                       prgNvramField, chrRamField,    chrNvramField,
+                                       timingField,   consoleField,   miscRomsField};
+  const auto shown = [&](HeadlessDialog& window) {
+    std::vector<std::string> texts;
+    for (int id : nes2Fields) texts.push_back(window.text(id));
+    return texts;
+  };
+  ASSERT_EQ(loadImageFile("old.nes", ImageBuilder(2, 1).bytes()), 0);
+  EXPECT_EQ(shown(open()), (std::vector<std::string>{"iNES", "", "", "", "", "", "", "", ""}));
+
+  ImageBuilder image(2, 0, 1, 0x02);
+  const uint8_t nes2[] = {0x08, 0x20, 0x00, 0x07, 0x09, 0x01, 0x00, 0x00};
+  image.header[7] = nes2[0];
+  for (int i = 1; i < 8; ++i) image.header[7 + i] = nes2[i];
+  ASSERT_EQ(loadImageFile("new.nes", image.bytes()), 0);
+  EXPECT_EQ(shown(open()), (std::vector<std::string>{"NES 2.0", "2", "8 KB", "none", "32 KB",
+                                                     "none", "PAL", "NES/Famicom", "0"}));
+}
+
 TEST_F(ImageInformationTest, ClicksCycleMirroringAndToggleTheBattery) {
   struct Cycle {
     uint8_t flags6;

@@ -82,6 +82,16 @@ void visit(Archive& a, DotPpu& d) {
   a.field(d.shownZero);
 }
 
+// While scanning, secondary OAM holds four bytes a sprite found, less what
+// is still to copy of the last one; the scan stops at eight whole sprites.
+bool evaluationInRange(const SpriteEvaluation& e) {
+  if (e.phase > EvaluationPhase::done || e.found > 8 || e.copyLeft > 3 || e.written > 32)
+    return false;
+  if (e.phase != EvaluationPhase::scanning) return true;
+  if (e.copyLeft && !e.found) return false;
+  return e.written == 4 * e.found - e.copyLeft && (e.found < 8 || e.copyLeft);
+}
+
 bool inRange(const DotPpu& d) {
   bool pal = tvSystem() == tvPal;
   int lines = pal ? 312 : 262;
@@ -89,10 +99,7 @@ bool inRange(const DotPpu& d) {
   if (d.line >= lines || d.dot > 340 || d.attributeBits > 3) return false;
   for (const DotTile& tile : d.tiles)
     if (tile.attribute > 3) return false;
-  const SpriteEvaluation& e = d.evaluation;
-  if (e.phase > EvaluationPhase::done || e.found > 8 || e.copyLeft > 3 || e.written > 32)
-    return false;
-  return d.fetchedCount <= 8 && d.shownCount <= 8;
+  return evaluationInRange(d.evaluation) && d.fetchedCount <= 8 && d.shownCount <= 8;
 }
 
 std::optional<DotPpu> unpack(const uint8_t* bytes, size_t size) {

@@ -1,8 +1,11 @@
 #include "ppu/dot_ppu_chunk.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/machine_state.h"
+#include "ppu/dot_ppu_background.h"
+#include "ppu/dot_ppu_pixels.h"
 #include "ppu/dot_ppu_sprites.h"
 #include "ppu/dot_ppu_state.h"
 
@@ -114,6 +117,8 @@ std::optional<DotPpu> unpack(const uint8_t* bytes, size_t size) {
 }  // namespace
 
 std::vector<uint8_t> saveDotPpuChunk() {
+  settleSpriteEvaluation();
+  settleBackgroundFetches();
   Packer out;
   out.bytes.push_back(chunkVersion);
   DotPpu copy = dotPpu;
@@ -127,5 +132,7 @@ void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
   std::optional<DotPpu> staged = unpack(bytes, size);
   if (!staged) return;
   dotPpu = *staged;
+  forgetOwedFetches();
   buildSpritePixels();
+  startLinePixels(dotPpu.dot ? std::min(dotPpu.dot - 1u, 256u) : 0);
 }

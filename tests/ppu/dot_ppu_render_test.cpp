@@ -204,9 +204,11 @@ TEST_F(DotPpuPicture, MidLineScrollWriteTakesEffectAtItsDot) {
 struct Access {
   int line;
   int dot;
-  uint16_t address;
-  int value;  // -1 for a read
+  uint16_t address;  // 0: the board switches the background's pattern pages
+  int value;         // -1 for a read
 };
+
+uint8_t otherPatterns[4096];
 
 std::vector<uint16_t> heard;
 void hearAddress(uint16_t address) { heard.push_back(address); }
@@ -244,9 +246,11 @@ class DotPpuStretches : public DotPpuPicture, public ::testing::WithParamInterfa
     std::vector<uint8_t> reads;
     for (const Access& a : accesses) {
       runTo(a.line, a.dot, dotByDot);
-      if (a.value < 0)
+      if (a.address == 0) {
+        for (int k = 0; k < 4; ++k) ppu.chrPages[k] = (a.value ? otherPatterns : chr) + k * 1024;
+      } else if (a.value < 0) {
         reads.push_back(read(a.address));
-      else
+      } else
         write(a.address, static_cast<uint8_t>(a.value));
     }
     runTo(241, 2, dotByDot);
@@ -309,6 +313,28 @@ TEST_P(DotPpuStretches, OneStretchAndSingleDotsGiveTheSameFrameStateAndBusTraffi
     EXPECT_GT(fetchReports.size(), 200u * 34);
   }
   mapperPlugin.instance = nullptr;
+}
+
+TEST_F(DotPpuStretches, ABankSwitchInsideATileGroupReachesOnlyTheFetchesAfterIt) {
+  busyScene();
+  for (size_t i = 0; i < sizeof otherPatterns; ++i) otherPatterns[i] = static_cast<uint8_t>(~i * 3);
+  startRendering(0x00, 0x1E, 0, 0);
+  const std::vector<Access> accesses = {{40, 102, 0, 1}, {40, 131, 0, 0}, {41, 326, 0, 1}};
+  PpuState startPpu = ppu;
+  std::vector<uint8_t> start = saveDotPpuChunk();
+  // Heard dot by dot, every fetch at its own dot: the reference.
+  boardLines.ppuAddress = hearAddress;
+  runFrame(accesses, true);
+  std::vector<uint32_t> reference = frame;
+  boardLines = BoardLines{};
+  for (bool dotByDot : {false, true}) {
+    ppu = startPpu;
+    loadDotPpuChunk(start.data(), start.size());
+    frame.assign(frame.size(), 0xDEADBEEF);
+    runFrame(accesses, dotByDot);
+    EXPECT_EQ(frame, reference) << (dotByDot ? "dot by dot" : "in stretches");
+  }
+  for (int k = 0; k < 4; ++k) ppu.chrPages[k] = chr + k * 1024;
 }
 
 INSTANTIATE_TEST_SUITE_P(Listeners, DotPpuStretches,

@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/exchange_commands.h"
 #include "app/input_recording.h"
+#include "app/menu_marks.h"
 #include "app/recent_images.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
@@ -117,6 +118,16 @@ void applyPatch() {
 
 void openRecentImage(int index) {
   if (std::string path = recentImageToOpen(index); !path.empty()) dropFile(path);
+}
+
+// The log's file, offered beside the image.
+void startCpuLogCommand() {
+  if (!machine.imageLoaded) return;
+  std::string path(imagePath);
+  if (!platform().askSavePath(mainWindow(), path, {FileFilter{"Cpu log", "*.cpuLog.orv"}},
+                              cpuLogSuffix))
+    return;
+  startCpuLog(path);
 }
 
 void saveStateCommand() {
@@ -245,7 +256,7 @@ const CommandAction commandActions[] = {
     {cmdEditInternalRam, [] { openBlock(blockRam); }},
     {cmdEditWorkRam, [] { openBlock(blockWram); }},
     {cmdEditPrgRom, [] { openBlock(blockPrgRom); }},
-    {cmdStartCpuLog, startCpuLog},
+    {cmdStartCpuLog, startCpuLogCommand},
     {cmdStopCpuLog, stopCpuLog},
     {cmdVideoSize1, [] { setScale(1); }},
     {cmdVideoSize2, [] { setScale(2); }},

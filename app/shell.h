@@ -20,6 +20,8 @@ class ShellFrontEnd : public FrontEnd {
   BoxResult showBox(const std::string& text, BoxKind kind) override;
   void pumpMessages() override;
   void showNotice(const std::string& text) override;
+  void settingChanged(ShownSetting setting) override;
+  void frameRateMeasured(int framesPerSecond, bool badOpcode) override;
   int chooseItem(const std::string& text, const std::vector<std::string>& items) override;
 };
 

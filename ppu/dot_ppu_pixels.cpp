@@ -116,8 +116,9 @@ void inPixelFormat(unsigned x0, unsigned x1, Draw32 draw32, Draw16 draw16) {
 
 }  // namespace
 
+// Pixels still due go to the new picture: a frame the debugger stopped
+// locks the same picture again.
 void setDotPicture(void* base, int pitch) {
-  flushDotPixels();
   pictureBase = base;
   picturePitch = pitch;
 }

@@ -12,6 +12,7 @@
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "platform/platform.h"
+#include "ppu/dot_ppu.h"
 #include "ppu/ppu_state.h"
 
 namespace {
@@ -57,7 +58,7 @@ void setIrqLine(uint32_t asserted) {
   if (rising && !facts.exactTiming && !boardClockAttached()) enterIrq();
 }
 
-uint64_t ppuTick() { return boardLines.ppuTick; }
+uint64_t ppuTick() { return dotPpuBusTick(); }
 
 void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (quarter < 4 && page) ppu.nameTablePages[quarter] = page;

@@ -151,3 +151,16 @@ std::vector<BoardBlockInfo> boardBlocks() {
     if (b.block.data) shown.push_back({b.block.index, b.name, b.block.name});
   return shown;
 }
+
+uint8_t* boardBlockData(size_t i, uint32_t& bytes) {
+  size_t seen = 0;
+  for (const BoardBlock& b : blocks) {
+    if (!b.block.data) continue;
+    if (seen++ == i) {
+      bytes = b.bytes;
+      return b.block.data;
+    }
+  }
+  bytes = 0;
+  return nullptr;
+}

@@ -15,7 +15,9 @@ class StateIo {
   enum class Mode { measure, save, load };
 
   static StateIo measuring() { return StateIo(Mode::measure, nullptr, SIZE_MAX); }
-  static StateIo saving(uint8_t* out, size_t capacity) { return StateIo(Mode::save, out, capacity); }
+  static StateIo saving(uint8_t* out, size_t capacity) {
+    return StateIo(Mode::save, out, capacity);
+  }
   static StateIo loading(const uint8_t* in, size_t size) {
     return StateIo(Mode::load, const_cast<uint8_t*>(in), size);
   }
@@ -56,7 +58,8 @@ class StateIo {
   bool fits() const { return used_ <= capacity_; }
 
  private:
-  StateIo(Mode mode, uint8_t* data, size_t capacity) : mode_(mode), data_(data), capacity_(capacity) {}
+  StateIo(Mode mode, uint8_t* data, size_t capacity)
+      : mode_(mode), data_(data), capacity_(capacity) {}
 
   void field(uint8_t* bytes, size_t count) {
     const bool room = used_ + count <= capacity_;

@@ -14,6 +14,7 @@ extern const MapperDefinition colorDreamsBoard, gxromBoard, jaleco87Board, jalec
     action53Board;
 extern const MapperDefinition un1romBoard, cpromBoard, bxrom241Board, sachen146Board,
     multicart113Board, bandai70Board, bandai152Board, sunsoft89Board, sunsoft93Board;
+extern const MapperDefinition vrc6aBoard, vrc6bBoard;
 
 namespace {
 
@@ -59,6 +60,8 @@ const BoardRow boards[] = {
     {&namco108Board, any, "Namco 108"},
     {&camerica232Board, any, "Camerica BF9096"},
     {&bxrom241Board, any, "BxROM"},
+    {&vrc6aBoard, any, "VRC6a"},
+    {&vrc6bBoard, any, "VRC6b"},
 };
 
 }  // namespace

@@ -26,6 +26,8 @@ const ToneImage toneImages[] = {
     // A VRC6 pulse at volume 15 swings as far as a 2A03 pulse at 15.
     {"tone_vrc6.nes", 439.7, 1.0, {}},
     {"tone_vrc6.nes", 439.7 * 1662450 / 1786840, 1.0, {"--pal"}},
+    // A 5B tone at volume 15: about one and a half times the pulse.
+    {"tone_5b.nes", 439.7, 1.5, {}},
 };
 
 struct Segment {

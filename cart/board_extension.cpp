@@ -117,6 +117,7 @@ void connectBoard() {
   boardLines = BoardLines{};
   attachBoardClock(board ? board->cpuClock : nullptr);
   if (board && facts.exactTiming) boardLines.ppuAddress = board->ppuAddress;
+  if (board) boardLines.fetchReports = board->fetchReports;
   resetExpansionSound();
   setExpansionUnit(board ? board->soundUnit : 0);
 }

@@ -119,8 +119,8 @@ uint32_t cpuClock(uint32_t cycles) {
 }
 
 void describe(StateIo& io) {
-  io(fme7.command)(fme7.chr)(fme7.prg)(fme7.mirroring)(fme7.irqControl)(fme7.irqCounter)
-      (fme7.irqPending)(fme7.soundRegister);
+  io(fme7.command)(fme7.chr)(fme7.prg)(fme7.mirroring)(fme7.irqControl)(fme7.irqCounter)(
+      fme7.irqPending)(fme7.soundRegister);
   fme7.sound.describe(io);
 }
 
@@ -142,11 +142,10 @@ void reset(uintptr_t*, uintptr_t powerOn) {
   applyAll();
 }
 
-const BoardExtension extension{.version = BOARD_EXTENSION_VERSION,
-                               .cpuClock = cpuClock,
-                               .soundUnit = Sunsoft5bSound::unit};
+const BoardExtension extension{
+    .version = BOARD_EXTENSION_VERSION, .cpuClock = cpuClock, .soundUnit = Sunsoft5bSound::unit};
 
 }  // namespace
 
-extern const MapperDefinition fme7Board{
-    69, reset, nullptr, nullptr, nullptr, State::save128, State::load128, &extension};
+extern const MapperDefinition fme7Board{69,      reset,          nullptr,        nullptr,
+                                        nullptr, State::save128, State::load128, &extension};

@@ -14,7 +14,7 @@ extern const MapperDefinition colorDreamsBoard, gxromBoard, jaleco87Board, jalec
     action53Board;
 extern const MapperDefinition un1romBoard, cpromBoard, bxrom241Board, sachen146Board,
     multicart113Board, bandai70Board, bandai152Board, sunsoft89Board, sunsoft93Board;
-extern const MapperDefinition vrc6aBoard, vrc6bBoard, fme7Board;
+extern const MapperDefinition vrc6aBoard, vrc6bBoard, fme7Board, mmc5Board;
 extern const MapperDefinition vrc4aBoard, vrc4cBoard, vrc4acBoard, vrc2aBoard, vrc4fBoard,
     vrc4eBoard, vrc4efBoard, vrc2bBoard, vrc4bBoard, vrc4dBoard, vrc4bdBoard, vrc2cBoard;
 
@@ -35,6 +35,7 @@ const BoardRow boards[] = {
     {&uxromBoard, any, "UxROM"},
     {&cnromBoard, any, "CNROM"},
     {&mmc3Board, any, "MMC3/MMC6"},
+    {&mmc5Board, any, "MMC5"},
     {&axromBoard, any, "AxROM"},
     {&mmc2Board, any, "MMC2"},
     {&mmc4Board, any, "MMC4"},

@@ -173,9 +173,8 @@ const BoardExtension vrc4Extension{.version = BOARD_EXTENSION_VERSION, .cpuClock
 
 template <const VrcWiring& board>
 constexpr MapperDefinition definitionFor(int number) {
-  return {number,         reset<board>,   nullptr,
-          nullptr,        nullptr,        State::save128,
-          State::load128, board.vrc4 ? &vrc4Extension : nullptr};
+  return {number,  reset<board>,   nullptr,        nullptr,
+          nullptr, State::save128, State::load128, board.vrc4 ? &vrc4Extension : nullptr};
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ int32_t Sunsoft5bSound::mix() const {
     const bool noise = noiseHigh || (mixer & (8 << c));
     if (!tone || !noise) continue;
     const uint8_t volume = registers_[8 + c];
-    const unsigned step = (volume & 0x10) ? envelopeLevel() : ((volume & 0x0F) ? (volume & 0x0F) * 2 + 1 : 0);
+    const unsigned step =
+        (volume & 0x10) ? envelopeLevel() : ((volume & 0x0F) ? (volume & 0x0F) * 2 + 1 : 0);
     sum += levels[step];
   }
   return sum;

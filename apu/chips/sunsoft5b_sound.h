@@ -31,8 +31,8 @@ class Sunsoft5bSound {
 
   template <class Io>
   void describe(Io& io) {
-    io(registers_)(toneCounter_)(toneHigh_)(noiseCounter_)(noise_)(envelopeCounter_)
-        (envelopeStep_)(envelopeHolding_)(output_);
+    io(registers_)(toneCounter_)(
+        toneHigh_)(noiseCounter_)(noise_)(envelopeCounter_)(envelopeStep_)(envelopeHolding_)(output_);
   }
 
  private:

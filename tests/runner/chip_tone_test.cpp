@@ -28,6 +28,8 @@ const ToneImage toneImages[] = {
     {"tone_vrc6.nes", 439.7 * 1662450 / 1786840, 1.0, {"--pal"}},
     // A 5B tone at volume 15: about one and a half times the pulse.
     {"tone_5b.nes", 439.7, 1.5, {}},
+    // The MMC5's pulses are the 2A03's.
+    {"tone_mmc5.nes", 439.7, 1.0, {}},
 };
 
 struct Segment {

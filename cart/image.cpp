@@ -382,8 +382,9 @@ LoadResult loadImage() {
   machine.imageLoaded = true;
   loadedImagePath = imagePath;
   hardReset();
-  loadImageBreakpoints();
+  // Conditions may name labels.
   loadImageSymbols();
+  loadImageBreakpoints();
   return loadDone;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/machine_observers.h"
 #include "ppu/colour_table.h"
 #include "ppu/dot_ppu_sprites.h"
 #include "ppu/dot_ppu_state.h"
@@ -53,7 +54,10 @@ void overlaySprites(Pixel* line, const LineColours<Pixel>& colours, unsigned fro
     unsigned sprite = spritePixels[x];
     if (!sprite) continue;
     bool opaque = background && x >= backgroundFrom && backgroundOpaque(x);
-    if ((sprite & 0x40) && opaque && x != 255) ppu.spriteZeroHit = 0x40;
+    if ((sprite & 0x40) && opaque && x != 255 && !ppu.spriteZeroHit) {
+      ppu.spriteZeroHit = 0x40;
+      noteMachineEvent(MachineEvent::spriteZeroHit);
+    }
     if (!opaque || !(sprite & 0x20)) line[x] = colours.palette[0x10 | (sprite & 0x0F)];
   }
 }

@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/exchange_commands.h"
 #include "app/input_recording.h"
+#include "app/menu_marks.h"
 #include "app/recent_images.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
@@ -11,6 +13,7 @@
 #include "cart/battery_ram.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
 #include "core/bus.h"
 #include "core/cpu_log.h"
 #include "core/frame_scheduler.h"
@@ -102,8 +105,29 @@ void reloadImage() {
   rememberLoadedImage();
 }
 
+// A patch that does not fit the image is taken back, and the image plays on without it.
+void applyPatch() {
+  if (!choosePatch()) return;
+  reloadImage();
+  if (!machine.imageLoaded) {
+    forgetLastImagePatch();
+    reloadImage();
+  }
+  showImageTitle();
+}
+
 void openRecentImage(int index) {
   if (std::string path = recentImageToOpen(index); !path.empty()) dropFile(path);
+}
+
+// The log's file, offered beside the image.
+void startCpuLogCommand() {
+  if (!machine.imageLoaded) return;
+  std::string path(imagePath);
+  if (!platform().askSavePath(mainWindow(), path, {FileFilter{"Cpu log", "*.cpuLog.orv"}},
+                              cpuLogSuffix))
+    return;
+  startCpuLog(path);
 }
 
 void saveStateCommand() {
@@ -159,8 +183,9 @@ void frameAdvanceCommand() {
 int openImageDialog() {
   silenceSound();
   std::string path = imagePath;
-  if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, true))
-    return 1;
+  const std::vector<FileFilter> filters = {FileFilter{"NES image", "*.nes"},
+                                           FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
+  if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (path.size() >= static_cast<size_t>(imagePathSize)) {
     // Cutting the path could open another file; refuse it instead.
     showBox("The image path is too long: " + path);
@@ -186,7 +211,7 @@ void runLoop() {
     machine.statusFlags &= static_cast<uint8_t>(~restartRequest);
     machine.running = true;
   }
-  platform().setTitle("Orvandine");
+  showImageTitle();
 }
 
 void showToolWindow(ToolWindow index) {
@@ -220,7 +245,7 @@ const CommandAction commandActions[] = {
     {cmdSaveState, saveStateCommand},
     {cmdLoadState, loadStateCommand},
     {cmdSaveBatteryRam, saveBatteryCommand},
-    {cmdSaveRom, saveImage},
+    {cmdSaveRom, saveRomCommand},
     {cmdLoadSymbols, loadSymbolsCommand},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
     {cmdNtsc, [] { changeTvSystem(tvNtsc); }},
@@ -231,7 +256,7 @@ const CommandAction commandActions[] = {
     {cmdEditInternalRam, [] { openBlock(blockRam); }},
     {cmdEditWorkRam, [] { openBlock(blockWram); }},
     {cmdEditPrgRom, [] { openBlock(blockPrgRom); }},
-    {cmdStartCpuLog, startCpuLog},
+    {cmdStartCpuLog, startCpuLogCommand},
     {cmdStopCpuLog, stopCpuLog},
     {cmdVideoSize1, [] { setScale(1); }},
     {cmdVideoSize2, [] { setScale(2); }},
@@ -244,6 +269,8 @@ const CommandAction commandActions[] = {
     {cmdScreenshot, saveScreenshot},
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},
+    {cmdApplyPatch, applyPatch},
+    {cmdPalette, paletteCommand},
 };
 // clang-format on
 

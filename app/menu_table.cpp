@@ -64,6 +64,8 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdSaveRom, "Save Rom"),
       item(cmdLoadSymbols, "Load Symbols..."),
       separator,
+      item(cmdApplyPatch, "Apply &Patch..."),
+      separator,
       item(cmdRecordInput, "Record Input..."),
       item(cmdStopRecording, "Stop Recording"),
       separator,
@@ -119,6 +121,8 @@ const std::vector<MenuEntry>& mainMenu() {
       windows(ToolMenu::ppuEditMemory),
       item(cmdEditNameTables, "Name&Table"),
       end,
+      separator,
+      item(cmdPalette, "P&alette..."),
       end,
 
       popup("&Misc"),

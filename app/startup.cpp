@@ -2,6 +2,7 @@
 
 #include "app/config_file.h"
 #include "app/desktop_settings.h"
+#include "app/exchange_commands.h"
 #include "app/main_window.h"
 #include "app/menu_table.h"
 #include "app/recent_images.h"
@@ -95,6 +96,7 @@ void finishStartup() {
   for (const std::vector<int>& group : menuRadioGroups()) platform().setRadioGroup(group);
   selectWindowScale(windowScale);
   showRecentImages();
+  takePaletteSetting();
   placeMainWindow();
   if (openAtStart) {
     loadImage();

@@ -4,6 +4,8 @@
 #include "cart/host_table.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
+#include "ppu/palette_file.h"
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
@@ -55,6 +57,8 @@ void resetMachineRecords() {
   useUserLabelFile(false);
   forgetSymbols();
   imagePath[0] = '\0';
+  resetImageSource();
+  resetPalettes();
   saveSlot = 0;
   windowScale = 1;
 }

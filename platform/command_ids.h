@@ -57,4 +57,9 @@ enum MenuCommand : int {
   cmdFullScreen = 40192,
   cmdConfigureControllers = 40193,
   cmdLoadSymbols = 40194,
+  // The files players trade: patches, movies, cheats, palettes.
+  cmdApplyPatch = 40300,
+  cmdPlayMovie = 40301,
+  cmdCheats = 40302,
+  cmdPalette = 40303,
 };

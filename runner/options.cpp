@@ -44,7 +44,12 @@ const char* usageText() {
          "                      in which frame; exit 3 when never reached\n"
          "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
          "  --symbols FILE      labels from a symbol file (.dbg, .nl, .mlb) besides those\n"
-         "                      beside the image; may be given more than once\n";
+         "                      beside the image; may be given more than once\n"
+         "  --patch FILE        apply an IPS, BPS or UPS patch to the image (after the one\n"
+         "                      beside it); repeatable, applied in the order given\n"
+         "  --palette FILE      the colours of a .pal file (192 or 1536 bytes); a NAME.pal\n"
+         "                      beside the image wins\n"
+         "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
 }
 
 std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -112,6 +117,12 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
                             : option == "--trace"      ? options.traceFile
                                                        : options.wramDumpFile;
       target = text;
+    } else if (option == "--palette") {
+      if (!value(text)) return std::nullopt;
+      options.paletteFile = text;
+    } else if (option == "--patch") {
+      if (!value(text)) return std::nullopt;
+      options.patchFiles.push_back(text);
     } else if (option.size() > 1 && option[0] == '-') {
       error = "unknown option " + option;
       return std::nullopt;

@@ -24,6 +24,8 @@ struct RunnerOptions {
   std::string breakText;  // --break as given; read once the symbols are loaded
   std::string traceFile;
   std::vector<std::string> symbolFiles;
+  std::vector<std::string> patchFiles;  // applied in this order
+  std::string paletteFile;
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

@@ -122,7 +122,9 @@ constexpr bool isRegisterAddress(uint16_t address) {
 
 // A data read. RAM and ROM through the page tables; the PPU status, which no
 // CPU register or clock can see, in place; every other register with the
-// machine brought up to date around it.
+// machine brought up to date around it. (Writing all the registers back and
+// reading them again, rather than the cycle count alone, leaves the compiler
+// free to keep them in host registers that calls do not preserve.)
 CPU6502_INLINE uint8_t read(CpuCore& c, uint16_t address) {
   if (!isRegisterAddress(address)) return pageRead(address);
   if ((address & 0xE007) == 0x2002) {

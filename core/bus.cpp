@@ -14,6 +14,7 @@
 #include "core/memory_areas.h"
 #include "input/pads.h"
 #include "ppu/ppu_registers.h"
+#include "core/memory_changes.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ void buildOpenBusTable() {
 }
 
 void initPageTables() {
+  noteMemoryChanged();
   uint8_t* ram = memoryAreas.internalRam ? memoryAreas.internalRam : machine.dummyPage;
   for (int window = 0; window < 4; ++window) {
     machine.readPages[window] = ram;

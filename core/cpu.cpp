@@ -8,6 +8,7 @@
 #include "core/frame_scheduler.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void resetCpu() {
   machine.cycleTarget = 0;
   machine.effectiveAddress = 0;
   machine.cpuJammed = false;
+  noteMemoryChanged();
   // A frame the debugger stopped in cannot go on after a reset.
   forgetStoppedFrame();
   r.interruptDisable = 0x04;
@@ -130,6 +132,7 @@ void loadCpuSection(const uint8_t (&bytes)[cpuSectionBytes]) {
   r.pc = static_cast<uint16_t>(bytes[5] | bytes[6] << 8);
   // A jam at pc stops the CPU again when it runs.
   machine.cpuJammed = false;
+  noteMemoryChanged();
 }
 
 uint8_t dmcFetch(void*, uint16_t address) {

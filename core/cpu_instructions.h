@@ -35,6 +35,7 @@
 #include "core/cpu_wait_loops.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 #include "ppu/ppu_registers.h"
 
 namespace cpu6502 {
@@ -105,6 +106,7 @@ CPU6502_INLINE uint16_t pageWord(uint16_t address) {
 
 template <class Registers>
 CPU6502_INLINE void push(Registers& r, uint8_t value) {
+  noteMemoryChanged();
   internalRam()[0x100 + r.s] = value;
   r.s = static_cast<uint8_t>(r.s - 1);
 }
@@ -141,8 +143,14 @@ CPU6502_INLINE uint8_t read(CpuCore& c, uint16_t address) {
 // and cartridge, whose handler may switch banks or raise an interrupt) with
 // the machine brought up to date around it.
 CPU6502_INLINE void write(CpuCore& c, uint8_t value, uint16_t address) {
+  noteMemoryChanged();
   if (address < 0x2000) {
     machine.writePages[address >> 11][address & 0x7FF] = value;
+    return;
+  }
+  // $2001-$2007 and their mirrors: nothing the CPU or its clock can see.
+  if (address < 0x4000 && (address & 7) != 0) {
+    busWriteRegister(value, address);
     return;
   }
   storeCore(c);

@@ -20,6 +20,7 @@
 #include "ppu/ppu_state.h"
 #include "ppu/renderer.h"
 #include "ppu/video_output.h"
+#include "core/memory_changes.h"
 
 FramePacing framePacing;
 
@@ -313,6 +314,8 @@ void runFrame(bool pal) {
     runWatchedFrame(frame.pal, frame.step);
     return;
   }
+  // Whatever ran between two frames may have changed memory.
+  noteMemoryChanged();
   frameStarting();
   if (debugWatching || cpuObserved) {
     runWatchedFrame(pal, 0);

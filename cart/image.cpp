@@ -21,7 +21,7 @@
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "core/tv_system.h"
 
 ImageInfo imageInfo;
@@ -398,7 +398,7 @@ void saveImage() {
     reportError("Could not write to file");
     return;
   }
-  ReplacementFile out(target);
+  OutputFile out(target);
   if (!out.isOpen()) {
     reportError("Could not write to file");
     return;

@@ -9,7 +9,7 @@
 #include "core/breakpoints.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -84,7 +84,7 @@ void saveImageBreakpoints() {
     return;
   }
   platform().createDirectory(imageFile.substr(0, imageFile.find_last_of('/') + 1));
-  ReplacementFile out(imageFile);
+  OutputFile out(imageFile);
   bool written = out.write(heading, std::char_traits<char>::length(heading));
   for (const Breakpoint& breakpoint : list) {
     const std::string line = breakpointText(breakpoint) + "\n";

@@ -1,4 +1,7 @@
-// The machine writes the files it replaces through the platform's replacement file.
+// The name OutputFile had before it also wrote through pipes and devices;
+// kept for code written against it.
 #pragma once
 
-#include "platform/posix/replacement_file.h"
+#include "core/output_file.h"
+
+using ReplacementFile = OutputFile;

@@ -53,11 +53,6 @@ std::string padLine(long long frame, int pad, uint16_t bits) {
          "\n";
 }
 
-std::string fileNameOf(const char* path) {
-  const char* name = std::strrchr(path, '/');
-  return name ? name + 1 : path;
-}
-
 }  // namespace
 
 std::string padScriptButtons(uint16_t padBits) {
@@ -98,7 +93,7 @@ void recordInputCommand() {
   recording.path = path;
   // The check mark on "Record Input..." says a recording runs.
   platform().checkMenuItem(cmdRecordInput, true);
-  if (!writeLine("# Orvandine input recording of " + fileNameOf(imagePath) +
+  if (!writeLine("# Orvandine input recording of " + imageFileName(imagePath) +
                  ", from a hard reset\n"))
     return;
   hardReset();

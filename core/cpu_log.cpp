@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cart/image.h"
-#include "cart/image_path.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_run.h"
 #include "core/debugger.h"
@@ -15,13 +14,10 @@
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/output_file.h"
-#include "platform/platform.h"
 
 bool cpuLogActive = false;
 
 namespace {
-
-constexpr const char* logSuffix = ".cpuLog.orv";
 
 // One entry per byte of the PRG-ROM image that was loaded when the log started.
 std::unique_ptr<uint16_t[]> logEntries;
@@ -58,7 +54,7 @@ struct LoggingCpu {
 };
 
 bool endsWithSuffix(const std::string& path) {
-  const std::string suffix = logSuffix;
+  const std::string suffix = cpuLogSuffix;
   return path.size() >= suffix.size() &&
          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -88,14 +84,9 @@ bool runCpuCyclesLoggedWatched(uint32_t cycles) {
   return cpu6502::runUntilTargetWatched<LoggingCpu, watchedStopBefore>(cycles);
 }
 
-void startCpuLog() {
+void startCpuLog(std::string path) {
   if (!machine.imageLoaded) return;
-  std::string path(imagePath);
-  if (path.size() >= imagePathSize) path.resize(imagePathSize - 1);
-  if (!platform().askSavePath(platform().mainWindow(), path,
-                              {FileFilter{"Cpu log", "*.cpuLog.orv"}}, logSuffix))
-    return;
-  if (!endsWithSuffix(path)) path += logSuffix;
+  if (!endsWithSuffix(path)) path += cpuLogSuffix;
   stopCpuLog();
   // Written beside the target and renamed over it at the stop, so a failed
   // write keeps any earlier log; when it cannot be created the log still runs.

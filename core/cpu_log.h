@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 extern bool cpuLogActive;
 
-void startCpuLog();
+constexpr const char* cpuLogSuffix = ".cpuLog.orv";
+
+// Starts the log into `path` (the suffix added when it lacks it), after
+// writing the running one; nothing without an image.
+void startCpuLog(std::string path);
 void stopCpuLog();
 void executeOpcodeLogged(uint8_t opcode);
 

@@ -345,16 +345,6 @@ void runFramesPal() {
   leaveFrameLoop();
 }
 
-// Title text of the frame-rate display, kept in a fixed buffer.
-void showFrameRate(bool withBadOp) {
-  char text[64];
-  std::snprintf(
-      text, sizeof text,
-      withBadOp && machine.badOpcodeAddress != -1 ? "%s %d fps - Bad Op Found" : "%s %d fps",
-      "Orvandine", framePacing.framesThisSecond);
-  platform().setTitle(text);
-}
-
 void paceFrame(int framesPerSecond, double frameMs, bool withBadOp) {
   Platform& clock = platform();
   FramePacing& pacing = framePacing;
@@ -371,7 +361,7 @@ void paceFrame(int framesPerSecond, double frameMs, bool withBadOp) {
   }
   pacing.lastTick = now;
   if (now - pacing.secondStart < 1000) return;
-  showFrameRate(withBadOp);
+  frameRateMeasured(pacing.framesThisSecond, withBadOp && machine.badOpcodeAddress != -1);
   pacing.framesThisSecond = 0;
   uint32_t tick = clock.tickMs();
   pacing.secondStart = tick - tick % 1000;

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/file_problems.h"
+#include "platform/platform.h"
 
 InputFile::InputFile(const std::string& path) {
   if (path.empty()) {

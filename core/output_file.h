@@ -1,4 +1,4 @@
 // The machine writes its files through the platform's output file.
 #pragma once
 
-#include "platform/posix/output_file.h"
+#include "platform/platform.h"

@@ -6,6 +6,7 @@
 #include "core/cpu_trace.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/image_symbols.h"
 #include "core/machine_interface.h"
 
 namespace {
@@ -15,6 +16,14 @@ bool reached = false;
 
 bool startDebugging(const RunnerOptions& options) {
   reached = false;
+  for (const std::string& file : options.symbolFiles) {
+    std::string error;
+    if (!loadSymbolFile(file, error)) {
+      std::fprintf(stderr, "orvandine-run: could not load the symbols of %s: %s\n", file.c_str(),
+                   error.c_str());
+      return false;
+    }
+  }
   if (options.breakAddress)
     addBreakpoint(Breakpoint{BreakKind::execute, *options.breakAddress, *options.breakAddress});
   return options.traceFile.empty() || startTrace(options.traceFile, 0);

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/posix/output_file.h"
+#include "platform/platform.h"
 #include "runner/debugging.h"
 #include "runner/options.h"
 #include "runner/session.h"

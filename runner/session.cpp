@@ -11,11 +11,13 @@
 #include "app/time_tools.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
 #include "core/machine_interface.h"
 #include "core/startup_sequence.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
+#include "ppu/palette_file.h"
 #include "ppu/video_output.h"
 #include "runner/debugging.h"
 #include "runner/input_script.h"
@@ -34,6 +36,7 @@ bool loadImageFile(const RunnerOptions& options) {
     return false;
   }
   setImagePath(options.image);
+  for (const std::string& patch : options.patchFiles) addImagePatch(patch);
   loadImage();
   if (!machineHasImage())
     std::fprintf(stderr, "orvandine-run: could not load %s\n", options.image.c_str());
@@ -69,6 +72,10 @@ struct SoundOutput {
                  file->problem().c_str());
   }
 };
+
+bool usePaletteOption(const RunnerOptions& options) {
+  return options.paletteFile.empty() || chooseUserPalette(options.paletteFile);
+}
 
 // Runs frames as the Run command does; the pump handler, called once per
 // frame, counts them, passes the sound on, feeds the pad script and stops
@@ -174,8 +181,8 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   applyDefaultSettings();
 
   SoundOutput sound;
-  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options) &&
-      startDebugging(options) && sound.open(options.wavFile)) {
+  if (createMainWindow() && startSubsystems() == startupDone && usePaletteOption(options) &&
+      loadImageFile(options) && startDebugging(options) && sound.open(options.wavFile)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == 1 ? cmdPal : cmdNtsc);
     result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);

@@ -1,4 +1,4 @@
-#include "platform/posix/file_problems.h"
+#include "platform/platform.h"
 
 #include <sys/stat.h>
 
@@ -20,7 +20,7 @@ std::string openProblem(int error) {
   }
 }
 
-std::string kindProblem(mode_t mode) {
+std::string kindProblem(unsigned mode) {
   if (S_ISDIR(mode)) return "it is a folder, not a file";
   if (S_ISFIFO(mode)) return "it is a pipe (FIFO), not a regular file";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";

@@ -1,4 +1,4 @@
-#include "platform/posix/output_file.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/posix/file_problems.h"
 
 namespace {
 

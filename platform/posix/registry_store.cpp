@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/posix/output_file.h"
+#include "platform/platform.h"
 #include "platform/posix/xdg_folders.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/startup.h"
 #include "core/memory_blocks.h"
-#include "platform/posix/output_file.h"
+#include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/stop_signals.h"
 

@@ -1,7 +1,7 @@
 // Output files: regular files replaced whole, links followed to what they
 // lead to, pipes and devices written through and never replaced, and the
 // files that are refused at once.
-#include "platform/posix/output_file.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -38,6 +38,8 @@ void mark(uint32_t address, uint16_t flags) {
 
 struct LoggingCpu {
   static constexpr bool logging = true;
+  static constexpr bool skipsWaitLoops = false;
+  static constexpr bool keepsEffectiveAddress = true;
   // The log is slow anyway; it always tells the observers.
   static constexpr bool observing = true;
   static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
@@ -76,7 +78,7 @@ uint16_t cpuLogFlagsAt(uint16_t address) {
   return entry ? *entry : 0;
 }
 
-void executeOpcodeLogged(uint8_t opcode) { cpu6502::executeAt<LoggingCpu>(machine.cpu.pc, opcode); }
+void executeOpcodeLogged(uint8_t opcode) { cpu6502::executeAt<LoggingCpu>(opcode); }
 
 void runCpuCyclesLogged(uint32_t cycles) { cpu6502::runUntilTarget<LoggingCpu>(cycles); }
 

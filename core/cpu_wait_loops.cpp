@@ -14,6 +14,7 @@ namespace {
 // A turn is run with no hook and no further wait-loop test.
 struct TrialCpu {
   static constexpr bool logging = false;
+  static constexpr bool observing = false;
   static constexpr bool skipsWaitLoops = false;
   static constexpr bool keepsEffectiveAddress = false;
   static void markInstruction(uint16_t, int, bool) {}

@@ -9,6 +9,7 @@
 #include "app/png_file.h"
 #include "app/startup.h"
 #include "app/time_tools.h"
+#include "cart/cheats.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
@@ -38,6 +39,11 @@ bool loadImageFile(const RunnerOptions& options) {
   setImagePath(options.image);
   for (const std::string& patch : options.patchFiles) addImagePatch(patch);
   loadImage();
+  for (const std::string& code : options.cheatCodes) {
+    Cheat cheat;
+    std::string ignored;  // the options checked every code
+    if (decodeCheat(code, cheat, ignored)) addCheat(cheat);
+  }
   if (!machineHasImage())
     std::fprintf(stderr, "orvandine-run: could not load %s\n", options.image.c_str());
   return machineHasImage();

@@ -271,6 +271,9 @@ struct SharedBlock {
 // (st_mode) is not the regular file that was wanted.
 std::string openProblem(int error);
 std::string kindProblem(unsigned mode);
+// Empty when `path` is a regular file (or a link to one), else why not; it
+// looks without waiting, so a pipe in the file's place is told at once.
+std::string regularFileProblem(const std::string& path);
 
 // The one way the program opens a file it writes: saves, states, settings,
 // dumps, logs, traces, pictures and sound.

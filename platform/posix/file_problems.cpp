@@ -1,9 +1,11 @@
-#include "platform/platform.h"
-
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/platform.h"
 
 std::string openProblem(int error) {
   switch (error) {
@@ -18,6 +20,19 @@ std::string openProblem(int error) {
     default:
       return std::strerror(error);
   }
+}
+
+std::string regularFileProblem(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return openProblem(errno);
+  struct stat info {};
+  std::string problem;
+  if (fstat(fd, &info) != 0)
+    problem = openProblem(errno);
+  else if (!S_ISREG(info.st_mode))
+    problem = kindProblem(info.st_mode);
+  close(fd);
+  return problem;
 }
 
 std::string kindProblem(unsigned mode) {

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -230,8 +231,8 @@ TEST_F(RunnerTest, PatchesApplyInOrderAndArchivesOpenTheirImage) {
   EXPECT_EQ(unnamed.status, 1);
   EXPECT_NE(unnamed.err.find("(plain.nes, backdrop.nes)"), std::string::npos) << unnamed.err;
 
-  RunnerResult refused = run({"--frames", "5", "--patch", file("missing.ips"),
-                              videoRom("backdrop.nes")});
+  RunnerResult refused =
+      run({"--frames", "5", "--patch", file("missing.ips"), videoRom("backdrop.nes")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("message: Could not apply the patch"), std::string::npos)
       << refused.err;
@@ -275,13 +276,12 @@ TEST_F(RunnerTest, APaletteFileChangesThePictureAndOneBesideTheImageWins) {
 
   fs::copy_file(videoRom("backdrop.nes"), file("backdrop.nes"));
   writeFileBytes(file("backdrop.pal"), palette(0xABCDEF));
-  RunnerResult beside =
-      run({"--frames", "5", "--palette", file("user.pal"), file("backdrop.nes")});
+  RunnerResult beside = run({"--frames", "5", "--palette", file("user.pal"), file("backdrop.nes")});
   EXPECT_EQ(beside.crc, plainPictureCrc(0xABCDEF));
 
   writeFileBytes(file("short.pal"), std::vector<uint8_t>(100, 0));
-  RunnerResult refused = run({"--frames", "5", "--palette", file("short.pal"),
-                              videoRom("backdrop.nes")});
+  RunnerResult refused =
+      run({"--frames", "5", "--palette", file("short.pal"), videoRom("backdrop.nes")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("it holds 100 bytes"), std::string::npos) << refused.err;
 }
@@ -383,6 +383,32 @@ TEST_F(RunnerTest, BadPadScriptsAreRefused) {
   }
   RunnerResult missing = run({"--input", file("none.txt"), ORVANDINE_DEMO});
   EXPECT_EQ(missing.status, 1);
+}
+
+// A folder, a pipe nobody writes to or an endless device is no pad script:
+// each is refused at once, none is read as an empty script or waited on.
+TEST_F(RunnerTest, PadScriptsThatAreNoFilesAreRefusedAtOnce) {
+  fs::create_directory(file("folder"));
+  const Fifo pipe(file("pipe"));
+  ASSERT_TRUE(pipe.made());
+  const bool devices = mknod(file("zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {{"folder", "it is a folder, not a file"},
+               {"pipe", "it is a pipe (FIFO), not a regular file"},
+               {"zero", "it is a device, not a regular file"}};
+  for (const auto& c : cases) {
+    if (std::string(c.name) == "zero" && !devices) continue;
+    const auto start = std::chrono::steady_clock::now();
+    RunnerResult result = run({"--input", file(c.name), ORVANDINE_DEMO});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_NE(result.err.find("cannot read the input file " + file(c.name) + ": " + c.problem),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.frames, -1) << "nothing ran";
+  }
 }
 
 TEST_F(RunnerTest, WavHoldsTheSampleStream) {

@@ -17,6 +17,7 @@
 #include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
+#include "core/timing_model.h"
 #include "core/tv_system.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
@@ -132,6 +133,13 @@ void changeTvSystem(int mode) {
   selectMode(mode);
 }
 
+// The other timing model makes a hard reset, as a TV-system change does.
+void toggleExactTiming() {
+  if (refusedWhileRecording("Exact Timing")) return;
+  forgetRewindStates();
+  selectTimingModel(!exactTiming());
+}
+
 // Frame advance: a running machine stops, a stopped one runs one frame.
 void frameAdvanceCommand() {
   if (machine.running)
@@ -238,6 +246,7 @@ const CommandAction commandActions[] = {
     {cmdScreenshot, saveScreenshot},
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},
+    {cmdExactTiming, toggleExactTiming},
 };
 // clang-format on
 

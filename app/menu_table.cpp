@@ -87,6 +87,8 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdDebugger, "&Debugger...\tCtrl + E"),
       separator,
       item(cmdFrameAdvance, "Frame &Advance\tF6"),
+      separator,
+      item(cmdExactTiming, "Exact &Timing"),
       end,
 
       popup("&PPU"),

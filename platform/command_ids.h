@@ -56,4 +56,7 @@ enum MenuCommand : int {
   cmdScreenshot = 40191,
   cmdFullScreen = 40192,
   cmdConfigureControllers = 40193,
+
+  // The CPU menu's choice of the cycle-stepped machine.
+  cmdExactTiming = 40200,
 };

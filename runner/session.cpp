@@ -11,7 +11,9 @@
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_state.h"
+#include "core/bus.h"
 #include "core/startup_sequence.h"
+#include "core/timing_model.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
@@ -46,6 +48,7 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
   if (frames <= 0 || stopSignal() != 0) return 0;
   input.advanceTo(0);
   input.pressKeys(host);
+  if (input.resetsAt(0)) softReset();
   host.setPumpHandler([&] {
     ++done;
     if (done >= frames || stopSignal() != 0) {
@@ -54,6 +57,7 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
     }
     input.advanceTo(done);
     input.pressKeys(host);
+    if (input.resetsAt(done)) softReset();
     // The frame's own poll came before this pump: poll again, so that the
     // next frame reads the line of its own number, as a recording wrote it.
     pollPads();
@@ -114,11 +118,27 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
   result.outputsWritten = finishDebugging(options, result.frames) && result.outputsWritten;
 }
 
+// --timing, else the model a recording was made in, else classic; a --timing
+// that contradicts the recording would replay it on another machine.
+std::optional<bool> exactTimingOfRun(const RunnerOptions& options, const InputScript& input,
+                                     std::string& error) {
+  const std::optional<bool>& recorded = input.recordedExactTiming();
+  if (options.exactTiming && recorded && *options.exactTiming != *recorded) {
+    error = std::string("the input recording was made with ") +
+            (*recorded ? "exact" : "classic") + " timing; --timing " +
+            (*options.exactTiming ? "exact" : "classic") + " would replay it on another machine";
+    return std::nullopt;
+  }
+  return options.exactTiming.value_or(recorded.value_or(false));
+}
+
 }  // namespace
 
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
   InputScript input;
   if (!options.inputFile.empty() && !input.load(options.inputFile, error)) return false;
+  const std::optional<bool> exactTiming = exactTimingOfRun(options, input, error);
+  if (!exactTiming) return false;
   const std::optional<RecordedEnd>& recorded = input.recordedEnd();
   result.framesAsked = options.framesGiven || !recorded ? options.frames : recorded->frames;
   result.expectedCrc = options.expectedCrc;
@@ -137,6 +157,7 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // The configuration file beside the program is left alone: a run depends
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
+  machine.exactTiming = *exactTiming;
 
   if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options) &&
       startDebugging(options)) {

@@ -26,7 +26,6 @@
 #include "state/save_slot.h"
 #include "state/save_state.h"
 #include "tools/companion_link.h"
-#include "tools/debugger_window.h"
 
 bool savedRunning = false;
 
@@ -183,8 +182,11 @@ void runLoop() {
   platform().setTitle("Orvandine");
 }
 
-void showToolWindow(int index) {
-  Dialog* window = toolWindows[index];
+void showToolWindow(ToolWindow index) {
+  Dialog*& window = toolWindows[index];
+  const ToolWindowRow* row = toolWindowRow(index);
+  if (!window && row && !row->madeAtStart)
+    window = platform().createDialog(row->dialogTemplate(), row->proc);
   if (!window) return;
   if (!window->isVisible()) window->show();
   platform().postMessage(window->handle(), WindowMessage{msgSetFocus});
@@ -199,8 +201,9 @@ struct CommandAction {
 
 void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 
-// Every command of the menu and the accelerator keys but the save slots and
-// the input modes, which come in numbered runs.
+// Every command of the menu and the accelerator keys but the tool windows'
+// (see their table), the save slots and the input modes, which come in
+// numbered runs.
 // clang-format off
 const CommandAction commandActions[] = {
     {cmdOpen, [] { openImageDialog(); }},
@@ -212,33 +215,20 @@ const CommandAction commandActions[] = {
     {cmdSaveBatteryRam, saveBatteryCommand},
     {cmdSaveRom, saveImage},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
-    {cmdPreferences, [] { showToolWindow(toolOptions); }},
-    {cmdConfigurePad, [] { showToolWindow(toolPadInput); }},
     {cmdNtsc, [] { changeTvSystem(tvNtsc); }},
     {cmdPal, [] { changeTvSystem(tvPal); }},
     {cmdRun, runCommandRun},
     {cmdToggleRun, [] { machine.running ? stopCommand() : runCommandRun(); }},
     {cmdStop, stopCommand},
-    {cmdMemorySearch, [] { showToolWindow(toolMemorySearch); }},
     {cmdEditInternalRam, [] { openBlock(blockRam); }},
     {cmdEditWorkRam, [] { openBlock(blockWram); }},
     {cmdEditPrgRom, [] { openBlock(blockPrgRom); }},
     {cmdStartCpuLog, startCpuLog},
     {cmdStopCpuLog, stopCpuLog},
-    {cmdVideoOptions, [] { showToolWindow(toolVideoOptions); }},
-    {cmdTileViewer, [] { showToolWindow(toolTileViewer); }},
-    {cmdSpriteViewer, [] { showToolWindow(toolSpriteViewer); }},
-    {cmdNameTableViewer, [] { showToolWindow(toolNameTableViewer); }},
-    {cmdRegisterView, [] { showToolWindow(toolRegisterView); }},
     {cmdVideoSize1, [] { setScale(1); }},
     {cmdVideoSize2, [] { setScale(2); }},
     {cmdVideoSize3, [] { setScale(3); }},
-    {cmdEditCharacter, [] { showToolWindow(toolTileLaunch); }},
     {cmdEditNameTables, [] { openBlock(blockNameTables); }},
-    {cmdHeaderInfo, [] { showToolWindow(toolImageInformation); }},
-    {cmdDumpData, [] { showToolWindow(toolDump); }},
-    {cmdBankPointers, [] { showToolWindow(toolBankPointers); }},
-    {cmdDebugger, openDebugger},
     {cmdAbout, showAbout},
     {cmdFrameAdvance, frameAdvanceCommand},
     {cmdRecordInput, recordInputCommand},
@@ -265,6 +255,8 @@ void runCommand(int command) {
   if (command >= cmdRecentImage1 && command < cmdRecentImage1 + recentImageCount)
     return openRecentImage(command - cmdRecentImage1);
   if (runInputModeCommand(command)) return;
+  if (const ToolWindowRow* row = toolWindowRowOfCommand(command))
+    return showToolWindow(row->window);
   for (const CommandAction& entry : commandActions)
     if (entry.command == command) return entry.action();
 }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "tools/tool_window_table.h"
 
 extern bool savedRunning;
 
 void mainWindowProc(const WindowMessage& message);
 void runLoop();
-void showToolWindow(int index);
+// Makes the window when it is made on first show, shows it and sends it the
+// focus message (the windows refresh on it).
+void showToolWindow(ToolWindow index);
 void runCommand(int command);
 // The Open command: asks for an image and loads it; 1 when none was chosen,
 // else what loading it came to.

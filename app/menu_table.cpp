@@ -1,6 +1,7 @@
 #include "app/menu_table.h"
 
 #include "platform/command_ids.h"
+#include "tools/tool_window_table.h"
 
 namespace {
 
@@ -15,6 +16,25 @@ constexpr MenuEntry filledPopup(int command, const char* text) {
 constexpr MenuEntry separator{MenuEntryKind::separator, 0, ""};
 constexpr MenuEntry end{MenuEntryKind::popupEnd, 0, ""};
 
+// Where the items of the tool windows of that place stand (their table gives them).
+constexpr MenuEntry windows(ToolMenu place) {
+  return MenuEntry{MenuEntryKind::item, -1 - static_cast<int>(place), ""};
+}
+
+std::vector<MenuEntry> withWindowItems(const std::vector<MenuEntry>& layout) {
+  std::vector<MenuEntry> menu;
+  for (const MenuEntry& entry : layout) {
+    if (entry.command >= 0) {
+      menu.push_back(entry);
+      continue;
+    }
+    const std::vector<MenuEntry> items =
+        toolWindowMenuItems(static_cast<ToolMenu>(-1 - entry.command));
+    menu.insert(menu.end(), items.begin(), items.end());
+  }
+  return menu;
+}
+
 constexpr int vkF1 = 0x70;
 constexpr int vkReturn = 0x0D;
 constexpr int fKey(int n) { return vkF1 + n - 1; }
@@ -23,7 +43,7 @@ constexpr int fKey(int n) { return vkF1 + n - 1; }
 
 // clang-format off
 const std::vector<MenuEntry>& mainMenu() {
-  static const std::vector<MenuEntry> menu = {
+  static const std::vector<MenuEntry> menu = withWindowItems({
       popup("&File"),
       item(cmdOpen, "&Open...\tCtrl + O"),
       filledPopup(cmdRecentImages, "Recent &Images"), end,
@@ -52,8 +72,7 @@ const std::vector<MenuEntry>& mainMenu() {
       end,
 
       popup("&Options"),
-      item(cmdPreferences, "&Preference"),
-      item(cmdConfigurePad, "&Configure Pad"),
+      windows(ToolMenu::options),
       separator,
       popup("Input &One"),
       item(cmdPadOneModeOne, "Mode &One"), item(cmdPadOneModeOne + 1, "Mode &Two"),
@@ -75,7 +94,7 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdToggleRun, "&Toggle Run/Stop\tCtrl + T"),
       item(cmdStop, "&Stop\tF2"),
       separator,
-      item(cmdMemorySearch, "Search &Memory..."),
+      windows(ToolMenu::cpuSearch),
       popup("&Edit Memory"),
       item(cmdEditInternalRam, "&Internal Ram (2k)"),
       item(cmdEditWorkRam, "&W/S Ram (8k)"),
@@ -84,7 +103,7 @@ const std::vector<MenuEntry>& mainMenu() {
       end,
       item(cmdStartCpuLog, "Start CPU Log"),
       item(cmdStopCpuLog, "Stop CPU Log"),
-      item(cmdDebugger, "&Debugger...\tCtrl + E"),
+      windows(ToolMenu::cpuTools),
       separator,
       item(cmdFrameAdvance, "Frame &Advance\tF6"),
       separator,
@@ -92,36 +111,31 @@ const std::vector<MenuEntry>& mainMenu() {
       end,
 
       popup("&PPU"),
-      item(cmdVideoOptions, "&Preference"),
-      item(cmdTileViewer, "Tile/&Character Viewer...\tCtrl + C"),
-      item(cmdSpriteViewer, "&Sprite Ram  Viewer..."),
-      item(cmdNameTableViewer, "&Name Table Viewer...\tCtrl + N"),
-      item(cmdRegisterView, "View &Registers..."),
+      windows(ToolMenu::ppuViewers),
       popup("Video Size"),
       item(cmdVideoSize1, "x&1"), item(cmdVideoSize2, "x&2"), item(cmdVideoSize3, "x&3"),
       end,
       item(cmdFullScreen, "&Full Screen\tF11"),
       popup("&Edit Memory"),
-      item(cmdEditCharacter, "&Character"),
+      windows(ToolMenu::ppuEditMemory),
       item(cmdEditNameTables, "Name&Table"),
       end,
       end,
 
       popup("&Misc"),
-      item(cmdHeaderInfo, "&Header Info...\tCtrl + H"),
-      item(cmdDumpData, "&Dump Data...\tCtrl + D"),
-      item(cmdBankPointers, "&Bank Pointers...\tCtrl + B"),
+      windows(ToolMenu::misc),
       end,
 
       popup("&Help"),
       item(cmdAbout, "&About Orvandine"),
       end,
-  };
+  });
   return menu;
 }
 
 const std::vector<Accelerator>& acceleratorTable() {
-  static const std::vector<Accelerator> keys = {
+  static const std::vector<Accelerator> keys = [] {
+    std::vector<Accelerator> all = {
       {'O', true, cmdOpen},           {'L', true, cmdReload},
       {'F', true, cmdHardReset},      {'R', true, cmdSoftReset},
       {fKey(5), false, cmdSaveState}, {fKey(7), false, cmdLoadState},
@@ -132,17 +146,17 @@ const std::vector<Accelerator>& acceleratorTable() {
       {'8', false, cmdSlot0 + 8},     {'9', false, cmdSlot9},
       {fKey(12), false, cmdSaveBatteryRam},
       {fKey(1), false, cmdRun},       {'T', true, cmdToggleRun},
-      {fKey(2), false, cmdStop},      {'M', true, cmdMemorySearch},
-      {'C', true, cmdTileViewer},     {'N', true, cmdNameTableViewer},
-      {'H', true, cmdHeaderInfo},     {'D', true, cmdDumpData},
-      {'B', true, cmdBankPointers},
-      {'E', true, cmdDebugger},
+      {fKey(2), false, cmdStop},
       {fKey(6), false, cmdFrameAdvance},
       {fKey(9), false, cmdScreenshot},
       {fKey(11), false, cmdFullScreen},
       {vkReturn, false, cmdFullScreen, true},  // Alt+Enter
       {'Q', true, cmdExit},
-  };
+    };
+    const std::vector<Accelerator> windowKeys = toolWindowKeys();
+    all.insert(all.end(), windowKeys.begin(), windowKeys.end());
+    return all;
+  }();
   return keys;
 }
 

@@ -7,15 +7,7 @@
 
 namespace {
 
-enum Control {
-  okButton = 1,
-  cancelButton = 2,
-  removeAssociationsButton = 1025,
-  associateButton = 1026,
-  runInBackgroundBox = 1027,
-  neverHoldOppositeBox = 1028,
-  enableSoundBox = 1029,
-};
+using namespace optionsDialog;
 
 void showFlags(Dialog& dialog) {
   dialog.setChecked(runInBackgroundBox, runInBackground);

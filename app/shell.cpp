@@ -9,7 +9,6 @@
 
 bool openAtStart = false;
 Dialog* toolWindows[toolWindowCount] = {};
-Dialog* debuggerWindow = nullptr;
 bool runInBackground = false;
 
 WindowHandle mainWindow() { return platform().mainWindow(); }
@@ -29,7 +28,6 @@ void ShellFrontEnd::showNotice(const std::string& text) { platform().showNotice(
 void resetShellRecords() {
   openAtStart = false;
   for (Dialog*& window : toolWindows) window = nullptr;
-  debuggerWindow = nullptr;
   savedRunning = false;
   runInBackground = false;
   suiteWindow = 0;

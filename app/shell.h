@@ -4,29 +4,11 @@
 
 #include "core/front_end.h"
 #include "platform/platform.h"
-
-constexpr int toolWindowCount = 12;
-
-// The tool windows by their place in toolWindows.
-enum ToolWindow : int {
-  toolRegisterView = 0,
-  toolNameTableViewer = 1,
-  toolTileViewer = 2,
-  toolImageInformation = 3,
-  toolDump = 4,
-  toolBankPointers = 5,
-  toolSpriteViewer = 6,
-  toolMemorySearch = 7,
-  toolTileLaunch = 8,
-  toolPadInput = 9,
-  toolOptions = 10,
-  toolVideoOptions = 11,
-};
+#include "tools/tool_window_table.h"
 
 extern bool openAtStart;
+// By ToolWindow; empty until made.
 extern Dialog* toolWindows[toolWindowCount];
-// The debugger's window, made the first time it is opened.
-extern Dialog* debuggerWindow;
 extern bool runInBackground;
 
 WindowHandle mainWindow();

@@ -20,7 +20,7 @@
 #include "state/save_slot.h"
 #include "state/save_state.h"
 #include "tools/debugger_window.h"
-#include "tools/tool_window_templates.h"
+#include "tools/tool_window_table.h"
 
 namespace {
 ShellFrontEnd shellFrontEnd;
@@ -103,8 +103,9 @@ void finishStartup() {
 }
 
 void createToolWindows() {
-  for (const ToolWindowEntry& entry : toolWindowCreationOrder())
-    toolWindows[entry.index] = platform().createDialog(entry.dialogTemplate(), entry.proc);
+  for (const ToolWindowRow& row : toolWindowTable())
+    if (row.madeAtStart)
+      toolWindows[row.window] = platform().createDialog(row.dialogTemplate(), row.proc);
 }
 
 void destroyToolWindows() {
@@ -113,5 +114,4 @@ void destroyToolWindows() {
     platform().destroyDialog(window);
     window = nullptr;
   }
-  destroyDebugger();
 }

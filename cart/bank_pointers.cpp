@@ -37,7 +37,7 @@ std::string prgSource(const uint8_t* window) {
 
 std::string patternSource(const uint8_t* page) {
   if (auto offset = offsetIn(page, imageInfo.chrRom, chrRomBytes())) return format("%08X", *offset);
-  if (auto offset = offsetIn(page, memoryAreas.chrRam, chrRamSize))
+  if (auto offset = offsetIn(page, memoryAreas.chrRam, memoryAreas.chrRamBytes))
     return format("Ram %04X", *offset);
   return otherMemory;
 }

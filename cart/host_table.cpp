@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "cart/battery_ram.h"
+#include "cart/board_clock.h"
 #include "cart/image.h"
 #include "cart/image_memory.h"
 #include "core/bus.h"
@@ -24,7 +25,7 @@ constexpr uintptr_t cpuWindows = 32;
 constexpr uintptr_t ppuSlots = 16;
 constexpr size_t windowBytes = 2048;
 constexpr size_t pageBytes = 1024;
-constexpr uintptr_t chrRamPages = chrRamSize / pageBytes;
+uintptr_t chrRamPages() { return memoryAreas.chrRamBytes / pageBytes; }
 
 // The offset of a window-sized piece inside an area of `areaBytes`, wrapped so
 // that the whole piece lies inside it (a 16 KB image shows twice in 32 KB).
@@ -39,17 +40,20 @@ intptr_t distance(const uint8_t* pointer, const uint8_t* base) {
 }
 
 // ---- handlers ----
+// A board with a clock is caught up before its own handlers run.
 void setWriteHandler(uintptr_t page, MapperWriteHandler handler) {
-  if (page < cpuSlots) machine.writeHandlers[page] = handler ? handler : defaultWrite;
+  if (page < cpuSlots)
+    machine.writeHandlers[page] = clockedWriteHandler(page, handler ? handler : defaultWrite);
 }
 void setReadHandler(uintptr_t page, MapperReadHandler handler) {
-  if (page < cpuSlots) machine.readHandlers[page] = handler ? handler : defaultRead;
+  if (page < cpuSlots)
+    machine.readHandlers[page] = clockedReadHandler(page, handler ? handler : defaultRead);
 }
 MapperWriteHandler getWriteHandler(uintptr_t page) {
-  return page < cpuSlots ? machine.writeHandlers[page] : nullptr;
+  return page < cpuSlots ? boardWriteHandler(page, machine.writeHandlers[page]) : nullptr;
 }
 MapperReadHandler getReadHandler(uintptr_t page) {
-  return page < cpuSlots ? machine.readHandlers[page] : nullptr;
+  return page < cpuSlots ? boardReadHandler(page, machine.readHandlers[page]) : nullptr;
 }
 
 // ---- CPU space ----
@@ -136,7 +140,7 @@ void mapChrRom(unsigned kilobytes, uintptr_t slot, uintptr_t bank) {
                      machine.dummyPage);
     } else if (memoryAreas.chrRam) {
       // A cartridge without CHR ROM has CHR RAM where the ROM would be.
-      uint8_t* ram = memoryAreas.chrRam + (firstPage + k) % chrRamPages * pageBytes;
+      uint8_t* ram = memoryAreas.chrRam + (firstPage + k) % chrRamPages() * pageBytes;
       setPatternPage(entry, ram, ram);
     } else {
       setPatternPage(entry, machine.dummyPage, machine.dummyPage);
@@ -150,7 +154,7 @@ void mapChrRom8k(uintptr_t slot, uintptr_t bank) { mapChrRom(8, slot, bank); }
 
 void mapChrRam(unsigned kilobytes, uintptr_t slot, uintptr_t bank) {
   if (slot >= ppuSlots || !memoryAreas.chrRam) return;
-  if (bank >= chrRamPages || bank * kilobytes + kilobytes > chrRamPages) return;
+  if (bank >= chrRamPages() || bank * kilobytes + kilobytes > chrRamPages()) return;
   for (uintptr_t k = 0; k < kilobytes; ++k) {
     uintptr_t entry = slot + k;
     if (entry >= ppuSlots) break;

@@ -1,6 +1,7 @@
 #include "cart/image.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "cart/board_extension.h"
 #include "cart/image_memory.h"
 #include "cart/image_path.h"
 #include "cart/mapper_plugin.h"
@@ -17,6 +19,7 @@
 #include "core/front_end.h"
 #include "core/input_file.h"
 #include "core/machine_state.h"
+#include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "core/replacement_file.h"
 #include "core/tv_system.h"
@@ -27,6 +30,8 @@ namespace {
 
 constexpr uint32_t headerBytes = 16;
 constexpr uint32_t trainerBytes = 512;
+// The work RAM the "8k wram" block shows unless the header declares more.
+constexpr uint32_t defaultWorkRamShown = 8192;
 // A footer is shown as text; more than this is garbage that is not worth keeping.
 constexpr long maxFooterBytes = 65536;
 
@@ -53,9 +58,18 @@ unsigned smallestPowerOfTwoNotBelow(unsigned value) {
   return power;
 }
 
-uint16_t chrMaskFor(uint8_t chrBanks) {
+uint16_t chrMaskFor(uint16_t chrBanks) {
   if (chrBanks <= 1) return static_cast<uint16_t>(chrBanks * 8 - 1);
   return static_cast<uint16_t>(smallestPowerOfTwoNotBelow(chrBanks) * 8 - 1);
+}
+
+// Whole banks of `unit` bytes holding `bytes` (an NES 2.0 size may end inside one).
+uint16_t banksOf(uint32_t bytes, uint32_t unit) {
+  return static_cast<uint16_t>(std::min<uint64_t>((uint64_t{bytes} + unit - 1) / unit, 0xFFFF));
+}
+
+uint32_t crcOf(const uint8_t* bytes, size_t count) {
+  return static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(count)));
 }
 
 // The whole file, or its end when it holds less than asked; the rest stays 0.
@@ -86,6 +100,56 @@ void abandonImage() {
   placedPrgRom = nullptr;
   machine.imageLoaded = false;
   machine.running = false;
+}
+
+// The header "Save Rom" writes: the image values, and an NES 2.0 header's
+// own fields as they were read.
+void buildHeader(uint8_t (&header)[16]) {
+  const Nes2Fields& nes2 = imageInfo.nes2;
+  std::memset(header, 0, sizeof header);
+  if (nes2.present) std::memcpy(header, nes2.raw, sizeof header);
+  header[0] = 'N';
+  header[1] = 'E';
+  header[2] = 'S';
+  header[3] = 0x1A;
+  if (!nes2.present) {
+    header[4] = static_cast<uint8_t>(imageInfo.prgBanks);
+    header[5] = static_cast<uint8_t>(imageInfo.chrBanks);
+  }
+  header[6] = static_cast<uint8_t>(
+      (imageInfo.fourScreenBit ? 8 : 0) | (imageInfo.batteryBit ? 2 : 0) |
+      (imageInfo.mirroringBit ? 1 : 0) | ((imageInfo.mapperNumber & 0x0F) << 4));
+  header[7] = static_cast<uint8_t>((imageInfo.mapperNumber & 0xF0) | (header[7] & 0x0F));
+}
+
+// CHR RAM as large as the header asks (16 KB at least, as at start-up), and
+// the work RAM's declared size as large as its PRG RAM; iNES 1 images get
+// the start-up sizes.
+bool sizeCartridgeRam() {
+  const Nes2Fields& nes2 = imageInfo.nes2;
+  const uint32_t chrRam =
+      std::clamp(nes2.chrRamBytes + nes2.chrNvramBytes, chrRamSize, largestChrRamSize);
+  // The page tables are parked on the new block right after (or, when it
+  // cannot be made, by the failed load).
+  if (chrRam != memoryAreas.chrRamBytes && createChrRamBlock(chrRam) != 0) return false;
+  const uint32_t workRam =
+      std::clamp(nes2.prgRamBytes + nes2.prgNvramBytes, uint32_t{defaultWorkRamShown}, workRamSize);
+  setDeclaredSize(blockWram, workRam);
+  return true;
+}
+
+// The TV system an NES 2.0 header's timing byte asks for, or -1 (iNES 1, or
+// an image made for every region, which the file name decides).
+int regionFromHeader() {
+  if (!imageInfo.nes2.present) return -1;
+  switch (imageInfo.nes2.timing) {
+    case nes2Ntsc:
+      return tvNtsc;
+    case nes2MultiRegion:
+      return -1;
+    default:
+      return tvPal;
+  }
 }
 
 std::string unreadableImageMessage(const std::string& problem) {
@@ -125,31 +189,42 @@ int checkHeader(const uint8_t header[16], uint32_t& size) {
   if (!magic) return 2;
 
   placedPrgRom = nullptr;
-  imageInfo.prgBanks = header[4];
-  imageInfo.chrBanks = header[5];
+  const Nes2Fields nes2 = readNes2Fields(header);
+  imageInfo.nes2 = nes2;
   imageInfo.mirroringBit = header[6] & 0x01;
   imageInfo.batteryBit = header[6] & 0x02;
   imageInfo.trainerBit = header[6] & 0x04;
   imageInfo.fourScreenBit = header[6] & 0x08;
-  imageInfo.mapperNumber = static_cast<uint8_t>((header[7] & 0xF0) | (header[6] >> 4));
+  imageInfo.mapperNumber =
+      static_cast<uint16_t>(nes2.mapperHigh << 8 | (header[7] & 0xF0) | (header[6] >> 4));
+  imageInfo.prgBytes = nes2.present ? nes2.prgRomBytes : uint32_t{header[4]} * 16384;
+  imageInfo.chrBytes = nes2.present ? nes2.chrRomBytes : uint32_t{header[5]} * 8192;
+  imageInfo.prgBanks = banksOf(imageInfo.prgBytes, 16384);
+  imageInfo.chrBanks = banksOf(imageInfo.chrBytes, 8192);
   imageInfo.footerText.reset();
   imageInfo.hasExtraData = false;
 
   // The byte counts go out for every code, so that an image loaded after a
   // question still knows how much of its file is data.
-  int64_t expected = (int64_t{imageInfo.prgBanks} * 2 + imageInfo.chrBanks) * 8192;
+  int64_t expected = int64_t{imageInfo.prgBytes} + imageInfo.chrBytes;
   int64_t rest = int64_t{size} - expected - headerBytes;
-  size = static_cast<uint32_t>(expected);
+  size = static_cast<uint32_t>(std::min<int64_t>(expected, UINT32_MAX));
   imageInfo.extraBytes = static_cast<uint16_t>(rest);
 
   if (imageInfo.prgBanks == 0) return 3;
   imageInfo.prgMask = static_cast<uint16_t>(largestPowerOfTwoNotAbove(imageInfo.prgBanks) * 16 - 1);
   imageInfo.chrMask = chrMaskFor(imageInfo.chrBanks);
+  if (nes2.consoleType == nes2VsSystem) return 10;
+  if (nes2.consoleType == nes2PlayChoice) return 11;
+  int64_t d = rest - (imageInfo.trainerBit ? trainerBytes : 0);
+  // An NES 2.0 header can declare gigabytes: a file without them is refused
+  // before anything is made for them.
+  if (nes2.present && d < 0) return d == -512 && imageInfo.trainerBit ? 7 : 9;
   if (!isPowerOfTwo(imageInfo.prgBanks)) return 4;
 
-  int64_t d = rest - (imageInfo.trainerBit ? trainerBytes : 0);
   int code;
-  if (d == 0) {
+  if (d == 0 || (d > 0 && nes2.miscRoms != 0)) {
+    // What follows an NES 2.0 image that declares miscellaneous ROMs is theirs.
     code = 0;
   } else if (d > 0) {
     imageInfo.hasExtraData = true;
@@ -159,6 +234,8 @@ int checkHeader(const uint8_t header[16], uint32_t& size) {
   } else {
     code = 9;
   }
+  // Bytes 8-15 of an NES 2.0 header are fields, not damage.
+  if (nes2.present) return code;
   if (header[15] == '!') code |= 0x20;
   for (int i = 8; i < 16; ++i) {
     if (header[i] != 0) {
@@ -218,6 +295,11 @@ int askHeaderQuestions(int code) {
     case 9:
       showBox("Missing Data");
       return 9;
+    case 10:
+    case 11:
+      showBox("This image is made for the " + consoleName(static_cast<uint8_t>(code - 9)) +
+              " arcade board, which cannot be run here");
+      return code;
     default:
       showBox("Unknown Return value from checkHeader()");
       return -1;
@@ -225,11 +307,13 @@ int askHeaderQuestions(int code) {
 }
 
 bool placeImage(uint32_t size) {
+  releaseBoardBlocks();
+  if (!sizeCartridgeRam()) return false;
   // The blocks below replace the ones the page tables may still show.
   detachImageMemory();
   placedPrgRom = nullptr;
-  uint32_t prgBytes = uint32_t{imageInfo.prgBanks} * 16384;
-  uint32_t chrBytes = uint32_t{imageInfo.chrBanks} * 8192;
+  const uint32_t prgBytes = imageInfo.prgBytes;
+  const uint32_t chrBytes = imageInfo.chrBytes;
   if (createImageBlocks(prgBytes, chrBytes) != 0) return false;
   imageInfo.dataSize = size;
 
@@ -238,13 +322,18 @@ bool placeImage(uint32_t size) {
     reportError("Error loading file");
     return false;
   }
+  const size_t prgRead = std::min<size_t>(prgBytes, prgRomBytes());
+  const size_t chrRead = std::min<size_t>(chrBytes, chrRomBytes());
   if (std::fseek(file.get(), dataOffset(), SEEK_SET) == 0) {
-    readInto(file.get(), imageInfo.prgRom, std::min<size_t>(prgBytes, prgRomBytes()));
-    readInto(file.get(), imageInfo.chrRom, std::min<size_t>(chrBytes, chrRomBytes()));
+    readInto(file.get(), imageInfo.prgRom, prgRead);
+    readInto(file.get(), imageInfo.chrRom, chrRead);
   }
+  imageInfo.prgRomCrc = crcOf(imageInfo.prgRom, imageInfo.prgRom ? prgRead : 0);
+  imageInfo.chrRomCrc = crcOf(imageInfo.chrRom, imageInfo.chrRom ? chrRead : 0);
   if (imageInfo.hasExtraData) readFooter(file.get());
   placedPrgRom = imageInfo.prgRom;
   if (int mode = regionFromPath(imagePath); mode >= 0) selectMode(mode);
+  if (int mode = regionFromHeader(); mode >= 0) selectMode(mode);
   return true;
 }
 
@@ -297,8 +386,8 @@ LoadResult loadImage() {
 }
 
 void saveImage() {
-  uint32_t prgBytes = uint32_t{imageInfo.prgBanks} * 16384;
-  uint32_t chrBytes = uint32_t{imageInfo.chrBanks} * 8192;
+  const uint32_t prgBytes = imageInfo.prgBytes;
+  const uint32_t chrBytes = imageInfo.chrBytes;
   if (!imagePlaced() || prgRomBytes() < prgBytes || chrRomBytes() < chrBytes) {
     reportError("No image to save");
     return;
@@ -314,13 +403,10 @@ void saveImage() {
     reportError("Could not write to file");
     return;
   }
-  uint8_t header[16] = {'N', 'E', 'S', 0x1A, imageInfo.prgBanks, imageInfo.chrBanks};
-  header[6] = static_cast<uint8_t>(
-      (imageInfo.fourScreenBit ? 8 : 0) | (imageInfo.batteryBit ? 2 : 0) |
-      (imageInfo.mirroringBit ? 1 : 0) | ((imageInfo.mapperNumber & 0x0F) << 4));
-  header[7] = static_cast<uint8_t>(imageInfo.mapperNumber & 0xF0);
+  uint8_t header[16];
+  buildHeader(header);
   bool written = out.write(header, sizeof header) && out.write(imageInfo.prgRom, prgBytes);
-  if (written && imageInfo.chrBanks != 0) written = out.write(imageInfo.chrRom, chrBytes);
+  if (written && chrBytes != 0) written = out.write(imageInfo.chrRom, chrBytes);
   if (!written || !out.commit()) {
     reportError("Could not write to file");
     return;

@@ -6,16 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "cart/nes2_header.h"
+
 struct ImageInfo {
-  uint8_t prgBanks = 0;
-  uint8_t chrBanks = 0;
+  // 16 KB and 8 KB units; an NES 2.0 header counts past 255 (and an odd
+  // NES 2.0 size is rounded up here, its exact bytes are prgBytes / chrBytes).
+  uint16_t prgBanks = 0;
+  uint16_t chrBanks = 0;
   uint16_t prgMask = 0;
   uint16_t chrMask = 0;
   uint8_t mirroringBit = 0;
   uint8_t batteryBit = 0;
   uint8_t trainerBit = 0;
   uint8_t fourScreenBit = 0;
-  uint8_t mapperNumber = 0;
+  uint16_t mapperNumber = 0;  // up to 4095 with an NES 2.0 header
   bool hasExtraData = false;
   uint16_t extraBytes = 0;
   std::unique_ptr<std::vector<uint8_t>> footerText;  // extra bytes and a terminating zero
@@ -24,6 +28,13 @@ struct ImageInfo {
   uint32_t dataSize = 0;
   uint32_t sramSize = 0;
   bool cleanHeader = false;
+  // The PRG and CHR ROM bytes the header declares.
+  uint32_t prgBytes = 0;
+  uint32_t chrBytes = 0;
+  Nes2Fields nes2;  // all zero for an iNES 1 header
+  // CRC-32 of the ROM data as loaded; they tell the image's states from another's.
+  uint32_t prgRomCrc = 0;
+  uint32_t chrRomCrc = 0;
 };
 
 extern ImageInfo imageInfo;

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "cart/board_extension.h"
 #include "cart/host_table.h"
+#include "cart/image.h"
 #include "core/front_end.h"
 
 MapperPlugin mapperPlugin;
@@ -29,27 +31,32 @@ int loadMapperPlugin() {
     reportError("couldn't load Mapper Interface (varlowMapLoad())");
     return 3;
   }
+  loadPluginExtension(mapperPlugin.library);
   return 0;
 }
 
-bool createMapperInstance(uint8_t mapperNumber) {
+bool createMapperInstance(uint16_t mapperNumber) {
   if (!mapperPlugin.mapperLibrary) return false;
   auto create =
       reinterpret_cast<MapperCreateInstance>(mapperPlugin.mapperLibrary[libraryCreateInstance]);
+  prepareImageFacts();
   mapperPlugin.instance = create ? create(mapperNumber) : nullptr;
   if (!mapperPlugin.instance) {
     // The image stays unloaded; say why instead of leaving the user guessing.
-    reportError("Mapper " + std::to_string(mapperNumber) +
-                " is not supported, so this image cannot be run");
+    std::string board = "Mapper " + std::to_string(mapperNumber);
+    if (imageInfo.nes2.present) board += " submapper " + std::to_string(imageInfo.nes2.submapper);
+    reportError(board + " is not supported, so this image cannot be run");
     return false;
   }
   setHostImageWords();
+  connectBoard();
   return true;
 }
 
 void shutdownMapperInstance() {
   if (auto shutdown = instanceEntry<MapperShutdown>(instanceShutdown)) shutdown();
   mapperPlugin.instance = nullptr;
+  disconnectBoard();
 }
 
 void shutdownCore() {
@@ -58,6 +65,7 @@ void shutdownCore() {
   auto unload =
       reinterpret_cast<UnloadDllFn>(platform().librarySymbol(mapperPlugin.library, "Unload_DLL"));
   if (unload) unload();
+  forgetPluginExtension();
   platform().freeLibrary(mapperPlugin.library);
   mapperPlugin.library = nullptr;
   mapperPlugin.mapperLibrary = nullptr;

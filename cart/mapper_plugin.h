@@ -15,7 +15,7 @@ struct MapperPlugin {
 extern MapperPlugin mapperPlugin;
 
 int loadMapperPlugin();
-bool createMapperInstance(uint8_t mapperNumber);
+bool createMapperInstance(uint16_t mapperNumber);
 void shutdownMapperInstance();  // `shutdown` when present, then forget the instance
 void shutdownCore();
 // The boards the loaded plug-in names through its optional "Board_Names"

@@ -236,7 +236,7 @@ int breakpointBefore(uint16_t pc) {
         hit = irq;
         break;
       case BreakKind::undefinedOpcode:
-        hit = info.op == Op::undefined;
+        hit = !info.documented;
         break;
     }
     if (hit) return static_cast<int>(i);

@@ -84,6 +84,14 @@ void ioRegisterWrite(uint8_t value, uint16_t address) {
   }
 }
 
+// $4018-$5FFF: what a board's read handler answers (its registers), else open bus.
+uint8_t cartridgeRegisterRead(uint16_t address) {
+  const uintptr_t page = address >> 12;
+  const MapperReadHandler handler = machine.readHandlers[page];
+  if (handler == defaultRead) return static_cast<uint8_t>(address >> 8);
+  return static_cast<uint8_t>(handler(page, address & 0xFFF));
+}
+
 void pageWrite(uint8_t value, uint16_t address) {
   machine.writePages[address >> 11][address & 0x7FF] = value;
 }
@@ -111,7 +119,7 @@ uint8_t busReadRegister(uint16_t address) {
   if (address == 0x4015) return apuReadStatus(static_cast<int32_t>(machine.cycleCount));
   if (address == 0x4016) return padSerialRead(0);
   if (address == 0x4017) return padSerialRead(1);
-  return static_cast<uint8_t>(address >> 8);
+  return cartridgeRegisterRead(address);
 }
 
 void busWriteRegister(uint8_t value, uint16_t address) {

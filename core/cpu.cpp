@@ -18,7 +18,9 @@ struct PlainCpu {
   static void markTarget(uint16_t, uint16_t) {}
 };
 
-void interruptEntry(uint16_t vector) {
+// Whether the entry was made: a jammed CPU takes no interrupt.
+bool interruptEntry(uint16_t vector) {
+  if (machine.cpuJammed) return false;
   CpuRegisters& r = machine.cpu;
   cpu6502::push(static_cast<uint8_t>(r.pc >> 8));
   cpu6502::push(static_cast<uint8_t>(r.pc));
@@ -26,6 +28,7 @@ void interruptEntry(uint16_t vector) {
   r.interruptDisable = 0x04;
   r.pc = cpu6502::pageWord(vector);
   machine.cycleCount += 7;
+  return true;
 }
 
 }  // namespace
@@ -46,13 +49,11 @@ bool runCpuCyclesWatched(uint32_t cycles) {
 void executeOpcode(uint8_t opcode) { cpu6502::executeAt<PlainCpu>(machine.cpu.pc, opcode); }
 
 void enterNmi() {
-  interruptEntry(0xFFFA);
-  if (debugWatching) debuggerInterruptEntered(true);
+  if (interruptEntry(0xFFFA) && debugWatching) debuggerInterruptEntered(true);
 }
 
 void enterIrq() {
-  interruptEntry(0xFFFE);
-  if (debugWatching) debuggerInterruptEntered(false);
+  if (interruptEntry(0xFFFE) && debugWatching) debuggerInterruptEntered(false);
 }
 
 void resetCpu() {
@@ -60,6 +61,7 @@ void resetCpu() {
   machine.cycleCount = 0;
   machine.cycleTarget = 0;
   machine.effectiveAddress = 0;
+  machine.cpuJammed = false;
   // A frame the debugger stopped in cannot go on after a reset.
   forgetStoppedFrame();
   r.interruptDisable = 0x04;
@@ -67,22 +69,9 @@ void resetCpu() {
   r.pc = cpu6502::pageWord(0xFFFC);
 }
 
-uint8_t composeStatus(bool breakBit) {
-  const CpuRegisters& r = machine.cpu;
-  return static_cast<uint8_t>((r.negative & 0x80) | (r.overflow ? 0x40 : 0) | 0x20 |
-                              (breakBit ? 0x10 : 0) | r.decimal | r.interruptDisable |
-                              (r.notZero == 0 ? 0x02 : 0) | r.carry);
-}
+uint8_t composeStatus(bool breakBit) { return cpu6502::statusOf(machine.cpu, breakBit); }
 
-void decomposeStatus(uint8_t status) {
-  CpuRegisters& r = machine.cpu;
-  r.negative = status & 0x80;
-  r.overflow = status & 0x40;
-  r.decimal = status & 0x08;
-  r.interruptDisable = status & 0x04;
-  r.notZero = (status & 0x02) ? 0 : 1;
-  r.carry = status & 0x01;
-}
+void decomposeStatus(uint8_t status) { cpu6502::setStatus(machine.cpu, status); }
 
 void saveCpuSection(uint8_t (&bytes)[cpuSectionBytes]) {
   const CpuRegisters& r = machine.cpu;
@@ -104,6 +93,8 @@ void loadCpuSection(const uint8_t (&bytes)[cpuSectionBytes]) {
   r.y = bytes[3];
   r.s = bytes[4];
   r.pc = static_cast<uint16_t>(bytes[5] | bytes[6] << 8);
+  // A jam at pc stops the CPU again when it runs.
+  machine.cpuJammed = false;
 }
 
 uint8_t dmcFetch(void*, uint16_t address) {

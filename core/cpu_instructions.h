@@ -18,250 +18,11 @@
 
 #include "core/cpu.h"
 #include "core/cpu_access.h"
+#include "core/cpu_alu.h"
+#include "core/cpu_opcodes.h"
 #include "core/machine_state.h"
 
 namespace cpu6502 {
-
-enum class Mode : uint8_t {
-  implied,
-  accumulator,
-  immediate,
-  zeroPage,
-  zeroPageX,
-  zeroPageY,
-  absolute,
-  absoluteX,
-  absoluteY,
-  indirectX,
-  indirectY,
-  indirect,
-  relative,
-};
-
-// clang-format off
-enum class Op : uint8_t {
-  undefined,
-  lda, ldx, ldy, adc, sbc, and_, ora, eor, cmp, cpx, cpy, bit,  // reads
-  sta, stx, sty,                                                 // writes
-  asl, lsr, rol, ror, inc, dec,                                  // read-modify-write
-  bcc, bcs, beq, bmi, bne, bpl, bvc, bvs,                        // branches
-  jmp, jsr, rts, rti, brk,                                       // control
-  pha, php, pla, plp,                                            // stack
-  tax, tay, tsx, txa, txs, tya, inx, iny, dex, dey,              // implied
-  clc, cld, cli, clv, sec, sed, sei, nop,
-};
-// clang-format on
-
-enum class Access : uint8_t { none, read, write, readModifyWrite };
-
-struct OpcodeInfo {
-  Op op = Op::undefined;
-  Mode mode = Mode::implied;
-};
-
-constexpr Access accessOf(Op op) {
-  if (op >= Op::lda && op <= Op::bit) return Access::read;
-  if (op >= Op::sta && op <= Op::sty) return Access::write;
-  if (op >= Op::asl && op <= Op::dec) return Access::readModifyWrite;
-  return Access::none;
-}
-
-constexpr bool isBranch(Op op) { return op >= Op::bcc && op <= Op::bvs; }
-
-constexpr int lengthOf(Mode mode) {
-  switch (mode) {
-    case Mode::implied:
-    case Mode::accumulator:
-      return 1;
-    case Mode::absolute:
-    case Mode::absoluteX:
-    case Mode::absoluteY:
-    case Mode::indirect:
-      return 3;
-    default:
-      return 2;
-  }
-}
-
-constexpr std::array<OpcodeInfo, 256> buildOpcodeTable() {
-  std::array<OpcodeInfo, 256> table{};
-  auto put = [&table](int opcode, Op op, Mode mode) { table[opcode] = OpcodeInfo{op, mode}; };
-  using M = Mode;
-  // The eight-mode groups: immediate, zp, zp,X, abs, abs,X, abs,Y, (zp,X), (zp),Y.
-  auto group = [&put](Op op, int imm, int zp, int zpx, int abs, int absx, int absy, int indx,
-                      int indy) {
-    if (imm >= 0) put(imm, op, M::immediate);
-    put(zp, op, M::zeroPage);
-    put(zpx, op, M::zeroPageX);
-    put(abs, op, M::absolute);
-    put(absx, op, M::absoluteX);
-    put(absy, op, M::absoluteY);
-    put(indx, op, M::indirectX);
-    put(indy, op, M::indirectY);
-  };
-  group(Op::ora, 0x09, 0x05, 0x15, 0x0D, 0x1D, 0x19, 0x01, 0x11);
-  group(Op::and_, 0x29, 0x25, 0x35, 0x2D, 0x3D, 0x39, 0x21, 0x31);
-  group(Op::eor, 0x49, 0x45, 0x55, 0x4D, 0x5D, 0x59, 0x41, 0x51);
-  group(Op::adc, 0x69, 0x65, 0x75, 0x6D, 0x7D, 0x79, 0x61, 0x71);
-  group(Op::sta, -1, 0x85, 0x95, 0x8D, 0x9D, 0x99, 0x81, 0x91);
-  group(Op::lda, 0xA9, 0xA5, 0xB5, 0xAD, 0xBD, 0xB9, 0xA1, 0xB1);
-  group(Op::cmp, 0xC9, 0xC5, 0xD5, 0xCD, 0xDD, 0xD9, 0xC1, 0xD1);
-  group(Op::sbc, 0xE9, 0xE5, 0xF5, 0xED, 0xFD, 0xF9, 0xE1, 0xF1);
-
-  // Shifts and rotates: accumulator, zp, zp,X, abs, abs,X.
-  auto shift = [&put](Op op, int acc, int zp) {
-    if (acc >= 0) put(acc, op, M::accumulator);
-    put(zp, op, M::zeroPage);
-    put(zp + 0x10, op, M::zeroPageX);
-    put(zp + 0x08, op, M::absolute);
-    put(zp + 0x18, op, M::absoluteX);
-  };
-  shift(Op::asl, 0x0A, 0x06);
-  shift(Op::rol, 0x2A, 0x26);
-  shift(Op::lsr, 0x4A, 0x46);
-  shift(Op::ror, 0x6A, 0x66);
-  shift(Op::dec, -1, 0xC6);
-  shift(Op::inc, -1, 0xE6);
-
-  put(0xA2, Op::ldx, M::immediate);
-  put(0xA6, Op::ldx, M::zeroPage);
-  put(0xB6, Op::ldx, M::zeroPageY);
-  put(0xAE, Op::ldx, M::absolute);
-  put(0xBE, Op::ldx, M::absoluteY);
-  put(0xA0, Op::ldy, M::immediate);
-  put(0xA4, Op::ldy, M::zeroPage);
-  put(0xB4, Op::ldy, M::zeroPageX);
-  put(0xAC, Op::ldy, M::absolute);
-  put(0xBC, Op::ldy, M::absoluteX);
-  put(0x86, Op::stx, M::zeroPage);
-  put(0x96, Op::stx, M::zeroPageY);
-  put(0x8E, Op::stx, M::absolute);
-  put(0x84, Op::sty, M::zeroPage);
-  put(0x94, Op::sty, M::zeroPageX);
-  put(0x8C, Op::sty, M::absolute);
-  put(0xE0, Op::cpx, M::immediate);
-  put(0xE4, Op::cpx, M::zeroPage);
-  put(0xEC, Op::cpx, M::absolute);
-  put(0xC0, Op::cpy, M::immediate);
-  put(0xC4, Op::cpy, M::zeroPage);
-  put(0xCC, Op::cpy, M::absolute);
-  put(0x24, Op::bit, M::zeroPage);
-  put(0x2C, Op::bit, M::absolute);
-
-  put(0x10, Op::bpl, M::relative);
-  put(0x30, Op::bmi, M::relative);
-  put(0x50, Op::bvc, M::relative);
-  put(0x70, Op::bvs, M::relative);
-  put(0x90, Op::bcc, M::relative);
-  put(0xB0, Op::bcs, M::relative);
-  put(0xD0, Op::bne, M::relative);
-  put(0xF0, Op::beq, M::relative);
-
-  put(0x4C, Op::jmp, M::absolute);
-  put(0x6C, Op::jmp, M::indirect);
-  put(0x20, Op::jsr, M::absolute);
-  put(0x60, Op::rts, M::implied);
-  put(0x40, Op::rti, M::implied);
-  put(0x00, Op::brk, M::implied);
-
-  put(0x48, Op::pha, M::implied);
-  put(0x08, Op::php, M::implied);
-  put(0x68, Op::pla, M::implied);
-  put(0x28, Op::plp, M::implied);
-
-  put(0xAA, Op::tax, M::implied);
-  put(0xA8, Op::tay, M::implied);
-  put(0xBA, Op::tsx, M::implied);
-  put(0x8A, Op::txa, M::implied);
-  put(0x9A, Op::txs, M::implied);
-  put(0x98, Op::tya, M::implied);
-  put(0xE8, Op::inx, M::implied);
-  put(0xC8, Op::iny, M::implied);
-  put(0xCA, Op::dex, M::implied);
-  put(0x88, Op::dey, M::implied);
-  put(0x18, Op::clc, M::implied);
-  put(0xD8, Op::cld, M::implied);
-  put(0x58, Op::cli, M::implied);
-  put(0xB8, Op::clv, M::implied);
-  put(0x38, Op::sec, M::implied);
-  put(0xF8, Op::sed, M::implied);
-  put(0x78, Op::sei, M::implied);
-  put(0xEA, Op::nop, M::implied);
-  return table;
-}
-
-inline constexpr std::array<OpcodeInfo, 256> opcodeTable = buildOpcodeTable();
-
-constexpr int documentedOpcodeCount() {
-  int count = 0;
-  for (const OpcodeInfo& info : opcodeTable) count += info.op != Op::undefined;
-  return count;
-}
-static_assert(documentedOpcodeCount() == 151);
-
-// Cycles an instruction costs before any page-crossing cycle.
-constexpr uint32_t baseCycles(OpcodeInfo info) {
-  switch (accessOf(info.op)) {
-    case Access::read:
-      switch (info.mode) {
-        case Mode::immediate:
-          return 2;
-        case Mode::zeroPage:
-          return 3;
-        case Mode::indirectX:
-          return 6;
-        case Mode::indirectY:
-          return 5;
-        default:
-          return 4;  // zp,X zp,Y abs abs,X abs,Y
-      }
-    case Access::write:
-      switch (info.mode) {
-        case Mode::zeroPage:
-          return 3;
-        case Mode::zeroPageX:
-        case Mode::zeroPageY:
-        case Mode::absolute:
-          return 4;
-        case Mode::absoluteX:
-        case Mode::absoluteY:
-          return 5;
-        default:
-          return 6;  // (zp,X) (zp),Y
-      }
-    case Access::readModifyWrite:
-      switch (info.mode) {
-        case Mode::accumulator:
-          return 2;
-        case Mode::zeroPage:
-          return 5;
-        case Mode::absoluteX:
-          return 7;
-        default:
-          return 6;  // zp,X abs
-      }
-    case Access::none:
-      break;
-  }
-  switch (info.op) {
-    case Op::pha:
-    case Op::php:
-      return 3;
-    case Op::pla:
-    case Op::plp:
-      return 4;
-    case Op::jmp:
-      return info.mode == Mode::indirect ? 5 : 3;
-    case Op::jsr:
-    case Op::rts:
-    case Op::rti:
-      return 6;
-    case Op::brk:
-      return 7;
-    default:
-      return 2;  // implied, branches not taken, undefined
-  }
-}
 
 // Log flags, one bit each.
 enum LogFlag : uint16_t {
@@ -339,149 +100,6 @@ inline uint8_t pull() {
   return internalRam()[0x100 + r.s];
 }
 
-inline void setNegativeZero(uint8_t value) {
-  machine.cpu.negative = value;
-  machine.cpu.notZero = value;
-}
-
-inline void compare(uint8_t reg, uint8_t value) {
-  machine.cpu.carry = reg >= value;
-  setNegativeZero(static_cast<uint8_t>(reg - value));
-}
-
-template <Op op>
-inline uint8_t modify(uint8_t value) {
-  CpuRegisters& r = machine.cpu;
-  uint8_t result;
-  if constexpr (op == Op::asl) {
-    r.carry = value >> 7;
-    result = static_cast<uint8_t>(value << 1);
-  } else if constexpr (op == Op::lsr) {
-    r.carry = value & 1;
-    result = static_cast<uint8_t>(value >> 1);
-  } else if constexpr (op == Op::rol) {
-    result = static_cast<uint8_t>(value << 1 | r.carry);
-    r.carry = value >> 7;
-  } else if constexpr (op == Op::ror) {
-    result = static_cast<uint8_t>(value >> 1 | r.carry << 7);
-    r.carry = value & 1;
-  } else if constexpr (op == Op::inc) {
-    result = static_cast<uint8_t>(value + 1);
-  } else {
-    static_assert(op == Op::dec);
-    result = static_cast<uint8_t>(value - 1);
-  }
-  setNegativeZero(result);
-  return result;
-}
-
-template <Op op>
-inline void readOperation(uint8_t m) {
-  CpuRegisters& r = machine.cpu;
-  if constexpr (op == Op::lda) {
-    r.a = m;
-    setNegativeZero(m);
-  } else if constexpr (op == Op::ldx) {
-    r.x = m;
-    setNegativeZero(m);
-  } else if constexpr (op == Op::ldy) {
-    r.y = m;
-    setNegativeZero(m);
-  } else if constexpr (op == Op::and_) {
-    r.a &= m;
-    setNegativeZero(r.a);
-  } else if constexpr (op == Op::ora) {
-    r.a |= m;
-    setNegativeZero(r.a);
-  } else if constexpr (op == Op::eor) {
-    r.a ^= m;
-    setNegativeZero(r.a);
-  } else if constexpr (op == Op::adc) {
-    const unsigned sum = r.a + m + r.carry;
-    r.carry = sum > 0xFF;
-    r.overflow = ~(r.a ^ m) & (r.a ^ sum) & 0x80;
-    r.a = static_cast<uint8_t>(sum);
-    setNegativeZero(r.a);
-  } else if constexpr (op == Op::sbc) {
-    const int difference = r.a - m - (1 - r.carry);
-    r.carry = difference >= 0;
-    r.overflow = (r.a ^ m) & (r.a ^ difference) & 0x80;
-    r.a = static_cast<uint8_t>(difference);
-    setNegativeZero(r.a);
-  } else if constexpr (op == Op::cmp) {
-    compare(r.a, m);
-  } else if constexpr (op == Op::cpx) {
-    compare(r.x, m);
-  } else if constexpr (op == Op::cpy) {
-    compare(r.y, m);
-  } else {
-    static_assert(op == Op::bit);
-    r.negative = m;
-    r.overflow = m & 0x40;
-    r.notZero = r.a & m;
-  }
-}
-
-template <Op op>
-inline bool branchCondition() {
-  const CpuRegisters& r = machine.cpu;
-  if constexpr (op == Op::bcc) return r.carry == 0;
-  if constexpr (op == Op::bcs) return r.carry != 0;
-  if constexpr (op == Op::bne) return r.notZero != 0;
-  if constexpr (op == Op::beq) return r.notZero == 0;
-  if constexpr (op == Op::bpl) return (r.negative & 0x80) == 0;
-  if constexpr (op == Op::bmi) return (r.negative & 0x80) != 0;
-  if constexpr (op == Op::bvc) return r.overflow == 0;
-  if constexpr (op == Op::bvs) return r.overflow != 0;
-}
-
-template <Op op>
-inline void impliedOperation() {
-  CpuRegisters& r = machine.cpu;
-  if constexpr (op == Op::tax) {
-    r.x = r.a;
-    setNegativeZero(r.x);
-  } else if constexpr (op == Op::tay) {
-    r.y = r.a;
-    setNegativeZero(r.y);
-  } else if constexpr (op == Op::tsx) {
-    r.x = r.s;
-    setNegativeZero(r.x);
-  } else if constexpr (op == Op::txa) {
-    r.a = r.x;
-    setNegativeZero(r.a);
-  } else if constexpr (op == Op::txs) {
-    r.s = r.x;
-  } else if constexpr (op == Op::tya) {
-    r.a = r.y;
-    setNegativeZero(r.a);
-  } else if constexpr (op == Op::inx) {
-    setNegativeZero(++r.x);
-  } else if constexpr (op == Op::iny) {
-    setNegativeZero(++r.y);
-  } else if constexpr (op == Op::dex) {
-    setNegativeZero(--r.x);
-  } else if constexpr (op == Op::dey) {
-    setNegativeZero(--r.y);
-  } else if constexpr (op == Op::clc) {
-    r.carry = 0;
-  } else if constexpr (op == Op::cld) {
-    r.decimal = 0;
-  } else if constexpr (op == Op::cli) {
-    r.interruptDisable = 0;
-  } else if constexpr (op == Op::clv) {
-    r.overflow = 0;
-  } else if constexpr (op == Op::sec) {
-    r.carry = 1;
-  } else if constexpr (op == Op::sed) {
-    r.decimal = 0x08;
-  } else if constexpr (op == Op::sei) {
-    r.interruptDisable = 0x04;
-  } else {
-    static_assert(op == Op::nop);
-  }
-}
-
 // The address whose data an instruction in `mode` reads or writes, formed as
 // `execute` forms it (the indexed sums unwrapped), from its bytes, the index
 // registers and the internal RAM that holds zero-page pointers; without
@@ -515,14 +133,18 @@ inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8
 
 // ---- one instruction ----
 
+// A jam stops the CPU where it is: the rest of the budget passes with the
+// instruction never ending, interrupts find nothing to enter, and only a
+// reset starts the CPU again.
 template <class Log>
-unsigned executeUndefined(uint16_t start, const uint8_t*) {
-  CpuRegisters& r = machine.cpu;
+unsigned executeJam(uint16_t start, const uint8_t*) {
   if constexpr (Log::logging) Log::markInstruction(start, 0, false);
   machine.badOpcodeAddress = start;
-  r.pc = static_cast<uint16_t>(start + 1);
-  machine.cycleCount += 2;
-  return r.pc;
+  machine.cpuJammed = true;
+  machine.cycleCount =
+      machine.cycleCount < machine.cycleTarget ? machine.cycleTarget : machine.cycleCount + 2;
+  machine.cpu.pc = start;
+  return start;
 }
 
 // `start` is the instruction's address (pc), `code` its bytes as the page
@@ -543,10 +165,13 @@ unsigned execute(uint16_t start, const uint8_t* code) {
 
   if constexpr (Log::logging)
     Log::markInstruction(start, op == Op::brk ? 0 : length - 1, mode == Mode::immediate);
+  // The last undocumented opcode executed stays on record for the user.
+  if constexpr (!info.documented) machine.badOpcodeAddress = start;
 
-  if constexpr (access != Access::none && mode != Mode::accumulator) {
+  if constexpr (hasDataAccess(info)) {
     // Form the effective address; the sum of the indexed modes stays unwrapped.
     uint32_t address;
+    uint16_t base = 0;
     bool pageCrossed = false;
     if constexpr (mode == Mode::immediate) {
       address = static_cast<uint16_t>(start + 1);
@@ -559,8 +184,8 @@ unsigned execute(uint16_t start, const uint8_t* code) {
     } else if constexpr (mode == Mode::absolute) {
       address = operandWord();
     } else if constexpr (mode == Mode::absoluteX || mode == Mode::absoluteY) {
-      const uint32_t base = operandWord();
-      address = base + (mode == Mode::absoluteX ? r.x : r.y);
+      base = operandWord();
+      address = base + uint32_t{mode == Mode::absoluteX ? r.x : r.y};
       pageCrossed = ((address ^ base) & 0xFF00) != 0;
     } else if constexpr (mode == Mode::indirectX) {
       const uint8_t pointer = static_cast<uint8_t>(code[1] + r.x);
@@ -570,13 +195,17 @@ unsigned execute(uint16_t start, const uint8_t* code) {
       static_assert(mode == Mode::indirectY);
       const uint8_t pointer = code[1];
       const uint8_t* ram = internalRam();
-      const uint32_t base = ram[pointer] | ram[static_cast<uint8_t>(pointer + 1)] << 8;
-      address = base + r.y;
+      base = static_cast<uint16_t>(ram[pointer] | ram[static_cast<uint8_t>(pointer + 1)] << 8);
+      address = base + uint32_t{r.y};
       pageCrossed = ((address ^ base) & 0xFF00) != 0;
     }
+    UnstableStore unstable{};
+    if constexpr (isUnstableStore(op)) {
+      unstable = unstableStore<op>(r, base, mode == Mode::absoluteX ? r.x : r.y);
+      address = unstable.address;
+    }
     machine.effectiveAddress = address;
-    if constexpr (access == Access::read &&
-                  (mode == Mode::absoluteX || mode == Mode::absoluteY || mode == Mode::indirectY))
+    if constexpr (pageCrossingCosts(info))
       machine.cycleCount += cycles + pageCrossed;
     else
       machine.cycleCount += cycles;
@@ -587,26 +216,26 @@ unsigned execute(uint16_t start, const uint8_t* code) {
     const uint16_t busAddress = static_cast<uint16_t>(address);
     if constexpr (mode == Mode::immediate) {
       // The operand byte itself, unless it lies where registers answer reads.
-      readOperation<op>(static_cast<uint16_t>(busAddress - 0x2000) >= 0x4000
-                            ? code[1]
-                            : busReadRegister(busAddress));
+      readOperation<op>(r, static_cast<uint16_t>(busAddress - 0x2000) >= 0x4000
+                               ? code[1]
+                               : busReadRegister(busAddress));
     } else if constexpr (access == Access::read) {
-      readOperation<op>(cpuRead(busAddress));
+      readOperation<op>(r, cpuRead(busAddress));
+    } else if constexpr (isUnstableStore(op)) {
+      cpuWrite(unstable.value, busAddress);
     } else if constexpr (access == Access::write) {
-      if constexpr (op == Op::sta) cpuWrite(r.a, busAddress);
-      if constexpr (op == Op::stx) cpuWrite(r.x, busAddress);
-      if constexpr (op == Op::sty) cpuWrite(r.y, busAddress);
+      cpuWrite(storeValue<op>(r), busAddress);
     } else {
       const uint8_t value = cpuRead(busAddress);
       cpuWrite(value, busAddress);
-      cpuWrite(modify<op>(value), busAddress);
+      cpuWrite(modifyOperation<op>(r, value), busAddress);
     }
   } else if constexpr (access == Access::readModifyWrite) {
     machine.cycleCount += cycles;
     r.pc = next;
-    r.a = modify<op>(r.a);
+    r.a = modifyOperation<op>(r, r.a);
   } else if constexpr (isBranch(op)) {
-    if (branchCondition<op>()) {
+    if (branchTaken<op>(r)) {
       const uint16_t target = static_cast<uint16_t>(next + static_cast<int8_t>(code[1]));
       machine.effectiveAddress = target;
       machine.cycleCount += ((target ^ next) & 0xFF00) ? 4 : 3;
@@ -643,7 +272,7 @@ unsigned execute(uint16_t start, const uint8_t* code) {
     r.pc = static_cast<uint16_t>((low | high << 8) + 1);
   } else if constexpr (op == Op::rti) {
     machine.cycleCount += cycles;
-    decomposeStatus(pull());
+    setStatus(r, pull());
     const uint8_t low = pull();
     const uint8_t high = pull();
     r.pc = static_cast<uint16_t>(low | high << 8);
@@ -652,7 +281,7 @@ unsigned execute(uint16_t start, const uint8_t* code) {
     const uint16_t returnAddress = static_cast<uint16_t>(start + 2);
     push(static_cast<uint8_t>(returnAddress >> 8));
     push(static_cast<uint8_t>(returnAddress));
-    push(composeStatus(true));
+    push(statusOf(r, true));
     r.interruptDisable = 0x04;
     r.pc = pageWord(0xFFFE);
   } else if constexpr (op == Op::pha) {
@@ -662,31 +291,31 @@ unsigned execute(uint16_t start, const uint8_t* code) {
   } else if constexpr (op == Op::php) {
     machine.cycleCount += cycles;
     r.pc = next;
-    push(composeStatus(true));
+    push(statusOf(r, true));
   } else if constexpr (op == Op::pla) {
     machine.cycleCount += cycles;
     r.pc = next;
     r.a = pull();
-    setNegativeZero(r.a);
+    setNegativeZero(r, r.a);
   } else if constexpr (op == Op::plp) {
     machine.cycleCount += cycles;
     r.pc = next;
-    decomposeStatus(pull());
+    setStatus(r, pull());
   } else {
     machine.cycleCount += cycles;
     r.pc = next;
-    impliedOperation<op>();
+    impliedOperation<op>(r);
   }
   return r.pc;
 }
 
 using Handler = unsigned (*)(uint16_t start, const uint8_t* code);
 
-// The undefined opcodes share one handler.
+// The jams share one handler.
 template <class Log, int opcode>
 constexpr Handler handlerFor() {
-  if constexpr (opcodeTable[opcode].op == Op::undefined)
-    return &executeUndefined<Log>;
+  if constexpr (opcodeTable[opcode].op == Op::jam)
+    return &executeJam<Log>;
   else
     return &execute<Log, opcode>;
 }

@@ -36,12 +36,14 @@ std::string traceLine(uint16_t pc, uint64_t cycles) {
   for (int i = 0; i < 3; ++i)
     std::snprintf(bytes + i * 3, sizeof bytes - static_cast<size_t>(i) * 3, "%02X ", code[i]);
   bytes[length * 3 - 1] = '\0';
-  const std::string text = instructionText(pc, code) + accessText(code);
+  // An undocumented instruction's mark takes the space before it: " LDA", "*LAX".
+  std::string text = instructionText(pc, code) + accessText(code);
+  if (text[0] != '*') text.insert(0, 1, ' ');
   const CpuRegisters& r = machine.cpu;
   const FramePosition position = framePosition(machine.cycleCount);
   char line[160];
   std::snprintf(line, sizeof line,
-                "%04X  %-8s  %-31s A:%02X X:%02X Y:%02X P:%02X SP:%02X PPU:%3d,%3d CYC:%llu", pc,
+                "%04X  %-8s %-32s A:%02X X:%02X Y:%02X P:%02X SP:%02X PPU:%3d,%3d CYC:%llu", pc,
                 bytes, text.c_str(), r.a, r.x, r.y, composeStatus(false), r.s, position.scanline,
                 position.dot, static_cast<unsigned long long>(cycles));
   return line;

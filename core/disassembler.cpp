@@ -13,13 +13,14 @@ using namespace cpu6502;
 
 // Mnemonics in the order of Op.
 constexpr const char* mnemonics[] = {
-    "???", "LDA", "LDX", "LDY", "ADC", "SBC", "AND", "ORA", "EOR", "CMP", "CPX", "CPY",
-    "BIT", "STA", "STX", "STY", "ASL", "LSR", "ROL", "ROR", "INC", "DEC", "BCC", "BCS",
-    "BEQ", "BMI", "BNE", "BPL", "BVC", "BVS", "JMP", "JSR", "RTS", "RTI", "BRK", "PHA",
-    "PHP", "PLA", "PLP", "TAX", "TAY", "TSX", "TXA", "TXS", "TYA", "INX", "INY", "DEX",
-    "DEY", "CLC", "CLD", "CLI", "CLV", "SEC", "SED", "SEI", "NOP",
+    "LDA", "LDX", "LDY", "ADC", "SBC", "AND", "ORA", "EOR", "CMP", "CPX", "CPY", "BIT", "LAX",
+    "LAS", "ANC", "ALR", "ARR", "ANE", "LXA", "AXS", "NOP", "STA", "STX", "STY", "SAX", "SHA",
+    "SHX", "SHY", "TAS", "ASL", "LSR", "ROL", "ROR", "INC", "DEC", "SLO", "RLA", "SRE", "RRA",
+    "DCP", "ISC", "BCC", "BCS", "BEQ", "BMI", "BNE", "BPL", "BVC", "BVS", "JMP", "JSR", "RTS",
+    "RTI", "BRK", "PHA", "PHP", "PLA", "PLP", "TAX", "TAY", "TSX", "TXA", "TXS", "TYA", "INX",
+    "INY", "DEX", "DEY", "CLC", "CLD", "CLI", "CLV", "SEC", "SED", "SEI", "JAM",
 };
-static_assert(sizeof mnemonics / sizeof mnemonics[0] == static_cast<size_t>(Op::nop) + 1);
+static_assert(sizeof mnemonics / sizeof mnemonics[0] == static_cast<size_t>(Op::jam) + 1);
 
 constexpr uint16_t dataFlags = 0x1FF8;  // the read and write bits
 constexpr uint16_t insideFlags = operandByte | immediateByte;
@@ -114,15 +115,13 @@ CodeView machineCodeView() {
   return CodeView{[](uint16_t address) { return pageRead(address); }, cpuLogFlagsAt, prgPositionOf};
 }
 
-int instructionLength(uint8_t opcode) {
-  const OpcodeInfo info = opcodeTable[opcode];
-  return info.op == Op::undefined ? 1 : lengthOf(info.mode);
-}
+int instructionLength(uint8_t opcode) { return lengthOf(opcodeTable[opcode].mode); }
 
 std::string instructionText(uint16_t address, const uint8_t* code) {
   const OpcodeInfo info = opcodeTable[code[0]];
-  if (info.op == Op::undefined) return byteText(code[0]);
-  const std::string name = mnemonics[static_cast<int>(info.op)];
+  // Undocumented instructions are marked, as in "*LAX".
+  const std::string name =
+      std::string(info.documented ? "" : "*") + mnemonics[static_cast<int>(info.op)];
   const unsigned byte = code[1];
   const unsigned word = code[1] | code[2] << 8;
   switch (info.mode) {
@@ -170,9 +169,7 @@ std::string accessText(const uint8_t* code) {
     const std::optional<uint8_t> low = peekCpu(pointer), top = peekCpu(high);
     return low && top ? format(" = %04X", *low | *top << 8) : std::string();
   }
-  if (accessOf(info.op) == Access::none || info.mode == Mode::immediate ||
-      info.mode == Mode::accumulator)
-    return std::string();
+  if (!hasDataAccess(info) || info.mode == Mode::immediate) return std::string();
   const uint32_t address = *dataAddress(info.mode, code, r.x, r.y, internalRam());
   const uint8_t* ram = internalRam();
   switch (info.mode) {

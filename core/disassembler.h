@@ -19,11 +19,10 @@ struct CodeView {
 
 CodeView machineCodeView();
 
-// The bytes an instruction takes: 1 for an undefined opcode, which the CPU
-// runs as a one-byte instruction.
+// The bytes an instruction takes (a jam counts one).
 int instructionLength(uint8_t opcode);
 // "LDA $0300,X", "BNE $C771" (branches show their target; `address` is the
-// instruction's own), ".byte $02" for an undefined opcode.
+// instruction's own), "*LAX ($80),Y" for an undocumented one.
 std::string instructionText(uint16_t address, const uint8_t* code);
 // What the instruction is about to touch, from the registers and
 // memory as they stand, in the CPU log line form: " = 5A", " @ 0310 = 5A",

@@ -6,6 +6,8 @@
 
 #include "apu/apu.h"
 #include "apu/sound_output.h"
+#include "cart/board_clock.h"
+#include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
 #include "core/cpu.h"
 #include "core/cpu_run.h"
@@ -75,6 +77,7 @@ inline void apuInterrupt() {
 // The end shared by both systems: the APU frame, sound, picture, pacing,
 // pads and the window messages.
 void endFrame(void (*pace)()) {
+  endBoardFrame();
   apuEndFrame(static_cast<int32_t>(machine.cycleCount));
   sampleBufferEndFrame(static_cast<int32_t>(machine.cycleCount));
   fillSoundBuffer();
@@ -110,6 +113,12 @@ class FrameSteps {
         halted_ = true;
         haltedAt_ = step;
       }
+      if (boardLines.cpuClock) {
+        catchUpBoard();
+        if (!halted_) takeBoardIrq();
+      }
+    } else if (boardLines.cpuClock) {
+      runCpuCyclesClocked(cycles);
     } else {
       runCpuCycles(cycles);
     }

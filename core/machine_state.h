@@ -35,6 +35,8 @@ struct MachineState {
   uint32_t cycleTarget = 0;
   uint32_t effectiveAddress = 0;
   int32_t badOpcodeAddress = -1;
+  // A jam opcode stopped the CPU; only a reset starts it again.
+  bool cpuJammed = false;
   bool running = false;
   bool imageLoaded = false;
   uint8_t statusFlags = 0;

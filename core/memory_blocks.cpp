@@ -88,8 +88,8 @@ constexpr BlockLayout chrRomLayout{blockChrRom, "chrrom", BlockKind::nesTile,
                                    "Error creating memory for chrrom"};
 
 // Creates one block with its descriptor; returns the createBlock result.
-int createDescribedBlock(const BlockLayout& layout, uint32_t dataArea, uint32_t declaredSize) {
-  MemoryBlock& block = memoryBlocks[layout.index];
+int createDescribedBlock(MemoryBlock& block, const BlockLayout& layout, uint32_t dataArea,
+                         uint32_t declaredSize) {
   block.index = layout.index;
   int result =
       blockDirectory.createBlock(block.name, dataArea + 256, layout.index, platform().mainWindow());
@@ -120,7 +120,17 @@ int createDescribedBlock(const BlockLayout& layout, uint32_t dataArea, uint32_t 
   return 0;
 }
 
+int createDescribedBlock(const BlockLayout& layout, uint32_t dataArea, uint32_t declaredSize) {
+  return createDescribedBlock(memoryBlocks[layout.index], layout, dataArea, declaredSize);
+}
+
 }  // namespace
+
+int createBoardBlock(MemoryBlock& block, int index, const char* descriptorName, uint32_t bytes) {
+  const BlockLayout layout{index, descriptorName, BlockKind::rawData,
+                           "Error creating memory for the board"};
+  return createDescribedBlock(block, layout, bytes, bytes);
+}
 
 int createMachineBlocks() {
   if (int result = createDescribedBlock(ramLayout, 2048, 2048)) return result;
@@ -129,10 +139,25 @@ int createMachineBlocks() {
   memoryAreas.workRam = memoryBlocks[blockWram].data;
   if (int result = createDescribedBlock(nameTableLayout, 8192, 4096)) return result;
   memoryAreas.nameTables = memoryBlocks[blockNameTables].data;
-  if (createDescribedBlock(chrRamLayout, 16384, 16384)) return 2;
+  return createChrRamBlock(chrRamSize);
+}
+
+int createChrRamBlock(uint32_t bytes) {
+  memoryAreas.chrRam = memoryAreas.chrRamTileField = nullptr;
+  memoryAreas.chrRamBytes = 0;
+  if (createDescribedBlock(chrRamLayout, bytes, bytes)) return 2;
   memoryAreas.chrRam = memoryBlocks[blockChrRam].data;
   memoryAreas.chrRamTileField = memoryBlocks[blockChrRam].tileField;
+  memoryAreas.chrRamBytes = bytes;
   return 0;
+}
+
+void setDeclaredSize(int index, uint32_t bytes) {
+  const MemoryBlock& block = memoryBlocks[index];
+  // Raw data blocks declare their size right after the 144 bytes before it.
+  if (!block.start || block.tileField) return;
+  uint8_t* field = block.data - 8;
+  for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(bytes >> (8 * i));
 }
 
 int createImageBlocks(uint32_t prgBytes, uint32_t chrBytes) {

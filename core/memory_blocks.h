@@ -56,3 +56,11 @@ extern MemoryBlock memoryBlocks[6];  // by block index
 void formatBlockName(char* nameBuffer, WindowHandle ownerWindow, int index);
 int createMachineBlocks();
 int createImageBlocks(uint32_t prgBytes, uint32_t chrBytes);
+// Replaces the "chrram" block by one of `bytes` (an image may carry more than
+// the 16 KB made at start-up); 0, or 2 after reporting the failure.
+int createChrRamBlock(uint32_t bytes);
+// A "raw data" block of a cartridge board's own memory at `index` (past the
+// machine's six); 0, or the createBlock result after reporting the failure.
+int createBoardBlock(MemoryBlock& block, int index, const char* descriptorName, uint32_t bytes);
+// The data size a "raw data" block declares to the companion editor.
+void setDeclaredSize(int index, uint32_t bytes);

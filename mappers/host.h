@@ -4,10 +4,13 @@
 #include <cstdint>
 
 #include "cart/plugin_abi.h"
+#include "cart/plugin_extension.h"
 
 namespace host {
 
 extern uintptr_t* table;
+// The host's extension, or null when the host gave none.
+extern const HostExtension* extension;
 
 template <typename Fn>
 Fn entry(int word) {
@@ -101,6 +104,27 @@ inline void raiseIrq() { entry<HostActionFn>(hostRaiseIrq)(); }
 inline void setSramSize(uintptr_t size) { entry<HostSetSizeFn>(hostSetSramSize)(size); }
 inline void saveBatteryRam() { entry<HostActionFn>(hostSaveBatteryRam)(); }
 inline void loadBatteryRam() { entry<HostActionFn>(hostLoadBatteryRam)(); }
+
+// ---- the extension ----
+// What the header says about the image; all zero without the extension.
+const ImageFacts& facts();
+inline bool nes2() { return facts().nes2 != 0; }
+inline unsigned submapper() { return facts().submapper; }
+// The board's IRQ output. A host without the extension takes the interrupt
+// at once when the line goes up.
+void setIrqLine(bool asserted);
+inline void soundLevel(uint32_t cycle, int32_t level) {
+  if (extension && extension->soundLevel) extension->soundLevel(cycle, level);
+}
+inline uint8_t* boardRam(const char* name, uint32_t bytes) {
+  return extension && extension->boardRam ? extension->boardRam(name, bytes) : nullptr;
+}
+inline void mapNameTable(uint32_t quarter, uint8_t* page) {
+  if (extension && extension->mapNameTable) extension->mapNameTable(quarter, page);
+}
+inline uint32_t ppuRegisters() {
+  return extension && extension->ppuRegisters ? extension->ppuRegisters() : 0;
+}
 
 // The header's mirroring: vertical when its bit is set, else horizontal.
 inline void mirrorFromHeader() {

@@ -1,6 +1,9 @@
 #include "mappers/mapper_registry.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 extern const MapperDefinition nromBoard, uxromBoard, cnromBoard, axromBoard, uxrom180Board,
     cnrom185Board;
@@ -14,63 +17,94 @@ extern const MapperDefinition un1romBoard, cpromBoard, bxrom241Board, sachen146B
 
 namespace {
 
-struct NamedBoard {
+struct BoardRow {
   const MapperDefinition* definition;
+  int submapper;
   const char* name;
 };
 
-// By mapper number.
-const NamedBoard boards[] = {
-    {&nromBoard, "NROM"},
-    {&mmc1Board, "MMC1"},
-    {&uxromBoard, "UxROM"},
-    {&cnromBoard, "CNROM"},
-    {&mmc3Board, "MMC3/MMC6"},
-    {&axromBoard, "AxROM"},
-    {&mmc2Board, "MMC2"},
-    {&mmc4Board, "MMC4"},
-    {&colorDreamsBoard, "Color Dreams"},
-    {&cpromBoard, "CPROM"},
-    {&action53Board, "Action 53"},
-    {&bnromNina001Board, "BNROM/NINA-001"},
-    {&gxromBoard, "GxROM"},
-    {&bandai70Board, "Bandai"},
-    {&camerica71Board, "Camerica BF909x"},
-    {&nina0306Board, "NINA-03/06"},
-    {&jaleco87Board, "Jaleco"},
-    {&sunsoft89Board, "Sunsoft-2"},
-    {&sunsoft93Board, "Sunsoft-2"},
-    {&un1romBoard, "UN1ROM"},
-    {&multicart113Board, "NINA multicart"},
-    {&txsromBoard, "TxSROM"},
-    {&tqromBoard, "TQROM"},
-    {&jaleco140Board, "Jaleco"},
-    {&sachen146Board, "Sachen"},
-    {&bandai152Board, "Bandai"},
-    {&uxrom180Board, "UxROM"},
-    {&sunsoft1Board, "Sunsoft-1"},
-    {&cnrom185Board, "CNROM (protected)"},
-    {&namco108Board, "Namco 108"},
-    {&camerica232Board, "Camerica BF9096"},
-    {&bxrom241Board, "BxROM"},
+constexpr int any = anySubmapper;
+
+// By mapper number, then submapper.
+const BoardRow boards[] = {
+    {&nromBoard, any, "NROM"},
+    {&mmc1Board, any, "MMC1"},
+    {&uxromBoard, any, "UxROM"},
+    {&cnromBoard, any, "CNROM"},
+    {&mmc3Board, any, "MMC3/MMC6"},
+    {&axromBoard, any, "AxROM"},
+    {&mmc2Board, any, "MMC2"},
+    {&mmc4Board, any, "MMC4"},
+    {&colorDreamsBoard, any, "Color Dreams"},
+    {&cpromBoard, any, "CPROM"},
+    {&action53Board, any, "Action 53"},
+    {&bnromNina001Board, any, "BNROM/NINA-001"},
+    {&gxromBoard, any, "GxROM"},
+    {&bandai70Board, any, "Bandai"},
+    {&camerica71Board, any, "Camerica BF909x"},
+    {&nina0306Board, any, "NINA-03/06"},
+    {&jaleco87Board, any, "Jaleco"},
+    {&sunsoft89Board, any, "Sunsoft-2"},
+    {&sunsoft93Board, any, "Sunsoft-2"},
+    {&un1romBoard, any, "UN1ROM"},
+    {&multicart113Board, any, "NINA multicart"},
+    {&txsromBoard, any, "TxSROM"},
+    {&tqromBoard, any, "TQROM"},
+    {&jaleco140Board, any, "Jaleco"},
+    {&sachen146Board, any, "Sachen"},
+    {&bandai152Board, any, "Bandai"},
+    {&uxrom180Board, any, "UxROM"},
+    {&sunsoft1Board, any, "Sunsoft-1"},
+    {&cnrom185Board, any, "CNROM (protected)"},
+    {&namco108Board, any, "Namco 108"},
+    {&camerica232Board, any, "Camerica BF9096"},
+    {&bxrom241Board, any, "BxROM"},
 };
 
 }  // namespace
 
-const MapperDefinition* findMapper(uintptr_t number) {
-  for (const NamedBoard& board : boards)
-    if (static_cast<uintptr_t>(board.definition->number) == number) return board.definition;
-  return nullptr;
+const MapperDefinition* findMapper(uintptr_t number, unsigned submapper) {
+  const MapperDefinition* anyRow = nullptr;
+  for (const BoardRow& row : boards) {
+    if (static_cast<uintptr_t>(row.definition->number) != number) continue;
+    if (row.submapper == static_cast<int>(submapper)) return row.definition;
+    if (row.submapper == anySubmapper && !anyRow) anyRow = row.definition;
+  }
+  return anyRow;
 }
 
 const char* boardNames() {
   static const std::string names = [] {
     std::string text;
-    for (const NamedBoard& board : boards) {
+    int shown = -1;
+    for (const BoardRow& row : boards) {
+      if (row.definition->number == shown) continue;
+      shown = row.definition->number;
       if (!text.empty()) text += ", ";
-      text += std::to_string(board.definition->number) + ' ' + board.name;
+      text += std::to_string(row.definition->number) + ' ' + row.name;
     }
     return text;
   }();
   return names.c_str();
+}
+
+const char* boardList() {
+  static const std::string list = [] {
+    std::vector<BoardRow> rows(std::begin(boards), std::end(boards));
+    std::stable_sort(rows.begin(), rows.end(), [](const BoardRow& a, const BoardRow& b) {
+      return a.definition->number != b.definition->number
+                 ? a.definition->number < b.definition->number
+                 : a.submapper < b.submapper;
+    });
+    std::string text;
+    for (const BoardRow& row : rows) {
+      text += std::to_string(row.definition->number) + ' ';
+      text += row.submapper == anySubmapper ? "-" : std::to_string(row.submapper);
+      text += ' ';
+      text += row.name;
+      text += '\n';
+    }
+    return text;
+  }();
+  return list.c_str();
 }

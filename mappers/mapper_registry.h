@@ -2,20 +2,33 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cart/plugin_abi.h"
+#include "cart/plugin_extension.h"
 
 struct MapperDefinition {
   int number;
   MapperReset reset;
-  MapperShutdown shutdown;
-  MapperScanlineHook scanlineHook;
-  MapperFetchHook fetchHook;
-  MapperStateFn saveState;
-  MapperStateFn loadState;
+  MapperShutdown shutdown = nullptr;
+  MapperScanlineHook scanlineHook = nullptr;
+  MapperFetchHook fetchHook = nullptr;
+  MapperStateFn saveState = nullptr;  // the 128-byte state of a board that fits it
+  MapperStateFn loadState = nullptr;
+  // A CPU-cycle clock, PPU address listener, sound or a larger state.
+  const BoardExtension* extension = nullptr;
+  // The battery file's size; null: the header's battery RAM.
+  uintptr_t (*batteryBytes)() = nullptr;
 };
 
-const MapperDefinition* findMapper(uintptr_t number);
+// Any submapper.
+constexpr int anySubmapper = -1;
+
+// The board of a mapper number and submapper: the row of that submapper, else
+// the number's row for any submapper; null when there is none.
+const MapperDefinition* findMapper(uintptr_t number, unsigned submapper);
 
 // "0 NROM, 1 MMC1, ...": every board by its mapper number and name.
 const char* boardNames();
+// One line per row: "number submapper name" ("-" for any submapper).
+const char* boardList();

@@ -127,7 +127,7 @@ void resetPpu() {
   std::memset(ppu.spriteRam, 0, sizeof ppu.spriteRam);
   std::memset(ppu.paletteRam, 0, sizeof ppu.paletteRam);
   if (memoryAreas.chrRam) {
-    std::memset(memoryAreas.chrRam, 0, chrRamSize);
+    std::memset(memoryAreas.chrRam, 0, memoryAreas.chrRamBytes);
     for (int k = 0; k < 16; ++k) {
       ppu.chrPages[k] = memoryAreas.chrRam + k * 1024;
       ppu.chrWritePages[k] = memoryAreas.chrRam + k * 1024;

@@ -4,12 +4,7 @@
 
 namespace {
 
-enum Control {
-  okButton = 1,
-  cancelButton = 2,
-  showAllLinesBox = 1015,
-  clipRight8Box = 1016,
-};
+using namespace videoOptions;
 
 void apply(Dialog& dialog) {
   clipRight8 = dialog.checked(clipRight8Box);

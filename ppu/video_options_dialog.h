@@ -4,5 +4,15 @@
 
 #include "platform/platform.h"
 
+// The window's control ids.
+namespace videoOptions {
+enum Control {
+  okButton = 1,
+  cancelButton = 2,
+  showAllLinesBox = 1015,
+  clipRight8Box = 1016,
+};
+}  // namespace videoOptions
+
 DialogTemplate videoOptionsTemplate();
 void videoOptionsProc(Dialog& dialog, const DialogEvent& event);

@@ -27,6 +27,7 @@
 #include "input/pads.h"
 #include "ppu/ppu_state.h"
 #include "state/save_slot.h"
+#include "state/state_chunks.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ class StateWriter {
       error_ = errno;
       return false;
     }
-    crc_ = crcOf(static_cast<const uint8_t*>(data), bytes, crc_);
+    // (zlib starts the sum afresh when given no buffer)
+    if (bytes != 0) crc_ = crcOf(static_cast<const uint8_t*>(data), bytes, crc_);
     return true;
   }
   uint32_t crc() const { return crc_; }
@@ -116,6 +118,15 @@ class StateReader {
     uint32_t stored = sum[0] | sum[1] << 8 | sum[2] << 16 | static_cast<uint32_t>(sum[3]) << 24;
     return crcOf(bytes_.data(), sumAt) == stored;
   }
+  // The optional chunks between the last section and the checksum section.
+  // A mapper block that this plug-in does not read may come first.
+  ChunkBytes chunkRegion(bool mapperTaken) const {
+    if (at_ == bytes_.size()) return {};
+    ChunkBytes region(bytes_.data() + at_, bytes_.size() - at_ - checksumSectionBytes);
+    if (!mapperTaken && !chunksParse(region) && region.size() >= MAPPER_STATE_BYTES)
+      region = region.subspan(MAPPER_STATE_BYTES);
+    return region;
+  }
 
  private:
   const std::vector<uint8_t>& bytes_;
@@ -138,6 +149,7 @@ struct StagedState {
   uint8_t chrRam[storedChrRamBytes];
   ApuTextValues apu;
   uint8_t mapper[MAPPER_STATE_BYTES];
+  StagedChunks chunks;
 };
 
 // How many bytes of work RAM a state holds: nothing when the RAM in use is all zero.
@@ -213,6 +225,10 @@ int writeSections(StateWriter& out) {
     if (!out.put(mapperBytes, sizeof mapperBytes)) return errorMapper;
   }
 
+  static std::vector<uint8_t> chunks;  // reused: rewinding saves often
+  chunks.clear();
+  if (!appendStateChunks(chunks) || !out.put(chunks.data(), chunks.size())) return errorChunks;
+
   uint8_t checksum[checksumSectionBytes];
   std::memcpy(checksum, checksumMark, sizeof checksumMark);
   for (int i = 0; i < 4; ++i)
@@ -244,7 +260,7 @@ int stageSections(const std::vector<uint8_t>& bytes, StagedState& s, bool withMa
   if (!in.takeApuText(s.apu)) return errorApu;
   if (withMapper && !in.take(s.mapper, sizeof s.mapper)) return errorMapper;
   if (!in.checksumHolds()) return errorChecksum;
-  return 0;
+  return stageStateChunks(in.chunkRegion(withMapper), s.chunks);
 }
 
 void copyOrClear(uint8_t* destination, const uint8_t* source, bool present, size_t bytes) {
@@ -275,6 +291,7 @@ void applyState(const StagedState& s, MapperStateFn loadMapperState) {
   applyApuText(s.apu);
   apuStateRestored();
   if (loadMapperState) loadMapperState(const_cast<uint8_t*>(s.mapper));
+  applyStateChunks(s.chunks);
 }
 
 // At most `limit` bytes from the file's current position.
@@ -378,7 +395,8 @@ void reportStateError(int code) {
       text = "Couldn't write state file";
       break;
     default:
-      text = "unknown return error from QuickState";
+      text = stateChunkMessage(code);
+      if (!text) text = "unknown return error from QuickState";
       break;
   }
   reportError(text);

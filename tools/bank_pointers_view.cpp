@@ -10,10 +10,15 @@ struct Field {
   int id;
 };
 
-const Field prgFields[] = {{"8000:", 1002}, {"A000:", 1005}, {"C000:", 1006}, {"E000:", 1007}};
-const Field patternFields[] = {{"0000", 1008}, {"0400", 1009}, {"0800", 1010}, {"0C00", 1011},
-                               {"1000", 1012}, {"1400", 1013}, {"1800", 1014}, {"1C00", 1015}};
-const Field vectorFields[] = {{"NMI:", 1016}, {"Reset:", 1017}, {"IRQ:", 1018}};
+using namespace bankPointers;
+
+const Field prgFields[] = {
+    {"8000:", prg8000}, {"A000:", prgA000}, {"C000:", prgC000}, {"E000:", prgE000}};
+const Field patternFields[] = {{"0000", pattern0000},     {"0400", pattern0000 + 1},
+                               {"0800", pattern0000 + 2}, {"0C00", pattern0000 + 3},
+                               {"1000", pattern0000 + 4}, {"1400", pattern0000 + 5},
+                               {"1800", pattern0000 + 6}, {"1C00", pattern0000 + 7}};
+const Field vectorFields[] = {{"NMI:", nmiVector}, {"Reset:", resetVector}, {"IRQ:", irqVector}};
 
 // Layout in dialog units: rows of a caption and a read-only box.
 constexpr int rowHeight = 14;
@@ -51,7 +56,7 @@ DialogTemplate bankPointersTemplate() {
   addColumn(form, vectorFields, 7, 7 + 4 * rowHeight + 8, staticId);
   addColumn(form, patternFields, 100, 7, staticId);
   form.controls.push_back(
-      {bankPointersRefreshBox, ControlKind::checkBox, "Refresh", 7, 7 + 8 * rowHeight + 4, 60, 10});
+      {refreshBox, ControlKind::checkBox, "Refresh", 7, 7 + 8 * rowHeight + 4, 60, 10});
   return form;
 }
 

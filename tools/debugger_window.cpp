@@ -373,25 +373,13 @@ void debuggerProc(Dialog& dialog, const DialogEvent& event) {
   }
 }
 
-void openDebugger() {
-  if (!debuggerWindow) debuggerWindow = platform().createDialog(debuggerTemplate(), debuggerProc);
-  if (!debuggerWindow) return;
-  if (!debuggerWindow->isVisible())
-    debuggerWindow->show();
-  else
-    refresh(*debuggerWindow);
-}
-
 void debuggerStopped() {
   // Giving the main window the focus again must not run past the stop.
   savedRunning = false;
-  openDebugger();
+  showToolWindow(toolDebugger);
+  Dialog* window = toolWindows[toolDebugger];
+  if (!window) return;
+  refresh(*window);
   // The window's keys (F10 and the others) work at once.
-  if (debuggerWindow) debuggerWindow->focusControl(debuggerListing);
-}
-
-void destroyDebugger() {
-  if (!debuggerWindow) return;
-  platform().destroyDialog(debuggerWindow);
-  debuggerWindow = nullptr;
+  window->focusControl(debuggerListing);
 }

@@ -45,9 +45,5 @@ constexpr int debuggerStepIntoKey = 87;  // F11
 DialogTemplate debuggerTemplate();
 void debuggerProc(Dialog& dialog, const DialogEvent& event);
 
-// The CPU menu's "Debugger..." command: makes the window the first time,
-// shows it and fills it.
-void openDebugger();
 // The machine stopped in the debugger: the window shows where.
 void debuggerStopped();
-void destroyDebugger();

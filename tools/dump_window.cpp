@@ -9,17 +9,7 @@
 
 namespace {
 
-enum Control {
-  cancelButton = 2,
-  workRamButton = 1002,
-  tileTable0Button = 1003,
-  tileTable1Button = 1004,
-  nameTable0Button = 1005,
-  nameTable1Button = 1006,
-  nameTable2Button = 1007,
-  nameTable3Button = 1008,
-  cpuRamButton = 1014,
-};
+using namespace dumpWindow;
 
 constexpr size_t pageBytes = 1024;
 constexpr size_t workRamDumpBytes = 8192;

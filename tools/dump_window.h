@@ -7,6 +7,21 @@
 
 #include "platform/platform.h"
 
+// The window's control ids.
+namespace dumpWindow {
+enum Control {
+  cancelButton = 2,
+  workRamButton = 1002,
+  tileTable0Button = 1003,
+  tileTable1Button = 1004,
+  nameTable0Button = 1005,
+  nameTable1Button = 1006,
+  nameTable2Button = 1007,
+  nameTable3Button = 1008,
+  cpuRamButton = 1014,
+};
+}  // namespace dumpWindow
+
 DialogTemplate dumpTemplate();
 void dumpProc(Dialog& dialog, const DialogEvent& event);
 

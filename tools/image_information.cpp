@@ -7,19 +7,7 @@
 
 namespace {
 
-enum Control {
-  okButton = 1,
-  mapperField = 1005,
-  prgField = 1006,
-  chrField = 1007,
-  cartNameField = 1008,
-  mirroringField = 1010,
-  saveRamField = 1012,
-  trainerField = 1014,
-  footerField = 1016,
-  garbageField = 1018,
-  footerTextField = 1020,
-};
+using namespace imageInformation;
 
 std::string number(const char* format, unsigned value) {
   char text[16];
@@ -54,6 +42,23 @@ std::string footerText() {
   return shown;
 }
 
+// An iNES 1 header has none of these fields: they stay empty.
+void refreshNes2(Dialog& dialog) {
+  const Nes2Fields& nes2 = imageInfo.nes2;
+  dialog.setText(formatField, nes2.present ? "NES 2.0" : "iNES");
+  const auto shown = [&](int field, const std::string& text) {
+    dialog.setText(field, nes2.present ? text : "");
+  };
+  shown(submapperField, number("%d", nes2.submapper));
+  shown(prgRamField, memorySizeText(nes2.prgRamBytes));
+  shown(prgNvramField, memorySizeText(nes2.prgNvramBytes));
+  shown(chrRamField, memorySizeText(nes2.chrRamBytes));
+  shown(chrNvramField, memorySizeText(nes2.chrNvramBytes));
+  shown(timingField, timingName(nes2.timing));
+  shown(consoleField, consoleName(nes2.consoleType));
+  shown(miscRomsField, number("%d", nes2.miscRoms));
+}
+
 void refresh(Dialog& dialog) {
   dialog.setText(mapperField, number("%d", imageInfo.mapperNumber));
   dialog.setText(cartNameField, "");
@@ -65,6 +70,7 @@ void refresh(Dialog& dialog) {
   dialog.setText(footerField, imageInfo.hasExtraData ? "Found" : "none");
   dialog.setText(garbageField, number("%X", imageInfo.extraBytes & 0xFFFFu));
   dialog.setText(footerTextField, footerText());
+  refreshNes2(dialog);
 }
 
 // "Vertical" -> "Horizontal" -> "4 Screen" -> "Vertical".
@@ -118,6 +124,15 @@ constexpr Row rows[] = {
     {"Footer:", footerField, ControlKind::label},
     {"Garbage Data:", garbageField, ControlKind::label},
     {"Footer Text:", footerTextField, ControlKind::readOnlyEdit},  // long: scrolls
+    {"Format:", formatField, ControlKind::label},
+    {"Submapper:", submapperField, ControlKind::label},
+    {"PRG RAM:", prgRamField, ControlKind::label},
+    {"PRG NVRAM:", prgNvramField, ControlKind::label},
+    {"CHR RAM:", chrRamField, ControlKind::label},
+    {"CHR NVRAM:", chrNvramField, ControlKind::label},
+    {"Timing:", timingField, ControlKind::label},
+    {"Console:", consoleField, ControlKind::label},
+    {"Misc ROMs:", miscRomsField, ControlKind::label},
 };
 
 }  // namespace
@@ -128,7 +143,7 @@ DialogTemplate imageInformationTemplate() {
   form.number = 101;
   form.caption = "Image Information";
   form.width = 200;
-  form.height = 168;
+  form.height = 168 + 12 * 9;
   int y = 8, captionId = -1;
   for (const Row& row : rows) {
     const bool box = row.kind == readOnlyEdit;
@@ -137,8 +152,8 @@ DialogTemplate imageInformationTemplate() {
     y += 12;
   }
   form.controls.push_back(
-      {captionId, label, "Click Mirroring or Save Ram to change it.", 7, 133, 186, 9});
-  form.controls.push_back({okButton, defaultButton, "OK", 143, 147, 50, 14});
+      {captionId, label, "Click Mirroring or Save Ram to change it.", 7, y + 5, 186, 9});
+  form.controls.push_back({okButton, defaultButton, "OK", 143, y + 19, 50, 14});
   return form;
 }
 

@@ -9,11 +9,7 @@
 
 namespace {
 
-enum Control {
-  pictureView = 1012,
-  positionLabel = 1000,
-  refreshBox = nameTableViewerRefreshBox,
-};
+using namespace nameTableViewer;
 
 // The name table, tile and pixel under a point of the view (one picture pixel
 // per screen pixel). The column between the tables and the row between them

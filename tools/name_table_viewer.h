@@ -4,7 +4,14 @@
 
 #include "platform/platform.h"
 
-constexpr int nameTableViewerRefreshBox = 1017;
+// The window's control ids.
+namespace nameTableViewer {
+enum Control {
+  pictureView = 1012,
+  positionLabel = 1000,
+  refreshBox = 1017,
+};
+}  // namespace nameTableViewer
 
 DialogTemplate nameTableViewerTemplate();
 void nameTableViewerProc(Dialog& dialog, const DialogEvent& event);

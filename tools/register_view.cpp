@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace registerView;
+
 struct Field {
   const char* caption;
   int id;
@@ -25,27 +27,27 @@ struct Group {
 // clang-format off
 const Group groups[] = {
     {"$2000", 7, 7, {
-        {"NMI on VBlank:", 1015, &RegisterFields::nmiOnVblank, "False"},
-        {"Sprite Size:", 1016, &RegisterFields::spriteSize, "8x16"},
-        {"Background Tileset:", 1017, &RegisterFields::backgroundTileset, "0"},
-        {"Sprite Tileset:", 1018, &RegisterFields::spriteTileset, "0"},
-        {"PPU Address Increase:", 1019, &RegisterFields::addressIncrease, "32"},
-        {"NameTable:", 1020, &RegisterFields::nameTable, "3"}}},
+        {"NMI on VBlank:", nmiOnVblank, &RegisterFields::nmiOnVblank, "False"},
+        {"Sprite Size:", spriteSize, &RegisterFields::spriteSize, "8x16"},
+        {"Background Tileset:", backgroundTileset, &RegisterFields::backgroundTileset, "0"},
+        {"Sprite Tileset:", spriteTileset, &RegisterFields::spriteTileset, "0"},
+        {"PPU Address Increase:", addressIncrease, &RegisterFields::addressIncrease, "32"},
+        {"NameTable:", nameTable, &RegisterFields::nameTable, "3"}}},
     {"$2001", 160, 7, {
-        {"Colour Intensity:", 1021, &RegisterFields::colourIntensity, "BGR"},
-        {"Sprite Visibe: ", 1022, &RegisterFields::spritesVisible, "False"},
-        {"Background Visible:", 1027, &RegisterFields::backgroundVisible, "False"},
-        {"Sprite Cliping:", 1028, &RegisterFields::spriteClipping, "False"},
-        {"Background Clipping:", 1029, &RegisterFields::backgroundClipping, "False"},
-        {"Monochrome Mode:", 1030, &RegisterFields::monochrome, "False"}}},
+        {"Colour Intensity:", colourIntensity, &RegisterFields::colourIntensity, "BGR"},
+        {"Sprite Visibe: ", spritesVisible, &RegisterFields::spritesVisible, "False"},
+        {"Background Visible:", backgroundVisible, &RegisterFields::backgroundVisible, "False"},
+        {"Sprite Cliping:", spriteClipping, &RegisterFields::spriteClipping, "False"},
+        {"Background Clipping:", backgroundClipping, &RegisterFields::backgroundClipping, "False"},
+        {"Monochrome Mode:", monochrome, &RegisterFields::monochrome, "False"}}},
     {"$2002", 7, 87, {
-        {"In VBlank:", 1031, &RegisterFields::inVblank, "False"},
-        {"Sprite #0 Hit:", 1032, &RegisterFields::spriteZeroHit, "False"},
-        {"Sprite Overflow:", 1033, &RegisterFields::spriteOverflow, "False"}}},
+        {"In VBlank:", inVblank, &RegisterFields::inVblank, "False"},
+        {"Sprite #0 Hit:", spriteZeroHit, &RegisterFields::spriteZeroHit, "False"},
+        {"Sprite Overflow:", spriteOverflow, &RegisterFields::spriteOverflow, "False"}}},
     {"$Misc", 160, 87, {
-        {"SprRam Addr ($2003):", 1034, &RegisterFields::oamAddress, "FF"},
-        {"2005/6 Write:", 1036, &RegisterFields::writeToggle, "First"},
-        {"PPU Temp / Addr:", 1035, &RegisterFields::addresses, "FFFF / FFFF"}}},
+        {"SprRam Addr ($2003):", oamAddress, &RegisterFields::oamAddress, "FF"},
+        {"2005/6 Write:", writeToggle, &RegisterFields::writeToggle, "First"},
+        {"PPU Temp / Addr:", addresses, &RegisterFields::addresses, "FFFF / FFFF"}}},
 };
 // clang-format on
 
@@ -80,8 +82,7 @@ DialogTemplate registerViewTemplate() {
                                group.x + 5 + captionWidth, y, valueWidth, 8});
     }
   }
-  form.controls.push_back(
-      {registerViewRefreshBox, ControlKind::checkBox, "Refresh", 7, 137, 60, 10});
+  form.controls.push_back({refreshBox, ControlKind::checkBox, "Refresh", 7, 137, 60, 10});
   return form;
 }
 

@@ -8,18 +8,7 @@
 
 namespace {
 
-enum Control {
-  spriteList = 1009,
-  yEdit = 1005,
-  tileEdit = 1006,
-  attributesEdit = 1007,
-  xEdit = 1008,
-  refreshBox = spriteViewerRefreshBox,
-  yCaption = 3000,  // static texts
-  xCaption,
-  tileCaption,
-  miscCaption,
-};
+using namespace spriteViewer;
 
 constexpr int spriteCount = 64;
 

@@ -3,7 +3,21 @@
 
 #include "platform/platform.h"
 
-constexpr int spriteViewerRefreshBox = 1010;
+// The window's control ids.
+namespace spriteViewer {
+enum Control {
+  spriteList = 1009,
+  yEdit = 1005,
+  tileEdit = 1006,
+  attributesEdit = 1007,
+  xEdit = 1008,
+  refreshBox = 1010,
+  yCaption = 3000,  // static texts
+  xCaption,
+  tileCaption,
+  miscCaption,
+};
+}  // namespace spriteViewer
 
 DialogTemplate spriteViewerTemplate();
 void spriteViewerProc(Dialog& dialog, const DialogEvent& event);

@@ -43,9 +43,9 @@ PatternMemory shownPatternMemory() {
     memory.dataBytes = romBytes;
     memory.tileField = memoryAreas.chrRomTileField;
   } else if (memoryAreas.chrRam) {
-    memory.kilobytes = chrRamSize / unitBytes;
+    memory.kilobytes = memoryAreas.chrRamBytes / unitBytes;
     memory.data = memoryAreas.chrRam;
-    memory.dataBytes = chrRamSize;
+    memory.dataBytes = memoryAreas.chrRamBytes;
     memory.tileField = memoryAreas.chrRamTileField;
   }
   return memory;

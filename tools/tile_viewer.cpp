@@ -10,16 +10,7 @@
 
 namespace {
 
-enum Control {
-  patternView = 1000,
-  updateButton = 1001,
-  colourLabel = 1003,
-  paletteView = 1004,
-  positionLabel = 1013,
-  refreshBox = tileViewerRefreshBox,
-  colourCaption = 3000,  // static texts
-  positionCaption,
-};
+using namespace tileViewer;
 
 // The pattern picture shown at twice its size, the palette at sixteen times.
 constexpr int patternZoom = 2;

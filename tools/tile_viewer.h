@@ -4,7 +4,19 @@
 
 #include "platform/platform.h"
 
-constexpr int tileViewerRefreshBox = 1018;
+// The window's control ids.
+namespace tileViewer {
+enum Control {
+  patternView = 1000,
+  updateButton = 1001,
+  colourLabel = 1003,
+  paletteView = 1004,
+  positionLabel = 1013,
+  refreshBox = 1018,
+  colourCaption = 3000,  // static texts
+  positionCaption,
+};
+}  // namespace tileViewer
 
 DialogTemplate tileViewerTemplate();
 void tileViewerProc(Dialog& dialog, const DialogEvent& event);

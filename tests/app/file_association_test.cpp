@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/options_dialog.h"
 #include "platform/command_ids.h"
 #include "platform/posix/registry_store.h"
 #include "tests/support/machine_fixture.h"
@@ -17,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Control { removeButton = 1025, associateButton = 1026 };
+using optionsDialog::associateButton;
+constexpr int removeButton = optionsDialog::removeAssociationsButton;
 
 // Sets an environment variable for the test's time and puts the old value back.
 class ScopedVariable {

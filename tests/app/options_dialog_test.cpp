@@ -1,5 +1,7 @@
 // The Options window's three switches: what the boxes show, what OK applies
 // and what each option then changes.
+#include "app/options_dialog.h"
+
 #include <vector>
 
 #include "app/main_window.h"
@@ -12,13 +14,7 @@
 
 namespace {
 
-enum Control {
-  okButton = 1,
-  cancelButton = 2,
-  runInBackgroundBox = 1027,
-  neverHoldOppositeBox = 1028,
-  enableSoundBox = 1029,
-};
+using namespace optionsDialog;
 
 constexpr int keyLeft = 203, keyRight = 205;
 constexpr int leftBit = 6, rightBit = 7;

@@ -1,5 +1,6 @@
 #include "tests/core/cpu_fixture.h"
 
+#include "apu/apu.h"
 #include "cart/host_table.h"
 #include "cart/mapper_plugin.h"
 #include "core/bus.h"
@@ -23,6 +24,8 @@ void CpuTest::SetUp() {
   initPageTables();
   mapPrg(prg.data(), 32768);
   machine.cpu.s = 0xFD;
+  // Nothing of an earlier test's sound unit (a running sample) carries over.
+  apuReset(false, 0);
 }
 
 void CpuTest::mapPrg(const uint8_t* data, uint32_t bytes) {

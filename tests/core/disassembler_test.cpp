@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <regex>
 
 #include "core/cpu.h"
 #include "core/cpu_instructions.h"
@@ -50,7 +51,7 @@ struct ListingCase {
 // $8009 JSR $8012: never executed, decoded as code all the same
 // $800C LDA $1234: its operand bytes hold a known instruction start, so the
 //       first byte shows as data and decoding falls in step at $800D
-// $800D ASL A (executed), $800E an undefined opcode, the IRQ vector's target
+// $800D ASL A (executed), $800E a jam, the IRQ vector's target
 // $800F ORA ($44),Y
 // $8011 6C: as JMP (ind) it would swallow the known RTS at $8012
 // $8012 RTS, the target of the JSR and of the NMI vector, whose name it takes
@@ -59,7 +60,7 @@ const ListingCase listingCases[] = {
     {0x8005, "BNE $8000", "", false},     {0x8007, ".byte $FF", "", true},
     {0x8008, ".byte $10", "", true},      {0x8009, "JSR $8012", "", false},
     {0x800C, ".byte $AD", "", true},      {0x800D, "ASL A", "", false},
-    {0x800E, ".byte $02", "IRQ", false},  {0x800F, "ORA ($44),Y", "", false},
+    {0x800E, "*JAM", "IRQ", false},       {0x800F, "ORA ($44),Y", "", false},
     {0x8011, ".byte $6C", "", true},      {0x8012, "RTS", "NMI", false},
 };
 
@@ -126,7 +127,13 @@ TEST(Disassembler, WritesEveryAddressingModeAsTheCpuLogLinesDo) {
       {{0xB1, 0x10}, "LDA ($10),Y"},
       {{0x6C, 0x00, 0x02}, "JMP ($0200)"},
       {{0x10, 0xFE}, "BPL $C000"},  // at $C000: a branch to itself
-      {{0x80}, ".byte $80"},
+      // Undocumented ones are marked.
+      {{0x80, 0x12}, "*NOP #$12"},
+      {{0x1C, 0x34, 0x12}, "*NOP $1234,X"},
+      {{0xB3, 0x10}, "*LAX ($10),Y"},
+      {{0xEB, 0x01}, "*SBC #$01"},
+      {{0x9E, 0x34, 0x12}, "*SHX $1234,Y"},
+      {{0x02}, "*JAM"},
   };
   for (const TextCase& c : cases) {
     uint8_t bytes[3] = {};
@@ -136,8 +143,9 @@ TEST(Disassembler, WritesEveryAddressingModeAsTheCpuLogLinesDo) {
   }
 }
 
-// nestest in automation mode: every trace line of the documented part equals
-// the reference's but for the PPU column, whose frame begins at another place.
+// nestest in automation mode: every trace line equals the reference's but
+// for the PPU column, whose frame begins at another place, and the name the
+// reference gives ISC.
 class TraceLines : public CpuTest {};
 
 TEST_F(TraceLines, FollowNestestsReferenceLog) {
@@ -159,11 +167,20 @@ TEST_F(TraceLines, FollowNestestsReferenceLog) {
     const size_t ppu = line.find("PPU:");
     return ppu == std::string::npos ? line : line.erase(ppu, 12);
   };
-  for (int line = 1; line <= 5003 && std::getline(in, expected); ++line) {
+  int line = 0;
+  while (std::getline(in, expected)) {
+    ++line;
+    if (const size_t isb = expected.find("*ISB"); isb != std::string::npos)
+      expected.replace(isb, 4, "*ISC");
+    // The reference shows the sound registers as FF; the trace leaves out
+    // bytes whose reading has side effects.
+    expected =
+        std::regex_replace(expected, std::regex(R"((\$40[01][0-9A-F]) = FF(  +))"), "$1$2     ");
     const std::string traced = traceLine(machine.cpu.pc, machine.cycleCount);
     ASSERT_EQ(withoutPpu(traced), withoutPpu(expected)) << "line " << line;
     step();
   }
+  EXPECT_EQ(line, 8991);
 }
 
 }  // namespace

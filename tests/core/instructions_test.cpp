@@ -297,29 +297,6 @@ TEST_F(CpuTest, IncOfThePpuDataRegisterWritesItTwice) {
   EXPECT_EQ(ppu.dataLatch, 0x06);
 }
 
-TEST_F(CpuTest, UndefinedOpcodesAreRecordedAndSkipped) {
-  for (uint8_t opcode : {0x02, 0x03, 0x04, 0x1A, 0x80, 0xFF}) {
-    place(0xC100, {opcode, 0xA9, 0x55});
-    const CpuRegisters before = machine.cpu;
-    EXPECT_EQ(runAt(0xC100), 2u);
-    EXPECT_EQ(machine.badOpcodeAddress, 0xC100);
-    EXPECT_EQ(machine.cpu.pc, 0xC101);
-    EXPECT_EQ(machine.cpu.a, before.a);
-    EXPECT_EQ(composeStatus(false), [&] {
-      CpuRegisters now = machine.cpu;
-      machine.cpu = before;
-      uint8_t p = composeStatus(false);
-      machine.cpu = now;
-      return p;
-    }());
-  }
-  // NOP is documented and leaves the record alone.
-  machine.badOpcodeAddress = -1;
-  place(0xC100, {0xEA});
-  EXPECT_EQ(runAt(0xC100), 2u);
-  EXPECT_EQ(machine.badOpcodeAddress, -1);
-}
-
 TEST_F(CpuTest, RunCpuCyclesRunsWholeInstructionsUntilTheTarget) {
   // An endless loop of 4-cycle LDA abs and a 3-cycle JMP: 7 cycles a turn.
   place(0xC000, {0xAD, 0x00, 0x02, 0x4C, 0x00, 0xC0});

@@ -1,5 +1,6 @@
 // nestest in its automation mode (PC = $C000) against its reference trace:
-// PC, A, X, Y, P, SP and the cycle count before every documented instruction.
+// PC, A, X, Y, P, SP and the cycle count before every instruction, the
+// documented ones first and then its page of undocumented ones.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -29,15 +30,16 @@ bool parseTraceLine(const std::string& line, TraceLine& out) {
          std::sscanf(line.c_str() + cycles, "CYC:%lu", &out.cycles) == 1;
 }
 
-// The trace's lines before its first undocumented opcode.
+// The trace's lines before its first undocumented opcode, and all of them.
 constexpr int documentedLines = 5003;
+constexpr int allLines = 8991;
 
-// Runs the trace's documented part with one of the two interpreters.
-void followTrace(const std::string& traceFile, void (*execute)(uint8_t), const uint8_t* ram) {
+// Runs the first `lines` lines of the trace with one of the two interpreters.
+void followTrace(const std::string& traceFile, void (*execute)(uint8_t), int lines) {
   std::ifstream trace(traceFile);
   std::string text;
   int line = 0;
-  while (line < documentedLines && std::getline(trace, text)) {
+  while (line < lines && std::getline(trace, text)) {
     ++line;
     TraceLine expected{};
     ASSERT_TRUE(parseTraceLine(text, expected)) << "line " << line << ": " << text;
@@ -51,9 +53,15 @@ void followTrace(const std::string& traceFile, void (*execute)(uint8_t), const u
     ASSERT_EQ(machine.cycleCount, expected.cycles) << "line " << line << ": " << text;
     execute(machine.readPages[r.pc >> 11][r.pc & 0x7FF]);
   }
-  EXPECT_EQ(line, documentedLines);
+  EXPECT_EQ(line, lines);
+}
+
+// The documented part: no undocumented opcode ran, and the tests' failure
+// code in $02 is 0.
+void followDocumentedPart(const std::string& traceFile, void (*execute)(uint8_t),
+                          const uint8_t* ram) {
+  followTrace(traceFile, execute, documentedLines);
   EXPECT_EQ(machine.badOpcodeAddress, -1);
-  // The documented-opcode tests leave their failure code in $02.
   EXPECT_EQ(ram[2], 0);
 }
 
@@ -87,7 +95,15 @@ class NestestTest : public CpuTest {
 };
 
 TEST_F(NestestTest, DocumentedOpcodesFollowTheReferenceTrace) {
-  followTrace(traceFile, executeOpcode, ram);
+  followDocumentedPart(traceFile, executeOpcode, ram);
+}
+
+TEST_F(NestestTest, UndocumentedOpcodesFollowTheReferenceTrace) {
+  followTrace(traceFile, executeOpcode, allLines);
+  // The undocumented-opcode tests leave their failure code in $03.
+  EXPECT_EQ(ram[2], 0);
+  EXPECT_EQ(ram[3], 0);
+  EXPECT_NE(machine.badOpcodeAddress, -1);
 }
 
 TEST_F(NestestTest, TheLoggingInterpreterFollowsTheSameTrace) {
@@ -99,7 +115,7 @@ TEST_F(NestestTest, TheLoggingInterpreterFollowsTheSameTrace) {
   host.answerOpenPath(logPath);
   startCpuLog();
   ASSERT_TRUE(cpuLogActive);
-  followTrace(traceFile, executeOpcodeLogged, ram);
+  followDocumentedPart(traceFile, executeOpcodeLogged, ram);
   stopCpuLog();
 
   const std::vector<uint8_t> log = readFileBytes(logPath);
@@ -128,5 +144,5 @@ TEST_F(MachineTest, NestestLoadedAndResetFollowsTheReferenceTrace) {
   EXPECT_EQ(machine.cpu.s, 0xFD);
   EXPECT_EQ(machine.cpu.pc, 0xC004) << "nestest's reset vector";
   enterAutomationMode();
-  followTrace(traceFile, executeOpcode, memoryAreas.internalRam);
+  followDocumentedPart(traceFile, executeOpcode, memoryAreas.internalRam);
 }

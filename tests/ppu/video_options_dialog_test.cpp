@@ -11,7 +11,7 @@
 
 namespace {
 
-enum Control { okButton = 1, cancelButton = 2, showAllLinesBox = 1015, clipRight8Box = 1016 };
+using namespace videoOptions;
 
 class VideoOptionsDialogTest : public MachineTest {
  protected:

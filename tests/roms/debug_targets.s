@@ -1,6 +1,6 @@
 ; Stopping places for the debugger, one of each kind, run once a frame:
 ; nested subroutines, a zero-page write and read, a read from a ROM table,
-; the same routine address in two PRG banks, an undefined opcode, and the NMI
+; the same routine address in two PRG banks, an undocumented opcode, and the NMI
 ; and APU frame IRQ handlers. UxROM (mapper 2), two PRG banks, CHR RAM.
 
 .segment "HEADER"
@@ -61,7 +61,7 @@ readValue:
 readTable:
   lda romTable, x
 undefined:
-  .byte $02
+  .byte $1A  ; an undocumented one-byte NOP
   lda frames
 @wait:
   cmp frames

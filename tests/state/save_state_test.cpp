@@ -216,6 +216,20 @@ TEST_F(StateTest, MapperBlockIsPresentWhenTheMapperKeepsState) {
   EXPECT_EQ(load(bytes), 0);
 }
 
+// A plug-in that keeps no state now passes over the block one that did wrote,
+// and still finds the chunks behind it.
+TEST_F(StateTest, ChunksFollowAMapperBlockThisPluginDoesNotRead) {
+  useFakeMapper(true, true);
+  machine.imageLoaded = true;
+  imageInfo.prgRomCrc = 0x1234;
+  const std::vector<uint8_t> bytes = saved();
+  useNoMapper();
+  EXPECT_EQ(load(bytes), 0);
+  imageInfo.prgRomCrc = 0x4321;
+  EXPECT_EQ(load(bytes), errorOtherImage);
+  machine.imageLoaded = false;
+}
+
 // ---------------------------------------------------------------- fields
 
 TEST_F(StateTest, RegistersPortsAndMemoriesRoundTrip) {

@@ -1,5 +1,7 @@
 // The bank pointers view: the PRG banks, pattern slot sources and vectors for
 // a few boards after their programs switched banks, and before any image.
+#include "tools/bank_pointers_view.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,9 +15,13 @@
 
 namespace {
 
-constexpr int prgFields[] = {1002, 1005, 1006, 1007};
-constexpr int patternFields[] = {1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015};
-constexpr int vectorFields[] = {1016, 1017, 1018};
+using namespace bankPointers;
+
+constexpr int prgFields[] = {prg8000, prgA000, prgC000, prgE000};
+constexpr int patternFields[] = {pattern0000,     pattern0000 + 1, pattern0000 + 2,
+                                 pattern0000 + 3, pattern0000 + 4, pattern0000 + 5,
+                                 pattern0000 + 6, pattern0000 + 7};
+constexpr int vectorFields[] = {nmiVector, resetVector, irqVector};
 
 struct Board {
   const char* name;

@@ -19,17 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Button {
-  cancelButton = 2,
-  workRamButton = 1002,
-  tileTable0Button = 1003,
-  tileTable1Button = 1004,
-  nameTable0Button = 1005,
-  nameTable1Button = 1006,
-  nameTable2Button = 1007,
-  nameTable3Button = 1008,
-  cpuRamButton = 1014,
-};
+using namespace dumpWindow;
 
 // CNROM with four 8 KB CHR banks; byte i of bank b holds (b * 64 + i / 128).
 std::vector<uint8_t> cnromImage() {

@@ -1,5 +1,7 @@
 // The Image Information window: the header's fields for a few kinds of image,
 // the clicks on mirroring and battery, and where the edited flags go.
+#include "tools/image_information.h"
+
 #include <string>
 #include <vector>
 
@@ -12,18 +14,7 @@
 
 namespace {
 
-enum Field {
-  mapperField = 1005,
-  prgField = 1006,
-  chrField = 1007,
-  cartNameField = 1008,
-  mirroringField = 1010,
-  saveRamField = 1012,
-  trainerField = 1014,
-  footerField = 1016,
-  garbageField = 1018,
-  footerTextField = 1020,
-};
+using namespace imageInformation;
 
 constexpr int allFields[] = {mapperField,    prgField,       chrField,     cartNameField,
                              mirroringField, saveRamField,   trainerField, footerField,
@@ -123,6 +114,29 @@ TEST_F(ImageInformationTest, ShowsWhatTheHeaderSays) {
     ASSERT_EQ(loadImageFile("game.nes", image.bytes()), 0);  // footer questions answered No
     EXPECT_EQ(fields(open()), c.shown);
   }
+}
+
+// Below the iNES fields, the lines of an NES 2.0 header; an iNES 1 header
+// names its format and leaves them empty.
+TEST_F(ImageInformationTest, ShowsTheNes2FieldsBelow) {
+  const std::vector<int> nes2Fields = {formatField,   submapperField, prgRamField,
+                                       prgNvramField, chrRamField,    chrNvramField,
+                                       timingField,   consoleField,   miscRomsField};
+  const auto shown = [&](HeadlessDialog& window) {
+    std::vector<std::string> texts;
+    for (int id : nes2Fields) texts.push_back(window.text(id));
+    return texts;
+  };
+  ASSERT_EQ(loadImageFile("old.nes", ImageBuilder(2, 1).bytes()), 0);
+  EXPECT_EQ(shown(open()), (std::vector<std::string>{"iNES", "", "", "", "", "", "", "", ""}));
+
+  ImageBuilder image(2, 0, 1, 0x02);
+  const uint8_t nes2[] = {0x08, 0x20, 0x00, 0x07, 0x09, 0x01, 0x00, 0x00};
+  image.header[7] = nes2[0];
+  for (int i = 1; i < 8; ++i) image.header[7 + i] = nes2[i];
+  ASSERT_EQ(loadImageFile("new.nes", image.bytes()), 0);
+  EXPECT_EQ(shown(open()), (std::vector<std::string>{"NES 2.0", "2", "8 KB", "none", "32 KB",
+                                                     "none", "PAL", "NES/Famicom", "0"}));
 }
 
 TEST_F(ImageInformationTest, ClicksCycleMirroringAndToggleTheBattery) {

@@ -10,6 +10,11 @@
 #include "platform/headless/headless_platform.h"
 #include "ppu/ppu_state.h"
 #include "tests/tools/viewer_fixture.h"
+#include "tools/bank_pointers_view.h"
+#include "tools/name_table_viewer.h"
+#include "tools/register_view.h"
+#include "tools/sprite_viewer.h"
+#include "tools/tile_viewer.h"
 
 namespace {
 
@@ -23,28 +28,32 @@ struct LiveCase {
   std::function<bool(const HeadlessDialog&)> showsChange;
 };
 
-constexpr int nameTableView = 1012;
-constexpr int paletteView = 1004;
+constexpr int nameTableView = nameTableViewer::pictureView;
+constexpr int paletteView = tileViewer::paletteView;
 
 const LiveCase liveCases[] = {
-    {"NameTableViewer", toolNameTableViewer, 1017, true, nullptr,
+    {"NameTableViewer", toolNameTableViewer, nameTableViewer::refreshBox, true, nullptr,
      [] { ppu.nameTablePages[0][0] = 0; },
      [](const HeadlessDialog& dialog) {
        return picturePixel(dialog, nameTableView, 1, 0) == master(0x21);
      }},
-    {"TileViewer", toolTileViewer, 1018, false, nullptr, [] { ppu.paletteRam[0x11] = 0x30; },
+    {"TileViewer", toolTileViewer, tileViewer::refreshBox, false, nullptr,
+     [] { ppu.paletteRam[0x11] = 0x30; },
      [](const HeadlessDialog& dialog) {
        return picturePixel(dialog, paletteView, 1, 1) == master(0x30);
      }},
-    {"RegisterView", toolRegisterView, 1023, false, nullptr, [] { ppu.mask |= 1; },
-     [](const HeadlessDialog& dialog) { return dialog.text(1030) == "True"; }},
-    {"SpriteViewer", toolSpriteViewer, 1010, false,
-     [](HeadlessDialog& dialog) { dialog.select(1009, 5); },
+    {"RegisterView", toolRegisterView, registerView::refreshBox, false, nullptr,
+     [] { ppu.mask |= 1; },
+     [](const HeadlessDialog& dialog) { return dialog.text(registerView::monochrome) == "True"; }},
+    {"SpriteViewer", toolSpriteViewer, spriteViewer::refreshBox, false,
+     [](HeadlessDialog& dialog) { dialog.select(spriteViewer::spriteList, 5); },
      [] { ppu.spriteRam[5 * 4 + 3] = 0x11; },
-     [](const HeadlessDialog& dialog) { return dialog.text(1008) == "11"; }},
-    {"BankPointers", toolBankPointers, 1019, false, nullptr,
+     [](const HeadlessDialog& dialog) { return dialog.text(spriteViewer::xEdit) == "11"; }},
+    {"BankPointers", toolBankPointers, bankPointers::refreshBox, false, nullptr,
      [] { machine.readPages[16] = memoryAreas.workRam; },
-     [](const HeadlessDialog& dialog) { return dialog.text(1002) == "Wram 0000"; }},
+     [](const HeadlessDialog& dialog) {
+       return dialog.text(bankPointers::prg8000) == "Wram 0000";
+     }},
 };
 
 void PrintTo(const LiveCase& live, std::ostream* out) { *out << live.name; }
@@ -83,7 +92,7 @@ class LiveRefreshLimits : public ViewerTest {};
 TEST_F(LiveRefreshLimits, AHiddenWindowDoesNotRedraw) {
   bootScene();
   HeadlessDialog& dialog = window(toolNameTableViewer);
-  ASSERT_TRUE(dialog.checked(1017));
+  ASSERT_TRUE(dialog.checked(nameTableViewer::refreshBox));
   runForFrames(20);
   EXPECT_EQ(dialog.control(nameTableView).pictureUpdates, 0);
 }

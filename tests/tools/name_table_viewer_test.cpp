@@ -1,6 +1,8 @@
 // The name-table viewer over the scene: the four name tables with their
 // attribute colours pixel for pixel under both mirrorings, the layout set when
 // shown, and the tile and pixel read under the mouse.
+#include "tools/name_table_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_platform.h"
@@ -9,9 +11,8 @@
 
 namespace {
 
-constexpr int pictureView = 1012;
-constexpr int positionLabel = 1000;
-constexpr int refreshBox = 1017;
+using namespace nameTableViewer;
+
 constexpr int width = 513, height = 481;
 constexpr int viewLeft = 7, viewTop = 7;
 

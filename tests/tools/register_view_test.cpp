@@ -1,5 +1,7 @@
 // The register view: every field decoded from the PPU, for states set
 // directly, reached through the registers, and left by the scene program.
+#include "tools/register_view.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,26 +14,7 @@
 
 namespace {
 
-enum Field {
-  nmiOnVblank = 1015,
-  spriteSize = 1016,
-  backgroundTileset = 1017,
-  spriteTileset = 1018,
-  addressIncrease = 1019,
-  nameTable = 1020,
-  colourIntensity = 1021,
-  spritesVisible = 1022,
-  backgroundVisible = 1027,
-  spriteClipping = 1028,
-  backgroundClipping = 1029,
-  monochrome = 1030,
-  inVblank = 1031,
-  spriteZeroHit = 1032,
-  spriteOverflow = 1033,
-  oamAddress = 1034,
-  addresses = 1035,
-  writeToggle = 1036,
-};
+using namespace registerView;
 
 struct RegisterCase {
   const char* name;

@@ -1,5 +1,7 @@
 // The sprite viewer: the list of the 64 sprites, refilled when the window is
 // shown or hidden, and the chosen sprite's four bytes.
+#include "tools/sprite_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_platform.h"
@@ -7,8 +9,7 @@
 
 namespace {
 
-constexpr int spriteList = 1009;
-constexpr int yEdit = 1005, tileEdit = 1006, attributesEdit = 1007, xEdit = 1008;
+using namespace spriteViewer;
 
 class SpriteViewer : public ViewerTest {};
 

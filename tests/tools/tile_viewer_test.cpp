@@ -1,5 +1,7 @@
 // The tile viewer over the scene: both pattern tables and palette RAM drawn
 // pixel for pixel, and the position and colour read under the mouse.
+#include "tools/tile_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_platform.h"
@@ -7,12 +9,8 @@
 
 namespace {
 
-constexpr int patternView = 1000;
-constexpr int updateButton = 1001;
-constexpr int colourLabel = 1003;
-constexpr int paletteView = 1004;
-constexpr int positionLabel = 1013;
-constexpr int refreshBox = 1018;
+using namespace tileViewer;
+
 // Where the views sit in the client area, in pixels.
 constexpr int patternLeft = 10, patternTop = 10;
 constexpr int paletteLeft = 10, paletteTop = 310;

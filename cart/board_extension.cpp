@@ -1,0 +1,141 @@
+#include "cart/board_extension.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "apu/expansion_sound.h"
+#include "cart/board_clock.h"
+#include "cart/board_lines.h"
+#include "cart/image.h"
+#include "core/machine_state.h"
+#include "core/memory_areas.h"
+#include "core/memory_blocks.h"
+#include "platform/platform.h"
+#include "ppu/ppu_state.h"
+
+namespace {
+
+ImageFacts facts;
+const PluginExtension* plugin = nullptr;
+const BoardExtension* board = nullptr;
+
+// ---- the board's memory blocks, after the machine's six ----
+constexpr int firstBoardBlock = 6;
+constexpr int boardBlockCount = 8;
+constexpr size_t longestBlockName = 127;
+
+struct BoardBlock {
+  std::string name;
+  uint32_t bytes = 0;
+  MemoryBlock block;
+};
+BoardBlock blocks[boardBlockCount];
+
+uint8_t* boardRam(const char* name, uint32_t bytes) {
+  if (!name || bytes == 0 || bytes > workRamSize) return nullptr;
+  const std::string wanted(name, strnlen(name, longestBlockName));
+  BoardBlock* free = nullptr;
+  for (BoardBlock& b : blocks) {
+    if (b.block.data && b.name == wanted && b.bytes == bytes) return b.block.data;
+    if (!b.block.data && !free) free = &b;
+  }
+  if (!free) return nullptr;
+  const int index = firstBoardBlock + static_cast<int>(free - blocks);
+  if (createBoardBlock(free->block, index, wanted.c_str(), bytes) != 0) return nullptr;
+  free->name = wanted;
+  free->bytes = bytes;
+  return free->block.data;
+}
+
+// ---- the rest of the host's side ----
+void setIrqLine(uint32_t asserted) { boardLines.irqLine = asserted != 0; }
+
+void mapNameTable(uint32_t quarter, uint8_t* page) {
+  if (quarter < 4 && page) ppu.nameTablePages[quarter] = page;
+}
+
+uint32_t ppuRegisters() { return uint32_t{ppu.control} | uint32_t{ppu.mask} << 8; }
+
+const HostExtension hostExtension{BOARD_EXTENSION_VERSION,
+                                  &facts,
+                                  setIrqLine,
+                                  boardSoundLevel,
+                                  boardRam,
+                                  mapNameTable,
+                                  ppuRegisters};
+
+}  // namespace
+
+void loadPluginExtension(void* library) {
+  plugin = nullptr;
+  auto extension =
+      reinterpret_cast<BoardExtensionFn>(platform().librarySymbol(library, "Board_Extension"));
+  if (!extension) return;
+  const PluginExtension* answer = extension(BOARD_EXTENSION_VERSION, &hostExtension);
+  if (answer && answer->version == BOARD_EXTENSION_VERSION) plugin = answer;
+}
+
+void forgetPluginExtension() {
+  disconnectBoard();
+  plugin = nullptr;
+}
+
+bool pluginHasExtension() { return plugin != nullptr; }
+
+void prepareImageFacts() {
+  const Nes2Fields& nes2 = imageInfo.nes2;
+  facts = ImageFacts{};
+  facts.mapper = imageInfo.mapperNumber;
+  facts.submapper = nes2.submapper;
+  facts.nes2 = nes2.present;
+  facts.prgRomBytes = imageInfo.prgBytes;
+  facts.chrRomBytes = imageInfo.chrBytes;
+  facts.prgRamBytes = nes2.prgRamBytes;
+  facts.prgNvramBytes = nes2.prgNvramBytes;
+  facts.chrRamBytes = nes2.chrRamBytes;
+  facts.chrNvramBytes = nes2.chrNvramBytes;
+  facts.chrRamAvailable = memoryAreas.chrRamBytes;
+  facts.tvSystem = tvSystem();
+  facts.exactTiming = 0;
+}
+
+void connectBoard() {
+  board = plugin && plugin->currentBoard ? plugin->currentBoard() : nullptr;
+  if (board && board->version != BOARD_EXTENSION_VERSION) board = nullptr;
+  boardLines = BoardLines{};
+  attachBoardClock(board ? board->cpuClock : nullptr);
+  if (board && facts.exactTiming) boardLines.ppuAddress = board->ppuAddress;
+  resetExpansionSound();
+  setExpansionUnit(board ? board->soundUnit : 0);
+}
+
+void disconnectBoard() {
+  board = nullptr;
+  boardLines = BoardLines{};
+  attachBoardClock(nullptr);
+  setExpansionUnit(0);
+}
+
+const BoardExtension* boardExtension() { return board; }
+
+std::string pluginBoardList() {
+  const char* list = plugin && plugin->boardList ? plugin->boardList() : nullptr;
+  return list ? list : "";
+}
+
+void releaseBoardBlocks() {
+  // No name-table page may stay in a block that goes.
+  if (memoryAreas.nameTables)
+    for (int i = 0; i < 4; ++i) ppu.nameTablePages[i] = memoryAreas.nameTables + (i & 1) * 1024;
+  for (int i = 0; i < boardBlockCount; ++i) {
+    blockDirectory.releaseBlock(firstBoardBlock + i);
+    blocks[i] = BoardBlock{};
+  }
+}
+
+std::vector<BoardBlockInfo> boardBlocks() {
+  std::vector<BoardBlockInfo> shown;
+  for (const BoardBlock& b : blocks)
+    if (b.block.data) shown.push_back({b.block.index, b.name, b.block.name});
+  return shown;
+}

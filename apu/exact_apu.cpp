@@ -21,17 +21,17 @@ struct Step {
 
 // The two sequences of each TV system. The last step of a sequence is cycle
 // 0 of the next one.
-constexpr Step ntscFourStep[] = {{7457, quarter},        {14913, quarter | half},
-                                 {22371, quarter},       {29828, setIrq},
-                                 {29829, quarter | half | setIrq}, {29830, setIrq | wrap}};
+constexpr Step ntscFourStep[] = {
+    {7457, quarter}, {14913, quarter | half},          {22371, quarter},
+    {29828, setIrq}, {29829, quarter | half | setIrq}, {29830, setIrq | wrap}};
 constexpr Step ntscFiveStep[] = {{7457, quarter},
                                  {14913, quarter | half},
                                  {22371, quarter},
                                  {37281, quarter | half},
                                  {37282, wrap}};
-constexpr Step palFourStep[] = {{8313, quarter},        {16627, quarter | half},
-                                {24939, quarter},       {33252, setIrq},
-                                {33253, quarter | half | setIrq}, {33254, setIrq | wrap}};
+constexpr Step palFourStep[] = {
+    {8313, quarter}, {16627, quarter | half},          {24939, quarter},
+    {33252, setIrq}, {33253, quarter | half | setIrq}, {33254, setIrq | wrap}};
 constexpr Step palFiveStep[] = {{8313, quarter},
                                 {16627, quarter | half},
                                 {24939, quarter},
@@ -162,6 +162,13 @@ void exactApuReset(uint64_t cycle) {
   ExactFrameCounter& f = exactFrameCounter;
   parkClassicSequencer();
   apuState.lastTime = apuTime(cycle);
+  // The DMC's timer steps on every other cycle, those the DMA unit reads on,
+  // whatever rate it is set to: every period is even.
+  apuState.dmc.delay = (cycle & 1) ? 0 : 1;
+  // The pulses' and the noise's length counters count again; the triangle's
+  // keeps the halt bit it had.
+  for (int i = 0; i < 4; ++i) lengthChannel(i)->lengthEnabled = true;
+  apuState.triangle.lengthEnabled = !f.triangleHalted;
   f.irqFlag = false;
   f.step = 0;
   f.sequenceStart = cycle;
@@ -171,6 +178,7 @@ void exactApuReset(uint64_t cycle) {
 
 void exactApuWrite(uint64_t cycle, uint16_t address, uint8_t value) {
   runSequencerThrough(cycle);
+  if (address == 0x4008) exactFrameCounter.triangleHalted = (value & 0x80) != 0;
   if (address == 0x4017) {
     runChannelsTo(cycle);
     writeFrameCounter(cycle, value);
@@ -207,6 +215,8 @@ uint8_t exactApuIrqSources() {
   return static_cast<uint8_t>((exactFrameCounter.irqFlag ? irqFrameCounter : 0) |
                               (apuState.dmc.irqFlag ? irqDmc : 0));
 }
+
+void exactApuStateRestored() { parkClassicSequencer(); }
 
 int32_t exactApuEndFrame(uint64_t cycle) {
   runSequencerThrough(cycle - 1);

@@ -16,7 +16,8 @@ struct ExactFrameCounter {
   bool irqInhibit = false;
   bool irqFlag = false;
   bool pal = false;
-  uint8_t lastWrite = 0;  // written again at every reset
+  uint8_t lastWrite = 0;        // written again at every reset
+  bool triangleHalted = false;  // $4008 bit 7, which a reset leaves as it is
   // A $4017 write takes effect 3 or 4 cycles after it.
   uint64_t writeAt = ~uint64_t{0};
   uint8_t writeValue = 0;
@@ -41,6 +42,8 @@ void exactApuRunThrough(uint64_t cycle);
 uint64_t exactApuNextEvent();
 // IRQ sources asserted now (IrqSource bits).
 uint8_t exactApuIrqSources();
+// After a state load: the channels' classic sequencer parked again.
+void exactApuStateRestored();
 // The channels' frame ends at `cycle`, which becomes their time 0; returns
 // the frame's length in the channels' time, for the sample buffer's end of frame.
 int32_t exactApuEndFrame(uint64_t cycle);

@@ -11,16 +11,18 @@ DotPpuPort dotPpu;
 namespace {
 
 // Where in its cycle the CPU's access falls and where it samples /NMI, in
-// master-clock ticks from the cycle's start.
+// master-clock ticks from the cycle's start; the sample comes after the access.
 constexpr uint64_t accessPhase = 0;
+constexpr uint64_t samplePhase = 4;
 
 uint64_t accessTick() { return tickOfCycle(exactMachine.cycle) + accessPhase; }
+uint64_t sampleTick() { return tickOfCycle(exactMachine.cycle) + samplePhase; }
 
 // The first cycle whose sample of /NMI falls at or after `tick`.
 uint64_t cycleSeeing(uint64_t tick) {
   if (tick == neverCycle) return neverCycle;
   const uint64_t perCycle = exactMachine.ticksPerCycle;
-  return tick <= accessPhase ? 0 : (tick - accessPhase + perCycle - 1) / perCycle;
+  return tick <= samplePhase ? 0 : (tick - samplePhase + perCycle - 1) / perCycle;
 }
 
 bool inOpenBusTable(const uint8_t* window) {
@@ -30,8 +32,7 @@ bool inOpenBusTable(const uint8_t* window) {
 
 void refreshApuIrq() {
   ExactMachine& m = exactMachine;
-  m.irqSources =
-      static_cast<uint8_t>((m.irqSources & irqLatched) | exactApuIrqSources());
+  m.irqSources = static_cast<uint8_t>((m.irqSources & irqLatched) | exactApuIrqSources());
 }
 
 void apuEventsChanged() {
@@ -56,7 +57,7 @@ void catchUpBoard(uint64_t cycle) {
 
 void samplePpu() {
   ExactMachine& m = exactMachine;
-  dotPpu.runTo(accessTick());
+  dotPpu.runTo(sampleTick());
   const bool line = dotPpu.nmiLine();
   if (line && !m.nmiLine) m.nmiPending = true;
   m.nmiLine = line;
@@ -168,7 +169,8 @@ void runDma(uint16_t address) {
   exactAccessRead(address);
   endCycle();
   while (oam || m.dmcRequest) {
-    const bool get = (m.cycle & 1) == 0;
+    // The odd cycles are those the DMA unit reads on.
+    const bool get = (m.cycle & 1) != 0;
     if (get && m.dmcRequest && dmcReady()) {
       exactAccessRead(m.dmcAddress);
       m.dmcRequest = false;

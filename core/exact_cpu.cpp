@@ -5,6 +5,7 @@
 
 #include "cart/board_lines.h"
 #include "core/cpu.h"
+#include "core/cpu_alu.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_log.h"
 #include "core/debugger.h"
@@ -71,7 +72,8 @@ inline uint32_t formAddress() {
   } else if constexpr (mode == Mode::absolute) {
     const uint8_t low = fetch();
     return low | fetch() << 8;
-  } else if constexpr (mode == Mode::absoluteX || mode == Mode::absoluteY || mode == Mode::indirectY) {
+  } else if constexpr (mode == Mode::absoluteX || mode == Mode::absoluteY ||
+                       mode == Mode::indirectY) {
     uint32_t base;
     if constexpr (mode == Mode::indirectY) {
       const uint8_t pointer = fetch();
@@ -137,12 +139,36 @@ void takeInterrupt() {
   interruptSequence(false);
 }
 
+// A jam stops the CPU where it is; only a reset starts it again.
 template <class Log>
-void executeUndefined(uint16_t start) {
+void executeJam(uint16_t start) {
   if constexpr (Log::logging) Log::markInstruction(start, 0, false);
   machine.badOpcodeAddress = start;
-  poll();
+  machine.cpuJammed = true;
   dummyRead(cpu().pc);
+  cpu().pc = start;
+}
+
+// SHA, SHX, SHY and TAS: the dummy read before the carry, then the store
+// whose value and, on a carry, whose address the base's high byte shapes.
+template <class Log, Op op, Mode mode>
+void unstableStore(OpcodeInfo info) {
+  CpuRegisters& r = cpu();
+  uint16_t base;
+  if constexpr (mode == Mode::indirectY) {
+    const uint8_t pointer = fetch();
+    const uint8_t low = exactRead(pointer);
+    base = static_cast<uint16_t>(low | exactRead(static_cast<uint8_t>(pointer + 1)) << 8);
+  } else {
+    const uint8_t low = fetch();
+    base = static_cast<uint16_t>(low | fetch() << 8);
+  }
+  const uint8_t index = mode == Mode::absoluteX ? r.x : r.y;
+  dummyRead(static_cast<uint16_t>((base & 0xFF00) | ((base + index) & 0xFF)));
+  const cpu6502::UnstableStore store = cpu6502::unstableStore<op>(r, base, index);
+  dataAddress<Log>(info, static_cast<uint32_t>(base) + index);
+  poll();
+  exactWrite(store.address, store.value);
 }
 
 template <class Log, int opcode>
@@ -156,34 +182,39 @@ void execute(uint16_t start) {
 
   if constexpr (Log::logging)
     Log::markInstruction(start, op == Op::brk ? 0 : length - 1, mode == Mode::immediate);
+  // The last undocumented opcode executed stays on record for the user.
+  if constexpr (!info.documented) machine.badOpcodeAddress = start;
 
-  if constexpr (access == Access::read && mode == Mode::immediate) {
+  if constexpr (access == Access::read && mode == Mode::implied) {
     poll();
-    cpu6502::readOperation<op>(fetch());
+    dummyRead(r.pc);
+  } else if constexpr (access == Access::read && mode == Mode::immediate) {
+    poll();
+    cpu6502::readOperation<op>(r, fetch());
   } else if constexpr (access == Access::read) {
     const uint16_t address = dataAddress<Log>(info, formAddress<mode, false>());
     poll();
-    cpu6502::readOperation<op>(exactRead(address));
+    cpu6502::readOperation<op>(r, exactRead(address));
+  } else if constexpr (cpu6502::isUnstableStore(op)) {
+    unstableStore<Log, op, mode>(info);
   } else if constexpr (access == Access::write) {
     const uint16_t address = dataAddress<Log>(info, formAddress<mode, true>());
     poll();
-    if constexpr (op == Op::sta) exactWrite(address, r.a);
-    if constexpr (op == Op::stx) exactWrite(address, r.x);
-    if constexpr (op == Op::sty) exactWrite(address, r.y);
+    exactWrite(address, cpu6502::storeValue<op>(r));
   } else if constexpr (access == Access::readModifyWrite && mode == Mode::accumulator) {
     poll();
     dummyRead(r.pc);
-    r.a = cpu6502::modify<op>(r.a);
+    r.a = cpu6502::modifyOperation<op>(r, r.a);
   } else if constexpr (access == Access::readModifyWrite) {
     const uint16_t address = dataAddress<Log>(info, formAddress<mode, true>());
     const uint8_t value = exactRead(address);
     exactWrite(address, value);
     poll();
-    exactWrite(address, cpu6502::modify<op>(value));
+    exactWrite(address, cpu6502::modifyOperation<op>(r, value));
   } else if constexpr (cpu6502::isBranch(op)) {
     poll();
     const auto offset = static_cast<int8_t>(fetch());
-    if (!cpu6502::branchCondition<op>()) return;
+    if (!cpu6502::branchTaken<op>(r)) return;
     dummyRead(r.pc);
     const auto target = static_cast<uint16_t>(r.pc + offset);
     machine.effectiveAddress = target;
@@ -251,14 +282,14 @@ void execute(uint16_t start) {
     const uint8_t value = pull();
     if constexpr (op == Op::pla) {
       r.a = value;
-      cpu6502::setNegativeZero(value);
+      cpu6502::setNegativeZero(r, value);
     } else {
       decomposeStatus(value);
     }
   } else {
     poll();
     dummyRead(r.pc);
-    cpu6502::impliedOperation<op>();
+    cpu6502::impliedOperation<op>(r);
   }
 }
 
@@ -266,8 +297,8 @@ using Handler = void (*)(uint16_t start);
 
 template <class Log, int opcode>
 constexpr Handler handlerFor() {
-  if constexpr (cpu6502::opcodeTable[opcode].op == Op::undefined)
-    return &executeUndefined<Log>;
+  if constexpr (cpu6502::opcodeTable[opcode].op == Op::jam)
+    return &executeJam<Log>;
   else
     return &execute<Log, opcode>;
 }
@@ -289,8 +320,9 @@ bool runInstructions() {
   ExactMachine& m = exactMachine;
   CpuRegisters& r = cpu();
   while (!m.frameEnded) {
-    if (m.pollNmi || m.pollIrq) takeInterrupt();
-    if (m.jammed) [[unlikely]] {
+    // A jammed CPU takes no interrupt.
+    if ((m.pollNmi || m.pollIrq) && !machine.cpuJammed) takeInterrupt();
+    if (machine.cpuJammed) [[unlikely]] {
       jammedCycle();
       continue;
     }
@@ -343,6 +375,6 @@ void exactCpuPowerUp() {
 }
 
 void exactCpuReset() {
-  exactMachine.jammed = false;
+  machine.cpuJammed = false;
   resetSequence();
 }

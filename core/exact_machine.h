@@ -35,7 +35,6 @@ struct ExactMachine {
   bool pollNmi = false;     // what the last interrupt poll saw
   bool pollIrq = false;
   uint8_t irqSources = 0;
-  bool jammed = false;  // a JAM opcode stopped the CPU until a reset
 
   // ---- the CPU's data bus: the last byte read or written ----
   uint8_t dataBus = 0;

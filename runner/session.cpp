@@ -10,8 +10,8 @@
 #include "app/time_tools.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
-#include "core/machine_state.h"
 #include "core/bus.h"
+#include "core/machine_state.h"
 #include "core/startup_sequence.h"
 #include "core/timing_model.h"
 #include "input/pads.h"
@@ -124,12 +124,17 @@ std::optional<bool> exactTimingOfRun(const RunnerOptions& options, const InputSc
                                      std::string& error) {
   const std::optional<bool>& recorded = input.recordedExactTiming();
   if (options.exactTiming && recorded && *options.exactTiming != *recorded) {
-    error = std::string("the input recording was made with ") +
-            (*recorded ? "exact" : "classic") + " timing; --timing " +
-            (*options.exactTiming ? "exact" : "classic") + " would replay it on another machine";
+    error = std::string("the input recording was made with ") + (*recorded ? "exact" : "classic") +
+            " timing; --timing " + (*options.exactTiming ? "exact" : "classic") +
+            " would replay it on another machine";
     return std::nullopt;
   }
-  return options.exactTiming.value_or(recorded.value_or(false));
+  const bool exact = options.exactTiming.value_or(recorded.value_or(false));
+  if (exact && !exactTimingAvailable()) {
+    error = exactTimingUnavailable;
+    return std::nullopt;
+  }
+  return exact;
 }
 
 }  // namespace

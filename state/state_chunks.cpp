@@ -4,6 +4,7 @@
 
 #include "state/image_chunk.h"
 #include "state/save_state.h"
+#include "state/timing_chunk.h"
 
 namespace {
 
@@ -15,6 +16,15 @@ constexpr StateChunkKind chunkKinds[] = {
      nullptr,
      errorOtherImage,
      "This state was saved from another image (QuickState)"},
+    {{'T', 'I', 'M', 'E'},
+     saveTimingChunk,
+     checkTimingChunk,
+     loadTimingChunk,
+     nullptr,
+     errorOtherTiming,
+     "This state was saved with the other timing model: switch CPU > Exact Timing to load it "
+     "(QuickState)",
+     timingChunkMayBeAbsent},
 };
 
 constexpr size_t chunkHeaderBytes = 8;
@@ -81,8 +91,11 @@ int stageStateChunks(ChunkBytes region, StagedChunks& staged) {
     return true;
   });
   if (!parsed) return errorChunks;
-  for (size_t i = 0; i < staged.size(); ++i)
-    if (staged[i].present && !chunkKinds[i].check(staged[i].bytes)) return chunkKinds[i].errorCode;
+  for (size_t i = 0; i < staged.size(); ++i) {
+    const StateChunkKind& kind = chunkKinds[i];
+    if (staged[i].present ? !kind.check(staged[i].bytes) : kind.mayBeAbsent && !kind.mayBeAbsent())
+      return kind.errorCode;
+  }
   return 0;
 }
 

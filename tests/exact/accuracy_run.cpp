@@ -10,6 +10,8 @@
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "input/pads.h"
+#include "platform/headless/headless_platform.h"
 
 namespace {
 
@@ -69,33 +71,53 @@ bool readVerdict(Report report, Verdict& verdict) {
       verdict.text = text;
       return true;
     }
-    case Report::zeroPageF8: {
-      const uint8_t result = memoryAreas.internalRam[0xF8];
-      if (result == 0) return false;
-      verdict.code = result;
-      verdict.passed = result == 1;
-      verdict.text = screenText();
-      return true;
-    }
+    case Report::printed:
+      return false;
   }
   return false;
 }
 
+bool showsOneOf(const std::string& text, const char* alternatives) {
+  std::string rest = alternatives;
+  while (!rest.empty()) {
+    const size_t bar = rest.find('|');
+    if (contains(text, rest.substr(0, bar).c_str())) return true;
+    rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+  }
+  return false;
+}
+
+// Pad 1's buttons A, B, Select, Start, Up, Down, Left, Right in turn, each
+// held for a while and let go for a while, from a second after the start.
+void pressButtonsInTurn(int frame) {
+  constexpr int firstFrame = 60, heldFrames = 10, period = 30;
+  HeadlessPlatform& host = static_cast<HeadlessPlatform&>(platform());
+  host.clearKeys();
+  const int into = frame - firstFrame;
+  if (into < 0 || into % period >= heldFrames || into / period >= 8) return;
+  host.setKey(keyMap[padMode[0] & 3][into / period], true);
+}
+
 }  // namespace
 
-Verdict runAccuracyImage(const std::string& path, Report report, int maxFrames) {
+Verdict runAccuracyImage(const std::string& path, const AccuracyRun& run) {
+  const Report report = run.report;
   Verdict verdict;
   setImagePath(path);
   loadImage();
   if (!machine.imageLoaded) return verdict;
   int resetAt = -1;
+  bool askedBefore = false;
   int frame = 0;
-  while (frame < maxFrames && !verdict.finished) {
+  while (frame < run.maxFrames && !verdict.finished) {
+    if (run.pressesButtons) pressButtonsInTurn(frame);
     runOneFrame();
     ++frame;
-    if (report == Report::memory && signaturePresent() && pageRead(0x6000) == 0x81) {
-      if (resetAt < 0) resetAt = frame + resetDelayFrames;
-    }
+    // A request is the status turning $81; it stays so until the image's
+    // reset handler has run.
+    const bool asking = report == Report::memory && signaturePresent() && pageRead(0x6000) == 0x81;
+    if (asking && !askedBefore) resetAt = frame + resetDelayFrames;
+    askedBefore = asking;
     if (frame == resetAt) {
       softReset();
       resetAt = -1;
@@ -103,6 +125,12 @@ Verdict runAccuracyImage(const std::string& path, Report report, int maxFrames) 
     verdict.finished = readVerdict(report, verdict);
   }
   verdict.frames = frame;
-  if (!verdict.finished && report == Report::memory) verdict.text = memoryText();
+  if (report == Report::printed) {
+    verdict.text = screenText();
+    verdict.finished = true;
+    verdict.passed = run.expected && showsOneOf(verdict.text, run.expected);
+  } else if (!verdict.finished && report == Report::memory) {
+    verdict.text = memoryText();
+  }
   return verdict;
 }

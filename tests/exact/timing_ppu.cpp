@@ -51,8 +51,18 @@ void happen(uint64_t dot) {
   }
 }
 
+// A machine state taken earlier puts the clock back; the stand-in has no
+// state of its own beyond where in its frame that clock is.
+void goBackTo(uint64_t dots) {
+  const uint64_t position = (dots + dotsPerFrame - 1) % dotsPerFrame;
+  state.dots = dots;
+  state.vblank = position >= vblankStarts && position < vblankEnds;
+  state.frameEnded = false;
+}
+
 void runTo(uint64_t tick) {
   const uint64_t target = tick / ticksPerDot + 1;
+  if (target < state.dots) goBackTo(target);
   while (state.dots < target) {
     const uint64_t event = nextEventDot(state.dots);
     if (event >= target) {
@@ -67,8 +77,7 @@ void runTo(uint64_t tick) {
 uint8_t readRegister(uint16_t address) {
   switch (address & 7) {
     case 2:
-      ppu.dataLatch =
-          static_cast<uint8_t>((state.vblank ? 0x80 : 0) | (ppu.dataLatch & 0x1F));
+      ppu.dataLatch = static_cast<uint8_t>((state.vblank ? 0x80 : 0) | (ppu.dataLatch & 0x1F));
       state.vblank = false;
       ppu.writeToggle = 0;
       break;

@@ -52,11 +52,6 @@ std::string padLine(long long frame, int pad, uint16_t bits) {
          "\n";
 }
 
-std::string fileNameOf(const char* path) {
-  const char* name = std::strrchr(path, '/');
-  return name ? name + 1 : path;
-}
-
 }  // namespace
 
 std::string padScriptButtons(uint16_t padBits) {
@@ -97,7 +92,7 @@ void recordInputCommand() {
   recording.path = path;
   // The check mark on "Record Input..." says a recording runs.
   platform().checkMenuItem(cmdRecordInput, true);
-  if (!writeLine("# Orvandine input recording of " + fileNameOf(imagePath) +
+  if (!writeLine("# Orvandine input recording of " + imageFileName(imagePath) +
                  ", from a hard reset\n"))
     return;
   // The runner replays a recording in the model it was made in; none named is classic.

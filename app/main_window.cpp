@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/exchange_commands.h"
 #include "app/input_recording.h"
+#include "app/menu_marks.h"
 #include "app/recent_images.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
@@ -11,10 +13,12 @@
 #include "cart/battery_ram.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
 #include "core/bus.h"
 #include "core/cpu_log.h"
 #include "core/frame_scheduler.h"
 #include "core/front_end.h"
+#include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
 #include "core/timing_model.h"
@@ -102,8 +106,29 @@ void reloadImage() {
   rememberLoadedImage();
 }
 
+// A patch that does not fit the image is taken back, and the image plays on without it.
+void applyPatch() {
+  if (!choosePatch()) return;
+  reloadImage();
+  if (!machine.imageLoaded) {
+    forgetLastImagePatch();
+    reloadImage();
+  }
+  showImageTitle();
+}
+
 void openRecentImage(int index) {
   if (std::string path = recentImageToOpen(index); !path.empty()) dropFile(path);
+}
+
+// The log's file, offered beside the image.
+void startCpuLogCommand() {
+  if (!machine.imageLoaded) return;
+  std::string path(imagePath);
+  if (!platform().askSavePath(mainWindow(), path, {FileFilter{"Cpu log", "*.cpuLog.orv"}},
+                              cpuLogSuffix))
+    return;
+  startCpuLog(path);
 }
 
 void saveStateCommand() {
@@ -139,6 +164,20 @@ void toggleExactTiming() {
   selectTimingModel(!exactTiming());
 }
 
+// Labels and source lines for the loaded image from a file the user picks.
+void loadSymbolsCommand() {
+  if (!machine.imageLoaded) {
+    reportError("Load an image first: symbols belong to an image.");
+    return;
+  }
+  std::string path = imagePath;
+  const std::vector<FileFilter> filters = {FileFilter{"Symbols", "*.dbg *.nl *.mlb"}};
+  if (!platform().askOpenPath(mainWindow(), path, filters, true)) return;
+  std::string error;
+  if (!loadSymbolFile(path, error))
+    reportError("Could not load the symbols of " + path + ": " + error + ".");
+}
+
 // Frame advance: a running machine stops, a stopped one runs one frame.
 void frameAdvanceCommand() {
   if (machine.running)
@@ -152,8 +191,9 @@ void frameAdvanceCommand() {
 int openImageDialog() {
   silenceSound();
   std::string path = imagePath;
-  if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, true))
-    return 1;
+  const std::vector<FileFilter> filters = {FileFilter{"NES image", "*.nes"},
+                                           FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
+  if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (path.size() >= static_cast<size_t>(imagePathSize)) {
     // Cutting the path could open another file; refuse it instead.
     showBox("The image path is too long: " + path);
@@ -179,7 +219,7 @@ void runLoop() {
     machine.statusFlags &= static_cast<uint8_t>(~restartRequest);
     machine.running = true;
   }
-  platform().setTitle("Orvandine");
+  showImageTitle();
 }
 
 void showToolWindow(ToolWindow index) {
@@ -213,7 +253,8 @@ const CommandAction commandActions[] = {
     {cmdSaveState, saveStateCommand},
     {cmdLoadState, loadStateCommand},
     {cmdSaveBatteryRam, saveBatteryCommand},
-    {cmdSaveRom, saveImage},
+    {cmdSaveRom, saveRomCommand},
+    {cmdLoadSymbols, loadSymbolsCommand},
     {cmdExit, [] { platform().postMessage(mainWindow(), WindowMessage{msgClose}); }},
     {cmdNtsc, [] { changeTvSystem(tvNtsc); }},
     {cmdPal, [] { changeTvSystem(tvPal); }},
@@ -223,7 +264,7 @@ const CommandAction commandActions[] = {
     {cmdEditInternalRam, [] { openBlock(blockRam); }},
     {cmdEditWorkRam, [] { openBlock(blockWram); }},
     {cmdEditPrgRom, [] { openBlock(blockPrgRom); }},
-    {cmdStartCpuLog, startCpuLog},
+    {cmdStartCpuLog, startCpuLogCommand},
     {cmdStopCpuLog, stopCpuLog},
     {cmdVideoSize1, [] { setScale(1); }},
     {cmdVideoSize2, [] { setScale(2); }},
@@ -237,6 +278,8 @@ const CommandAction commandActions[] = {
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},
     {cmdExactTiming, toggleExactTiming},
+    {cmdApplyPatch, applyPatch},
+    {cmdPalette, paletteCommand},
 };
 // clang-format on
 

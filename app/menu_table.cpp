@@ -62,6 +62,9 @@ const std::vector<MenuEntry>& mainMenu() {
       separator,
       item(cmdSaveBatteryRam, "Save &Battery Ram\tF12"),
       item(cmdSaveRom, "Save Rom"),
+      item(cmdLoadSymbols, "Load Symbols..."),
+      separator,
+      item(cmdApplyPatch, "Apply &Patch..."),
       separator,
       item(cmdRecordInput, "Record Input..."),
       item(cmdStopRecording, "Stop Recording"),
@@ -120,6 +123,8 @@ const std::vector<MenuEntry>& mainMenu() {
       windows(ToolMenu::ppuEditMemory),
       item(cmdEditNameTables, "Name&Table"),
       end,
+      separator,
+      item(cmdPalette, "P&alette..."),
       end,
 
       popup("&Misc"),

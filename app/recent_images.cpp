@@ -50,7 +50,8 @@ std::string recentImageToOpen(int index) {
   if (index < 0 || index >= static_cast<int>(recentImages.size())) return "";
   const std::string path = recentImages[index];
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) {
+  // An image inside an archive is there while its archive is.
+  if (!fs::is_regular_file(imageFileOnDisk(path), error)) {
     removeRecent(path);
     showRecentImages();
     showNotice(fs::path(path).filename().string() + " not found; removed from Recent Images");

@@ -43,7 +43,7 @@ std::string executableFolder() {
 
 // The loaded image's file name without its extension; the program's name without one.
 std::string pictureName() {
-  const fs::path image(imagePath);
+  const fs::path image(imageFileName(imagePath));
   const std::string stem = image.stem().string();
   return stem.empty() ? "orvandine" : stem;
 }

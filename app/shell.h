@@ -20,6 +20,9 @@ class ShellFrontEnd : public FrontEnd {
   BoxResult showBox(const std::string& text, BoxKind kind) override;
   void pumpMessages() override;
   void showNotice(const std::string& text) override;
+  void settingChanged(ShownSetting setting) override;
+  void frameRateMeasured(int framesPerSecond, bool badOpcode) override;
+  int chooseItem(const std::string& text, const std::vector<std::string>& items) override;
 };
 
 // The shell's own records back to their start-of-process state.

@@ -2,6 +2,7 @@
 
 #include "app/config_file.h"
 #include "app/desktop_settings.h"
+#include "app/exchange_commands.h"
 #include "app/main_window.h"
 #include "app/menu_table.h"
 #include "app/recent_images.h"
@@ -11,6 +12,7 @@
 #include "cart/image_path.h"
 #include "core/breakpoint_file.h"
 #include "core/debugger.h"
+#include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
 #include "core/timing_model.h"
@@ -50,6 +52,7 @@ void takeCommandLine(const std::string& commandLine) {
 int appMain(const std::string& commandLine) {
   installShell();
   useBreakpointFiles(true);
+  useUserLabelFile(true);
   loadConfig();
   loadDesktopSettings();
   takeCommandLine(commandLine);
@@ -95,6 +98,7 @@ void finishStartup() {
   for (const std::vector<int>& group : menuRadioGroups()) platform().setRadioGroup(group);
   selectWindowScale(windowScale);
   showRecentImages();
+  takePaletteSetting();
   placeMainWindow();
   if (openAtStart) {
     loadImage();

@@ -180,17 +180,21 @@ void apuWriteRegister(int32_t time, uint16_t address, uint8_t value) {
   }
 }
 
-uint8_t apuReadStatus(int32_t time) {
-  catchUp(apuState, time);
-  uint8_t result = 0;
-  if (apuState.frameIrqFlag) {
-    apuState.frameIrqFlag = false;
-    irqChanged(apuState);
-    result = 0x40;
-  }
+uint8_t apuPeekStatus() {
+  uint8_t result = apuState.frameIrqFlag ? 0x40 : 0;
   if (apuState.dmc.irqFlag) result |= 0x80;
   for (int i = 0; i < 5; ++i)
     if (apuState.channels[i]->lengthCounter != 0) result |= static_cast<uint8_t>(1 << i);
+  return result;
+}
+
+uint8_t apuReadStatus(int32_t time) {
+  catchUp(apuState, time);
+  const uint8_t result = apuPeekStatus();
+  if (apuState.frameIrqFlag) {
+    apuState.frameIrqFlag = false;
+    irqChanged(apuState);
+  }
   return result;
 }
 

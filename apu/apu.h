@@ -7,6 +7,9 @@ struct SampleBuffer;
 
 void apuWriteRegister(int32_t time, uint16_t address, uint8_t value);
 uint8_t apuReadStatus(int32_t time);
+// What a read of $4015 would return now, without acknowledging the frame
+// interrupt or bringing the channels up to date.
+uint8_t apuPeekStatus();
 void apuRunUntil(int32_t time);
 // What apuRunUntil does, for the frame scheduler's calls between lines: the
 // channels' work may wait for the next call that reads or changes them

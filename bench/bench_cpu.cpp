@@ -96,8 +96,7 @@ void BM_CpuLogged(benchmark::State& state) {
   imageInfo.prgBanks = 2;
   machine.imageLoaded = true;
   const std::string path = "/tmp/orvandine-bench-" + std::to_string(getpid()) + ".cpuLog.orv";
-  host.answerOpenPath(path);
-  startCpuLog();
+  startCpuLog(path);
   runFrames(state);
   stopCpuLog();
   std::remove(path.c_str());

@@ -8,9 +8,12 @@
 
 #include "bench/bench_machine.h"
 #include "core/frame_scheduler.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 
 namespace {
+
+bool noteWrite(void*, CpuAccess, uint16_t, uint8_t) { return false; }
 
 void wholeFrames(benchmark::State& state, const std::string& image) {
   if (!std::filesystem::is_regular_file(image)) {
@@ -39,6 +42,15 @@ const std::string sharedRoms = ORVANDINE_SHARED_ROMS;
 const std::string testRoms = ORVANDINE_TEST_ROMS;
 
 BENCHMARK_CAPTURE(wholeFrames, demo, binFolder + "/demo.nes")->Unit(benchmark::kMillisecond);
+
+// The same frames with an observer on writes to one address the demo never
+// writes: what a script's memory.registerwrite costs while nothing happens.
+void watchingOneWrite(benchmark::State& state, const std::string& image) {
+  const int id = addCpuObserver(CpuObserver{accessWrite, 0x0700, 0x0700, noteWrite, nullptr});
+  wholeFrames(state, image);
+  removeCpuObserver(id);
+}
+BENCHMARK_CAPTURE(watchingOneWrite, demo, binFolder + "/demo.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, nestest, sharedRoms + "/nestest.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc1, testRoms + "/mapper_mmc1.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc3, testRoms + "/mapper_mmc3.nes")->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 
 #include "bench/bench_machine.h"
 #include "core/frame_scheduler.h"
+#include "core/machine_interface.h"
 #include "core/machine_state.h"
 #include "state/rewind_ring.h"
 
@@ -40,9 +41,9 @@ void takeRewindState(benchmark::State& state, const std::string& image) {
 
 void loadRewindState(benchmark::State& state, const std::string& image) {
   if (!playedImage(state, image)) return;
-  const std::vector<uint8_t> bytes = stateBytes();
+  const std::vector<uint8_t> bytes = machineState();
   for (auto _ : state)
-    if (loadStateBytes(bytes) != 0) state.SkipWithError("the state did not load");
+    if (loadMachineState(bytes) != 0) state.SkipWithError("the state did not load");
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 

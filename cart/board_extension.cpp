@@ -7,6 +7,7 @@
 #include "cart/board_clock.h"
 #include "cart/board_lines.h"
 #include "cart/image.h"
+#include "core/cpu.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
@@ -48,7 +49,15 @@ uint8_t* boardRam(const char* name, uint32_t bytes) {
 }
 
 // ---- the rest of the host's side ----
-void setIrqLine(uint32_t asserted) { boardLines.irqLine = asserted != 0; }
+// A board without a clock has no cut in the classic frame where its line
+// could be looked at: it gets the interrupt at once, as raiseIrq gives it.
+void setIrqLine(uint32_t asserted) {
+  const bool rising = asserted && !boardLines.irqLine;
+  boardLines.irqLine = asserted != 0;
+  if (rising && !facts.exactTiming && !boardClockAttached()) enterIrq();
+}
+
+uint64_t ppuTick() { return boardLines.ppuTick; }
 
 void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (quarter < 4 && page) ppu.nameTablePages[quarter] = page;
@@ -62,7 +71,8 @@ const HostExtension hostExtension{BOARD_EXTENSION_VERSION,
                                   boardSoundLevel,
                                   boardRam,
                                   mapNameTable,
-                                  ppuRegisters};
+                                  ppuRegisters,
+                                  ppuTick};
 
 }  // namespace
 
@@ -97,6 +107,7 @@ void prepareImageFacts() {
   facts.chrRamAvailable = memoryAreas.chrRamBytes;
   facts.tvSystem = tvSystem();
   facts.exactTiming = 0;
+  facts.ticksPerCpuCycle = tvSystem() == tvPal ? 16 : 12;
 }
 
 void connectBoard() {

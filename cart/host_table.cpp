@@ -30,7 +30,8 @@ uintptr_t chrRamPages() { return memoryAreas.chrRamBytes / pageBytes; }
 // The offset of a window-sized piece inside an area of `areaBytes`, wrapped so
 // that the whole piece lies inside it (a 16 KB image shows twice in 32 KB).
 size_t wrapInto(uint64_t offset, size_t areaBytes, size_t pieceBytes) {
-  size_t wrapped = static_cast<size_t>(offset % areaBytes);
+  // The bank masks keep most offsets inside already: no division for them.
+  size_t wrapped = static_cast<size_t>(offset < areaBytes ? offset : offset % areaBytes);
   return std::min(wrapped, areaBytes - pieceBytes);
 }
 

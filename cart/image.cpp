@@ -13,16 +13,19 @@
 #include "cart/board_extension.h"
 #include "cart/image_memory.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
 #include "core/front_end.h"
+#include "core/image_symbols.h"
 #include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "core/replacement_file.h"
 #include "core/tv_system.h"
+#include "ppu/palette_file.h"
 
 ImageInfo imageInfo;
 
@@ -168,7 +171,7 @@ std::string rewriteTarget(const char* path) {
 
 uint32_t readImageHeader(uint8_t header[16], std::string* problem) {
   std::memset(header, 0, headerBytes);
-  InputFile file(imagePath);
+  ImageFile file(imagePath);
   std::string why = file.problem();
   uint32_t length = 0;
   if (file && file.size() == 0) {
@@ -317,7 +320,7 @@ bool placeImage(uint32_t size) {
   if (createImageBlocks(prgBytes, chrBytes) != 0) return false;
   imageInfo.dataSize = size;
 
-  InputFile file(imagePath);
+  ImageFile file(imagePath);
   if (!file) {
     reportError("Error loading file");
     return false;
@@ -339,7 +342,12 @@ bool placeImage(uint32_t size) {
 
 bool cleanAndReload() {
   if (!imageInfo.cleanHeader) return false;
-  saveImage();
+  // An image from an archive or a patch is cleaned where it lives: in memory.
+  if (imageInMemory()) {
+    if (imagePlaced()) replaceImageBytes(cleanImageBytes());
+  } else {
+    saveImage();
+  }
   loadImage();
   return true;
 }
@@ -364,6 +372,7 @@ void retireLoadedBoard() {
 LoadResult loadImage() {
   machine.imageLoaded = false;
   retireLoadedBoard();
+  if (!prepareImageSource()) return loadFailed;
   uint8_t header[16];
   std::string problem;
   uint32_t length = readImageHeader(header, &problem);
@@ -380,37 +389,54 @@ LoadResult loadImage() {
   if (cleanAndReload()) return loadRewritten;
   machine.imageLoaded = true;
   loadedImagePath = imagePath;
+  usePaletteBesideImage(besideImage(imagePath, "pal"));
   hardReset();
   loadImageBreakpoints();
+  loadImageSymbols();
   return loadDone;
 }
 
-void saveImage() {
-  const uint32_t prgBytes = imageInfo.prgBytes;
-  const uint32_t chrBytes = imageInfo.chrBytes;
-  if (!imagePlaced() || prgRomBytes() < prgBytes || chrRomBytes() < chrBytes) {
-    reportError("No image to save");
-    return;
-  }
-  std::string target = rewriteTarget(imagePath);
-  // A file the user made read-only stays as it is, as an in-place write would.
-  if (!imagePath[0] || (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)) {
-    reportError("Could not write to file");
-    return;
-  }
-  ReplacementFile out(target);
-  if (!out.isOpen()) {
-    reportError("Could not write to file");
-    return;
-  }
+std::vector<uint8_t> cleanImageBytes() {
   uint8_t header[16];
   buildHeader(header);
-  bool written = out.write(header, sizeof header) && out.write(imageInfo.prgRom, prgBytes);
-  if (written && chrBytes != 0) written = out.write(imageInfo.chrRom, chrBytes);
-  if (!written || !out.commit()) {
+  std::vector<uint8_t> bytes(header, header + sizeof header);
+  const uint32_t prgBytes = imageInfo.prgBytes;
+  const uint32_t chrBytes = imageInfo.chrBytes;
+  if (imagePlaced() && prgRomBytes() >= prgBytes && chrRomBytes() >= chrBytes) {
+    bytes.insert(bytes.end(), imageInfo.prgRom, imageInfo.prgRom + prgBytes);
+    if (chrBytes != 0) bytes.insert(bytes.end(), imageInfo.chrRom, imageInfo.chrRom + chrBytes);
+  }
+  return bytes;
+}
+
+bool saveImageAs(const std::string& path) {
+  if (!imagePlaced() || prgRomBytes() < imageInfo.prgBytes || chrRomBytes() < imageInfo.chrBytes) {
+    reportError("No image to save");
+    return false;
+  }
+  std::string target = rewriteTarget(path.c_str());
+  // A file the user made read-only stays as it is, as an in-place write would.
+  if (path.empty() || (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0)) {
     reportError("Could not write to file");
+    return false;
+  }
+  ReplacementFile out(target);
+  const std::vector<uint8_t> bytes = cleanImageBytes();
+  if (!out.isOpen() || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
+    reportError("Could not write to file");
+    return false;
+  }
+  return true;
+}
+
+void saveImage() {
+  // The file of an image from an archive or a patch is not the image: it is
+  // never written over.
+  if (imageInMemory()) {
+    reportError("The image comes from an archive or is patched: Save Rom writes it under a new name");
     return;
   }
+  if (!saveImageAs(imagePath)) return;
   imageInfo.footerText.reset();
   imageInfo.hasExtraData = false;
   imageInfo.extraBytes = 0;

@@ -57,6 +57,10 @@ int askHeaderQuestions(int code);
 bool placeImage(uint32_t size);
 bool cleanAndReload();
 void saveImage();
+// The loaded image as "Save Rom" writes it: a clean header, PRG, then CHR.
+std::vector<uint8_t> cleanImageBytes();
+// Writes the loaded image to that file (replaced whole); false after a message.
+bool saveImageAs(const std::string& path);
 // The TV system a region mark in the file name asks for ("(E)" PAL, "(U)" or
 // "(J)" NTSC), or -1 when it has none.
 int regionFromPath(const char* path);

@@ -28,9 +28,10 @@ typedef struct ImageFacts {
   uint32_t prgNvramBytes; /* battery-backed work RAM (or EEPROM) */
   uint32_t chrRamBytes;
   uint32_t chrNvramBytes;
-  uint32_t chrRamAvailable; /* bytes of CHR RAM the host has: the mapChrRam banks there are */
-  uint32_t tvSystem;        /* 0 NTSC, 1 PAL */
-  uint32_t exactTiming;     /* 1 in the exact timing model */
+  uint32_t chrRamAvailable;  /* bytes of CHR RAM the host has: the mapChrRam banks there are */
+  uint32_t tvSystem;         /* 0 NTSC, 1 PAL */
+  uint32_t exactTiming;      /* 1 in the exact timing model */
+  uint32_t ticksPerCpuCycle; /* master-clock ticks of a CPU cycle: 12 NTSC, 16 PAL */
 } ImageFacts;
 
 /* The host's side. */
@@ -38,7 +39,9 @@ typedef struct HostExtension {
   uint32_t version;
   const ImageFacts* image;
   /* The board's IRQ output: 1 asserted, 0 released. The CPU takes the
-     interrupt while the line is up and I is clear. */
+     interrupt while the line is up and I is clear (in the classic model a
+     board without a CPU clock has it taken at once when the line goes up, as
+     the host table's raiseIrq does). */
   void (*setIrqLine)(uint32_t asserted);
   /* The board's sound output becomes `level` (in its soundUnit) `cycle` CPU
      cycles after the point it had been clocked to when the current cpuClock
@@ -55,6 +58,9 @@ typedef struct HostExtension {
   void (*mapNameTable)(uint32_t quarter, uint8_t* page);
   /* The PPU's control register ($2000) in bits 0-7 and mask ($2001) in 8-15. */
   uint32_t (*ppuRegisters)(void);
+  /* Exact timing model, inside ppuAddress: the master-clock tick of the
+     access being heard. */
+  uint64_t (*ppuTick)(void);
 } HostExtension;
 
 /* The board's side, for the instance createInstance made last; the host

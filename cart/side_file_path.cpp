@@ -21,9 +21,7 @@ std::string sideFilePath(const char* subdirectory, const char* extension, bool c
   path += folder;
   if (createFolder) platform().createDirectory(path);
 
-  std::string name = imagePath;
-  size_t nameStart = name.find_last_of("/\\");
-  if (nameStart != std::string::npos) name.erase(0, nameStart + 1);
+  std::string name = imageFileName(imagePath);
   // Only the image's own name has an extension to replace; a name without one
   // gets the extension appended rather than cutting into the folder names.
   size_t dot = name.find_last_of('.');

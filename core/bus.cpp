@@ -10,6 +10,7 @@
 #include "core/cpu_access.h"
 #include "core/exact_machine.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/timing_model.h"
@@ -21,15 +22,20 @@ namespace {
 // Set while a hard reset runs the soft reset's steps.
 bool poweringUp = false;
 
-}  // namespace
-
-uint8_t padSerialRead(int pad) {
+uint8_t padSerialPeek(int pad) {
   const uint32_t bits = PadBits[pad];
   const unsigned position = machine.padReadCount[pad] & 31;
   const uint8_t released = position < 16 ? (bits >> position) & 1 : 0;
+  return static_cast<uint8_t>(0x40 | (1 - released));
+}
+
+}  // namespace
+
+uint8_t padSerialRead(int pad) {
+  const uint8_t value = padSerialPeek(pad);
   machine.padReadCount[pad] =
       static_cast<uint8_t>(machine.padReadCount[pad] + machine.padStrobeStep);
-  return static_cast<uint8_t>(0x40 | (1 - released));
+  return value;
 }
 
 void padStrobe(uint8_t value) {
@@ -117,8 +123,10 @@ uint8_t busReadRegister(uint16_t address) {
   }
   if (address <= 0x4014) return 0x40;
   if (address == 0x4015) return apuReadStatus(static_cast<int32_t>(machine.cycleCount));
-  if (address == 0x4016) return padSerialRead(0);
-  if (address == 0x4017) return padSerialRead(1);
+  if (address == 0x4016 || address == 0x4017) {
+    frameCounts.padsReadThisFrame = true;
+    return padSerialRead(address & 1);
+  }
   return cartridgeRegisterRead(address);
 }
 
@@ -132,6 +140,15 @@ void busWriteRegister(uint8_t value, uint16_t address) {
 }
 
 uint8_t busRead(uint16_t address) { return cpuRead(address); }
+
+uint8_t busPeek(uint16_t address) {
+  if (static_cast<uint16_t>(address - 0x2000) >= 0x4000) return pageRead(address);
+  if (address < 0x4000) return peekPpuRegister(address);
+  if (address <= 0x4014) return 0x40;
+  if (address == 0x4015) return apuPeekStatus();
+  if (address == 0x4016 || address == 0x4017) return padSerialPeek(address & 1);
+  return static_cast<uint8_t>(address >> 8);
+}
 
 void busWrite(uint8_t value, uint16_t address) { cpuWrite(value, address); }
 
@@ -196,6 +213,7 @@ void hardReset() {
     return;
   }
   shutdownMapperInstance();
+  resetFrameCounts();
   machine.cpu = CpuRegisters{};
   if (memoryAreas.internalRam) std::memset(memoryAreas.internalRam, 0, internalRamSize);
   if (memoryAreas.workRam) std::memset(memoryAreas.workRam, 0, workRamSize);

@@ -6,6 +6,10 @@
 
 uint8_t busRead(uint16_t address);
 void busWrite(uint8_t value, uint16_t address);
+// What busRead would return, without acting: no PPU or APU flag cleared, no
+// pad read advanced; a cartridge's registers at $4018-$5FFF, which only its
+// board could read without side effects, read as the open bus.
+uint8_t busPeek(uint16_t address);
 
 uintptr_t defaultRead(uintptr_t page, uintptr_t offset);
 void defaultWrite(uintptr_t page, uintptr_t offset, uintptr_t value);

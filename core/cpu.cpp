@@ -6,6 +6,7 @@
 #include "core/cpu_run.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -13,9 +14,23 @@ namespace {
 // The plain interpreter: every logging hook is compiled away.
 struct PlainCpu {
   static constexpr bool logging = false;
+  static constexpr bool observing = false;
   static void markInstruction(uint16_t, int, bool) {}
   static void markData(uint32_t, uint16_t) {}
   static void markTarget(uint16_t, uint16_t) {}
+};
+
+// The interpreters of watched frames: the plain one that also tells the
+// machine's observers of its data accesses, of writes alone while no
+// observer watches reads.
+struct ObservedWritesCpu : PlainCpu {
+  static constexpr bool observing = true;
+  static void noteRead(uint16_t, uint8_t) {}
+  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
+};
+
+struct ObservedCpu : ObservedWritesCpu {
+  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
 };
 
 // Whether the entry was made: a jammed CPU takes no interrupt.
@@ -41,9 +56,19 @@ void runCpuCycles(uint32_t cycles) {
   cpu6502::runUntilTarget<PlainCpu>(cycles);
 }
 
+bool watchedStopBefore(uint16_t pc) {
+  return cpuObserversStopBefore(pc) || (debugWatching && debuggerStopsBefore(pc));
+}
+
 bool runCpuCyclesWatched(uint32_t cycles) {
   if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
-  return cpu6502::runUntilTargetWatched<PlainCpu, debuggerStopsBefore>(cycles);
+  if (debugWatching || executionObserved || observersNeedBoundary)
+    return cpu6502::runUntilTargetWatched<ObservedCpu, watchedStopBefore>(cycles);
+  const bool stopped = readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(cycles)
+                                     : cpu6502::runUntilTargetObserved<ObservedWritesCpu>(cycles);
+  if (!stopped) return false;
+  takeObserverStop();
+  return true;
 }
 
 void executeOpcode(uint8_t opcode) { cpu6502::executeAt<PlainCpu>(machine.cpu.pc, opcode); }

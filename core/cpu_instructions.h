@@ -9,6 +9,9 @@
 //   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
 //   static void markData(uint32_t effectiveAddress, uint16_t flags);
 //   static void markTarget(uint16_t target, uint16_t flag);
+//   static constexpr bool observing;  // then also, after each data access:
+//   static void noteRead(uint16_t address, uint8_t value);
+//   static void noteWrite(uint16_t address, uint8_t value);
 #pragma once
 
 #include <array>
@@ -20,6 +23,7 @@
 #include "core/cpu_access.h"
 #include "core/cpu_alu.h"
 #include "core/cpu_opcodes.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 
 namespace cpu6502 {
@@ -220,15 +224,23 @@ unsigned execute(uint16_t start, const uint8_t* code) {
                                ? code[1]
                                : busReadRegister(busAddress));
     } else if constexpr (access == Access::read) {
-      readOperation<op>(r, cpuRead(busAddress));
+      const uint8_t value = cpuRead(busAddress);
+      if constexpr (Log::observing) Log::noteRead(busAddress, value);
+      readOperation<op>(r, value);
     } else if constexpr (isUnstableStore(op)) {
       cpuWrite(unstable.value, busAddress);
+      if constexpr (Log::observing) Log::noteWrite(busAddress, unstable.value);
     } else if constexpr (access == Access::write) {
-      cpuWrite(storeValue<op>(r), busAddress);
+      const uint8_t value = storeValue<op>(r);
+      cpuWrite(value, busAddress);
+      if constexpr (Log::observing) Log::noteWrite(busAddress, value);
     } else {
       const uint8_t value = cpuRead(busAddress);
+      if constexpr (Log::observing) Log::noteRead(busAddress, value);
       cpuWrite(value, busAddress);
-      cpuWrite(modifyOperation<op>(r, value), busAddress);
+      const uint8_t result = modifyOperation<op>(r, value);
+      cpuWrite(result, busAddress);
+      if constexpr (Log::observing) Log::noteWrite(busAddress, result);
     }
   } else if constexpr (access == Access::readModifyWrite) {
     machine.cycleCount += cycles;
@@ -359,6 +371,23 @@ inline void runUntilTarget(uint32_t cycles) {
   }
 }
 
+// The run loop of frames that only the machine's observers watch: as plain
+// as runUntilTarget, but an observer's stop (which lowers
+// observedCycleLimit) ends it after the instruction that asked. Returns
+// whether it stopped; the rest of the budget stays in the target.
+template <class Log>
+inline bool runUntilTargetObserved(uint32_t cycles) {
+  const uint32_t target = machine.cycleTarget += cycles;
+  observedCycleLimit = target;
+  uint8_t spare[3];
+  unsigned pc = machine.cpu.pc;
+  while (machine.cycleCount < observedCycleLimit) {
+    const uint8_t* code = instructionBytes(pc, spare);
+    pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
+  }
+  return observedCycleLimit != target;
+}
+
 // The run loop of the debugger: asks `stopBefore` at every instruction
 // boundary and leaves the loop there, before the instruction, when it says
 // so. Returns whether it stopped; the rest of the budget stays in the target,
@@ -370,6 +399,8 @@ inline bool runUntilTargetWatched(uint32_t cycles) {
   unsigned pc = machine.cpu.pc;
   while (machine.cycleCount < target) {
     if (stopBefore(static_cast<uint16_t>(pc))) return true;
+    // Whoever was asked may have moved the program counter.
+    pc = machine.cpu.pc;
     const uint8_t* code = instructionBytes(pc, spare);
     pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
   }

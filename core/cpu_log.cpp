@@ -7,20 +7,17 @@
 #include <vector>
 
 #include "cart/image.h"
-#include "cart/image_path.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_run.h"
 #include "core/debugger.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/replacement_file.h"
-#include "platform/platform.h"
 
 bool cpuLogActive = false;
 
 namespace {
-
-constexpr const char* logSuffix = ".cpuLog.orv";
 
 // One entry per byte of the PRG-ROM image that was loaded when the log started.
 std::unique_ptr<uint16_t[]> logEntries;
@@ -40,12 +37,16 @@ void mark(uint32_t address, uint16_t flags) {
 }
 
 bool endsWithSuffix(const std::string& path) {
-  const std::string suffix = logSuffix;
+  const std::string suffix = cpuLogSuffix;
   return path.size() >= suffix.size() &&
          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
+
+void LoggingCpu::noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
+
+void LoggingCpu::noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
 
 void LoggingCpu::markInstruction(uint16_t start, int operandBytes, bool immediate) {
   if (start < 0x8000) return;
@@ -78,17 +79,12 @@ void executeOpcodeLogged(uint8_t opcode) { cpu6502::executeAt<LoggingCpu>(machin
 void runCpuCyclesLogged(uint32_t cycles) { cpu6502::runUntilTarget<LoggingCpu>(cycles); }
 
 bool runCpuCyclesLoggedWatched(uint32_t cycles) {
-  return cpu6502::runUntilTargetWatched<LoggingCpu, debuggerStopsBefore>(cycles);
+  return cpu6502::runUntilTargetWatched<LoggingCpu, watchedStopBefore>(cycles);
 }
 
-void startCpuLog() {
+void startCpuLog(std::string path) {
   if (!machine.imageLoaded) return;
-  std::string path(imagePath);
-  if (path.size() >= imagePathSize) path.resize(imagePathSize - 1);
-  if (!platform().askSavePath(platform().mainWindow(), path,
-                              {FileFilter{"Cpu log", "*.cpuLog.orv"}}, logSuffix))
-    return;
-  if (!endsWithSuffix(path)) path += logSuffix;
+  if (!endsWithSuffix(path)) path += cpuLogSuffix;
   stopCpuLog();
   // Written beside the target and renamed over it at the stop, so a failed
   // write keeps any earlier log; when it cannot be created the log still runs.

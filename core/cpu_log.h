@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 extern bool cpuLogActive;
 
-void startCpuLog();
+constexpr const char* cpuLogSuffix = ".cpuLog.orv";
+
+// Starts the log into `path` (the suffix added when it lacks it), after
+// writing the running one; nothing without an image.
+void startCpuLog(std::string path);
 void stopCpuLog();
 void executeOpcodeLogged(uint8_t opcode);
 
@@ -14,6 +19,10 @@ void executeOpcodeLogged(uint8_t opcode);
 // the bytes an instruction touches.
 struct LoggingCpu {
   static constexpr bool logging = true;
+  // The log is slow anyway; it always tells the observers.
+  static constexpr bool observing = true;
+  static void noteRead(uint16_t address, uint8_t value);
+  static void noteWrite(uint16_t address, uint8_t value);
   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
   static void markData(uint32_t effectiveAddress, uint16_t flags);
   static void markTarget(uint16_t target, uint16_t flag);

@@ -1,6 +1,6 @@
 // The interpreters' other run loops: the logging one, chosen by runCpuCycles
-// while the CPU log is active, and the watched ones of the debugger, which
-// the frame loop runs instead of runCpuCycles while the debugger watches.
+// while the CPU log is active, and the watched ones, which the frame loop
+// runs instead of runCpuCycles while the debugger or an observer watches.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +10,6 @@ void runCpuCyclesLogged(uint32_t cycles);
 // asks to and returns true; a call with 0 cycles then carries on from there.
 bool runCpuCyclesWatched(uint32_t cycles);
 bool runCpuCyclesLoggedWatched(uint32_t cycles);
+// What the watched run loops ask before every instruction: the machine's
+// observers, then the debugger when it watches.
+bool watchedStopBefore(uint16_t pc);

@@ -68,7 +68,9 @@ ListingLine decodeLine(const CodeView& view, uint16_t address) {
       if (view.logFlags(static_cast<uint16_t>(address + i)) & opcodeByte) asData = true;
   line.data = asData;
   line.length = asData ? 1 : length;
-  line.text = asData ? byteText(line.bytes[0]) : instructionText(address, line.bytes);
+  line.text =
+      asData ? byteText(line.bytes[0]) : instructionText(address, line.bytes, view.operandName);
+  if (view.sourceAt) line.source = view.sourceAt(address);
   return line;
 }
 
@@ -96,6 +98,10 @@ void labelLines(const CodeView& view, std::vector<ListingLine>& lines) {
   const std::pair<uint16_t, const char*> vectors[] = {
       {vector(0xFFFA), "NMI"}, {vector(0xFFFC), "RESET"}, {vector(0xFFFE), "IRQ"}};
   for (ListingLine& line : lines) {
+    if (const Symbol* symbol = view.symbolAt ? view.symbolAt(line.address) : nullptr) {
+      line.label = symbol->name;
+      line.comment = symbol->comment;
+    }
     for (const auto& [target, name] : vectors)
       if (line.address == target && line.label.empty()) line.label = name;
     if (line.label.empty() &&
@@ -112,18 +118,30 @@ std::string valueText(uint32_t address) {
 }  // namespace
 
 CodeView machineCodeView() {
-  return CodeView{[](uint16_t address) { return pageRead(address); }, cpuLogFlagsAt, prgPositionOf};
+  return CodeView{[](uint16_t address) { return pageRead(address); },
+                  cpuLogFlagsAt,
+                  prgPositionOf,
+                  operandName,
+                  symbolAt,
+                  sourceAt};
 }
 
 int instructionLength(uint8_t opcode) { return lengthOf(opcodeTable[opcode].mode); }
 
-std::string instructionText(uint16_t address, const uint8_t* code) {
+std::string instructionText(uint16_t address, const uint8_t* code, const OperandNames& names) {
   const OpcodeInfo info = opcodeTable[code[0]];
   // Undocumented instructions are marked, as in "*LAX".
   const std::string name =
       std::string(info.documented ? "" : "*") + mnemonics[static_cast<int>(info.op)];
   const unsigned byte = code[1];
   const unsigned word = code[1] | code[2] << 8;
+  const bool target = controlTarget(address, code).has_value();
+  // The operand's address as a name when it has one, else in hexadecimal.
+  auto operand = [&](const char* pattern, unsigned value) {
+    std::string named = names ? names(static_cast<uint16_t>(value)) : std::string();
+    if (named.empty() && names && target) named = format("L%04X", value);
+    return named.empty() ? format(pattern, value) : named;
+  };
   switch (info.mode) {
     case Mode::implied:
       return name;
@@ -132,25 +150,25 @@ std::string instructionText(uint16_t address, const uint8_t* code) {
     case Mode::immediate:
       return name + format(" #$%02X", byte);
     case Mode::zeroPage:
-      return name + format(" $%02X", byte);
+      return name + " " + operand("$%02X", byte);
     case Mode::zeroPageX:
-      return name + format(" $%02X,X", byte);
+      return name + " " + operand("$%02X", byte) + ",X";
     case Mode::zeroPageY:
-      return name + format(" $%02X,Y", byte);
+      return name + " " + operand("$%02X", byte) + ",Y";
     case Mode::absolute:
-      return name + format(" $%04X", word);
+      return name + " " + operand("$%04X", word);
     case Mode::absoluteX:
-      return name + format(" $%04X,X", word);
+      return name + " " + operand("$%04X", word) + ",X";
     case Mode::absoluteY:
-      return name + format(" $%04X,Y", word);
+      return name + " " + operand("$%04X", word) + ",Y";
     case Mode::indirectX:
-      return name + format(" ($%02X,X)", byte);
+      return name + " (" + operand("$%02X", byte) + ",X)";
     case Mode::indirectY:
-      return name + format(" ($%02X),Y", byte);
+      return name + " (" + operand("$%02X", byte) + "),Y";
     case Mode::indirect:
-      return name + format(" ($%04X)", word);
+      return name + " (" + operand("$%04X", word) + ")";
     case Mode::relative:
-      return name + format(" $%04X", branchTargetOf(address, code[1]));
+      return name + " " + operand("$%04X", branchTargetOf(address, code[1]));
   }
   return name;
 }

@@ -9,12 +9,21 @@
 #include <string>
 #include <vector>
 
-// What the disassembler reads. The machine's view reads the page tables and
-// the running CPU log; a test can bring its own bytes and flags.
+#include "core/symbols.h"
+
+// The names an operand's address takes ("" for none).
+using OperandNames = std::function<std::string(uint16_t)>;
+
+// What the disassembler reads. The machine's view reads the page tables, the
+// running CPU log and the symbols; a test can bring its own bytes and flags.
 struct CodeView {
   std::function<uint8_t(uint16_t)> fetch;                        // a byte as the CPU fetches it
   std::function<uint16_t(uint16_t)> logFlags;                    // the log's flags, 0 when unknown
   std::function<std::optional<uint32_t>(uint16_t)> romPosition;  // its place in the PRG ROM
+  // Optional: names for operands and lines, and the source of a line.
+  OperandNames operandName;
+  std::function<const Symbol*(uint16_t)> symbolAt;
+  std::function<std::optional<SourceText>(uint16_t)> sourceAt;
 };
 
 CodeView machineCodeView();
@@ -22,8 +31,11 @@ CodeView machineCodeView();
 // The bytes an instruction takes (a jam counts one).
 int instructionLength(uint8_t opcode);
 // "LDA $0300,X", "BNE $C771" (branches show their target; `address` is the
-// instruction's own), "*LAX ($80),Y" for an undocumented one.
-std::string instructionText(uint16_t address, const uint8_t* code);
+// instruction's own), "*LAX ($80),Y" for an undocumented one. With names, an
+// operand shows its name ("LDA player_x,X", "STA PPUCTRL"), and a jump, call
+// or branch target without one its line's label ("BNE LC771").
+std::string instructionText(uint16_t address, const uint8_t* code,
+                            const OperandNames& names = nullptr);
 // What the instruction is about to touch, from the registers and
 // memory as they stand, in the CPU log line form: " = 5A", " @ 0310 = 5A",
 // " @ 82 = 0300 = 5B", " = 0200 @ 0200 = 5A", " = DB7E" (JMP indirect). A byte
@@ -37,9 +49,11 @@ struct ListingLine {
   int length = 1;
   uint8_t bytes[3] = {};
   bool data = false;  // a byte the log saw as data, or one inside a known instruction
-  std::string label;  // "NMI", "RESET", "IRQ" or "L" and the address of a jump target
+  std::string label;  // a symbol, "NMI", "RESET", "IRQ" or "L" and the address of a jump target
   std::string text;
   std::optional<uint32_t> romPosition;
+  std::string comment;  // the symbol's
+  std::optional<SourceText> source;
 };
 
 // `count` lines from `start` on.

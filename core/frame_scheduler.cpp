@@ -14,6 +14,7 @@
 #include "core/debugger.h"
 #include "core/exact_frame.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/timing_model.h"
 #include "input/pads.h"
@@ -83,6 +84,7 @@ void endFrame(void (*pace)()) {
   fillSoundBuffer();
   rebaseCycles();
   presentFrame();
+  frameEnded();
   if (!singleFrame) pace();
   pollPads();
   pumpMessages();
@@ -301,13 +303,17 @@ bool runWatchedFrame(bool pal, int resumeAt) {
   return false;
 }
 
-// One frame of the loop: the plain one, unless the debugger watches or a
-// frame it stopped waits to be finished, whatever system that frame began in.
+// One frame of the loop: the plain one, unless the debugger or an observer
+// watches, or a frame they stopped waits to be finished, whatever system
+// that frame began in.
 void runFrame(bool pal) {
   if (suspended.waiting) {
     const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
     runWatchedFrame(frame.pal, frame.step);
-  } else if (debugWatching) {
+    return;
+  }
+  frameStarting();
+  if (debugWatching || cpuObserved) {
     runWatchedFrame(pal, 0);
   } else {
     FrameSteps<false> steps;
@@ -341,16 +347,6 @@ void runFramesPal() {
   leaveFrameLoop();
 }
 
-// Title text of the frame-rate display, kept in a fixed buffer.
-void showFrameRate(bool withBadOp) {
-  char text[64];
-  std::snprintf(
-      text, sizeof text,
-      withBadOp && machine.badOpcodeAddress != -1 ? "%s %d fps - Bad Op Found" : "%s %d fps",
-      "Orvandine", framePacing.framesThisSecond);
-  platform().setTitle(text);
-}
-
 void paceFrame(int framesPerSecond, double frameMs, bool withBadOp) {
   Platform& clock = platform();
   FramePacing& pacing = framePacing;
@@ -367,7 +363,7 @@ void paceFrame(int framesPerSecond, double frameMs, bool withBadOp) {
   }
   pacing.lastTick = now;
   if (now - pacing.secondStart < 1000) return;
-  showFrameRate(withBadOp);
+  frameRateMeasured(pacing.framesThisSecond, withBadOp && machine.badOpcodeAddress != -1);
   pacing.framesThisSecond = 0;
   uint32_t tick = clock.tickMs();
   pacing.secondStart = tick - tick % 1000;

@@ -28,3 +28,20 @@ void pumpMessages() {
 void showNotice(const std::string& text) {
   if (installed) installed->showNotice(text);
 }
+
+void settingChanged(ShownSetting setting) {
+  if (installed) installed->settingChanged(setting);
+}
+
+void frameRateMeasured(int framesPerSecond, bool badOpcode) {
+  if (installed) installed->frameRateMeasured(framesPerSecond, badOpcode);
+}
+
+int chooseItem(const std::string& text, const std::vector<std::string>& items) {
+  if (!installed) return -1;
+  bool wasRunning = machine.running;
+  machine.running = false;
+  const int chosen = installed->chooseItem(text, items);
+  machine.running = wasRunning;
+  return chosen;
+}

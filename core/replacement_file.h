@@ -1,4 +1,4 @@
-// The machine writes the files it replaces through the platform's replacement file.
+// The machine writes the files it replaces through the platform's ReplacementFile.
 #pragma once
 
-#include "platform/posix/replacement_file.h"
+#include "platform/platform.h"

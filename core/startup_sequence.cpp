@@ -4,15 +4,20 @@
 #include "cart/host_table.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/image_source.h"
+#include "ppu/palette_file.h"
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
 #include "core/cpu_log.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/image_symbols.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
+#include "core/symbols.h"
 #include "input/pads.h"
 #include "ppu/ppu_state.h"
 #include "ppu/renderer.h"
@@ -47,8 +52,13 @@ void resetMachineRecords() {
   framePacing = FramePacing{};
   forgetStoppedFrame();
   resetDebugger();
+  resetMachineObservers();
   useBreakpointFiles(false);
+  useUserLabelFile(false);
+  forgetSymbols();
   imagePath[0] = '\0';
+  resetImageSource();
+  resetPalettes();
   saveSlot = 0;
   windowScale = 1;
 }

@@ -3,8 +3,6 @@
 #include "apu/apu.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
-#include "platform/command_ids.h"
-#include "platform/platform.h"
 #include "ppu/video_options.h"
 
 void selectMode(int mode) {
@@ -19,8 +17,7 @@ void switchMode(int mode) {
     reportError("Bad mode (switchMode)");
     return;
   }
-  platform().checkMenuItem(cmdNtsc, mode == tvNtsc);
-  platform().checkMenuItem(cmdPal, mode == tvPal);
+  settingChanged(ShownSetting::tvSystem);
   setWindowSize(windowScale, (mode == tvPal || showAllLines) ? 240 : 224);
   initApu();
 }

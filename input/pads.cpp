@@ -5,7 +5,6 @@
 
 #include "core/front_end.h"
 #include "core/machine_state.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
 
 uint8_t keyMap[4][8] = {};
@@ -23,11 +22,6 @@ constexpr uint8_t defaultKeyMap[4][8] = {
 };
 
 // Check-mark items of the "Input One" and "Input Two" menus, by pad and mode.
-constexpr int padModeItems[2][4] = {
-    {cmdPadOneModeOne, cmdPadOneModeOne + 1, cmdPadOneModeOne + 3, cmdPadOneModeOne + 2},
-    {cmdPadTwoModeOne, cmdPadTwoModeOne + 1, cmdPadTwoModeOne + 2, cmdPadTwoModeOne + 3},
-};
-
 enum Button { buttonUp = 4, buttonDown = 5, buttonLeft = 6, buttonRight = 7 };
 
 std::unique_ptr<Keyboard> keyboard;
@@ -365,9 +359,8 @@ uint16_t padBitsOfLastFrame(int pad) { return previousPadBits[pad & 1]; }
 
 void setPadMode(int pad, int mode) {
   if (pad < 0 || pad > 1) return;
-  platform().checkMenuItem(padModeItems[pad][padMode[pad] & 3], false);
   padMode[pad] = static_cast<uint8_t>(mode & 3);
-  platform().checkMenuItem(padModeItems[pad][padMode[pad]], true);
+  settingChanged(ShownSetting::padModes);
 }
 
 void captureKey(uint8_t (&workingKeyMap)[4][8], int mode, int button) {

@@ -20,8 +20,11 @@ const ImageFacts& facts() {
   return extension && extension->image ? *extension->image : none;
 }
 
+// The line as the board last set it; a new instance starts with it down.
+bool irqLineUp = false;
+
 void setIrqLine(bool asserted) {
-  static bool up = false;
+  bool& up = irqLineUp;
   if (extension && extension->setIrqLine) {
     extension->setIrqLine(asserted);
   } else if (asserted && !up) {
@@ -68,6 +71,7 @@ uintptr_t* createInstance(uintptr_t mapperNumber) {
   const MapperDefinition* definition = findMapper(mapperNumber, host::submapper());
   if (!definition) return nullptr;
   current = definition;
+  host::irqLineUp = false;
   for (uintptr_t& entry : instanceTable) entry = 0;
   instanceTable[instanceReset] = word(resetInstance);
   instanceTable[instanceShutdown] = word(shutdownInstance);

@@ -136,7 +136,8 @@ void loadState(uint8_t* bytes) {
   chip.latch[0] = latchValue(bytes[6]);
   chip.latch[1] = latchValue(bytes[7]);
   chip.pendingTable = bytes[8] <= 1 ? bytes[8] : noPending;
-  chip.pendingLatch = latchValue(bytes[9]);
+  // 0 until the first change was pending; kept so that the state saves the same again.
+  chip.pendingLatch = bytes[9] == 0 ? 0 : latchValue(bytes[9]);
   applyAll();
 }
 

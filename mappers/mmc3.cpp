@@ -28,6 +28,11 @@
 // other of the two, $E000 the last bank. CHR without inversion: R0 at $0000,
 // R1 at $0800, R2-R5 at $1000-$1C00; inversion swaps the two halves.
 //
+// The relatives are wirings of the one board: what each leaves out (PRG mode,
+// CHR inversion, mirroring control, work RAM, the counter), how wide its bank
+// registers are and what its CHR banks and name tables do beyond the MMC3's.
+// Only the bank that a write changed is mapped again.
+//
 // The scanline counter. On the board it is clocked by PPU A12 rising, once per
 // line at the sprite pattern fetches near the end of the pre-render line and
 // of each visible line (background at $0000, sprites at $1000), and only while
@@ -41,6 +46,11 @@
 // request while IRQs are enabled (so a latch of 0 requests on every line).
 // With latch N, the request comes right after visible line N - 1 is drawn and
 // the handler's changes show from line N on.
+// In the exact timing model the board hears every address on the PPU's bus
+// and is clocked as the chip is, by A12 rising after it stayed low for three
+// falling edges of M2 (the CPU clock), a filter that keeps the quick A12
+// changes of the sprite fetches from counting; the line hooks then do not
+// clock it.
 //
 // The request and the I flag. The host enters the interrupt at once when
 // asked, without looking at I, and the plug-in cannot read I. The board keeps
@@ -57,8 +67,40 @@
 
 namespace {
 
-enum class Variant { mmc3, txsrom, tqrom, namco108 };
-Variant variant = Variant::mmc3;
+struct Mmc3Wiring {
+  bool prgMode = true;           // bank select bit 6
+  bool chrInversion = true;      // bank select bit 7
+  bool mirroringControl = true;  // $A000 (else the header's, or the CHR banks')
+  bool workRam = true;           // $6000-$7FFF and $A001
+  bool counter = true;
+  bool mmc6 = true;            // the MMC6 shows itself by bank select bit 5
+  uint8_t lastRegister = 15;   // writes reach the registers up to page $N000
+  uint8_t selectMask = 0xFF;   // bits of the bank select kept
+  uint8_t chrBankMask = 0xFF;  // R0-R5
+  uint8_t prgBankMask = 0xFF;  // R6, R7
+  // CHR banks whose bits chrRamMask equal chrRamMatch show the board's 8 KB
+  // of CHR RAM (bank AND 7) instead of CHR ROM; a mask of 0: never.
+  uint8_t chrRamMask = 0;
+  uint8_t chrRamMatch = 0;
+  bool nameTablesFromChr = false;  // TxSROM: name table q from bit 7 of page q's bank
+};
+
+constexpr Mmc3Wiring mmc3Wiring{};
+constexpr Mmc3Wiring txsromWiring{
+    .mirroringControl = false, .mmc6 = false, .nameTablesFromChr = true};
+constexpr Mmc3Wiring tqromWiring{.mmc6 = false, .chrRamMask = 0x40, .chrRamMatch = 0x40};
+constexpr Mmc3Wiring namco108Wiring{.prgMode = false,
+                                    .chrInversion = false,
+                                    .mirroringControl = false,
+                                    .workRam = false,
+                                    .counter = false,
+                                    .mmc6 = false,
+                                    .lastRegister = 9,
+                                    .selectMask = 0x07,
+                                    .chrBankMask = 0x3F,
+                                    .prgBankMask = 0x0F};
+
+const Mmc3Wiring* wiring = &mmc3Wiring;
 
 struct Mmc3 {
   uint8_t banks[8] = {0, 2, 4, 5, 6, 7, 0, 1};
@@ -77,8 +119,17 @@ struct Mmc3 {
 constexpr uintptr_t noLine = ~uintptr_t{0};
 uintptr_t lastLine = noLine;
 
+// The A12 filter of the exact model.
+struct A12Watch {
+  bool high = false;
+  uint64_t fellAt = 0;  // master-clock tick
+} a12;
+constexpr uint64_t a12LowEdges = 3;
+
+bool hearsPpuBus() { return host::facts().exactTiming != 0; }
+
 bool workRamEnabled() {
-  if (variant == Variant::namco108) return false;
+  if (!wiring->workRam) return false;
   if (mmc3.mmc6) return (mmc3.bankSelect & 0x20) && (mmc3.workRamControl & 0xA0);
   return (mmc3.workRamControl & 0x80) != 0;
 }
@@ -87,41 +138,65 @@ bool workRamWritable() {
   return workRamEnabled() && !(mmc3.workRamControl & 0x40);
 }
 
+bool prgSwapped() { return wiring->prgMode && (mmc3.bankSelect & 0x40); }
+unsigned chrInverted() { return wiring->chrInversion && (mmc3.bankSelect & 0x80) ? 4 : 0; }
+
 void applyPrg() {
   const uintptr_t secondLast = board::prg8kCount() - 2;
-  const bool swapped = (mmc3.bankSelect & 0x40) != 0;
+  const bool swapped = prgSwapped();
   host::mapPrg8k(8, swapped ? secondLast : mmc3.banks[6]);
   host::mapPrg8k(10, mmc3.banks[7]);
   host::mapPrg8k(12, swapped ? mmc3.banks[6] : secondLast);
   host::mapPrg8k(14, secondLast + 1);
 }
 
-// The 1 KB CHR bank of each pattern page.
-void chrPageBanks(uint8_t (&pages)[8]) {
-  const unsigned inverted = (mmc3.bankSelect & 0x80) ? 4 : 0;
-  pages[0 ^ inverted] = mmc3.banks[0] & 0xFE;
-  pages[1 ^ inverted] = mmc3.banks[0] | 1;
-  pages[2 ^ inverted] = mmc3.banks[1] & 0xFE;
-  pages[3 ^ inverted] = mmc3.banks[1] | 1;
-  for (unsigned k = 0; k < 4; ++k) pages[(4 + k) ^ inverted] = mmc3.banks[2 + k];
+// The 1 KB CHR bank of pattern page `page`, and the register that sets it.
+unsigned chrRegisterOf(unsigned page) {
+  const unsigned unswapped = page ^ chrInverted();
+  return unswapped < 4 ? unswapped >> 1 : unswapped - 2;
+}
+uint8_t chrBankOf(unsigned page) {
+  const unsigned unswapped = page ^ chrInverted();
+  const uint8_t bank = mmc3.banks[chrRegisterOf(page)];
+  if (unswapped >= 4) return bank;
+  return (unswapped & 1) ? bank | 1 : bank & 0xFE;
+}
+
+void mapChrPage(unsigned page) {
+  const uint8_t bank = chrBankOf(page);
+  if (wiring->chrRamMask && (bank & wiring->chrRamMask) == wiring->chrRamMatch)
+    host::mapChrRam1k(page, bank & 0x07);
+  else
+    board::mapChr1k(page, bank);
+}
+
+void applyNameTablesFromChr() {
+  host::setNameTables(chrBankOf(0) >> 7, chrBankOf(1) >> 7, chrBankOf(2) >> 7, chrBankOf(3) >> 7);
 }
 
 void applyChr() {
-  uint8_t pages[8];
-  chrPageBanks(pages);
-  for (uintptr_t slot = 0; slot < 8; ++slot) {
-    if (variant == Variant::tqrom && (pages[slot] & 0x40))
-      host::mapChrRam1k(slot, pages[slot] & 0x07);
-    else
-      board::mapChr1k(slot, pages[slot]);
+  for (unsigned page = 0; page < 8; ++page) mapChrPage(page);
+  if (wiring->nameTablesFromChr) applyNameTablesFromChr();
+}
+
+// Only the pages of one CHR register: R0, R1 two pages each, R2-R5 one.
+void applyChrRegister(unsigned r) {
+  for (unsigned page = 0; page < 8; ++page)
+    if (chrRegisterOf(page) == r) mapChrPage(page);
+  if (wiring->nameTablesFromChr) applyNameTablesFromChr();
+}
+
+void applyPrgRegister(unsigned r) {
+  if (r == 7) {
+    host::mapPrg8k(10, mmc3.banks[7]);
+    return;
   }
-  if (variant == Variant::txsrom)
-    host::setNameTables(pages[0] >> 7, pages[1] >> 7, pages[2] >> 7, pages[3] >> 7);
+  host::mapPrg8k(prgSwapped() ? 12 : 8, mmc3.banks[6]);
 }
 
 void applyMirroring() {
-  if (variant == Variant::txsrom) return;  // set with the CHR banks
-  if (variant == Variant::namco108)
+  if (wiring->nameTablesFromChr) return;  // set with the CHR banks
+  if (!wiring->mirroringControl)
     host::mirrorFromHeader();
   else if (mmc3.mirroring & 1)
     host::mirrorHorizontal();
@@ -145,37 +220,40 @@ void applyAll() {
   applyWorkRam();
 }
 
+void writeBankSelect(uint8_t value) {
+  const uint8_t changed = mmc3.bankSelect ^ value;
+  mmc3.bankSelect = value;
+  if ((value & 0x20) && wiring->mmc6) mmc3.mmc6 = true;
+  if (changed & 0x40) applyPrg();
+  if (changed & 0x80) applyChr();
+  if (mmc3.mmc6) applyWorkRam();
+}
+
+void writeBankData(uint8_t value) {
+  const unsigned r = mmc3.bankSelect & 7;
+  mmc3.banks[r] = value & (r >= 6 ? wiring->prgBankMask : wiring->chrBankMask);
+  if (r >= 6)
+    applyPrgRegister(r);
+  else
+    applyChrRegister(r);
+}
+
 void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
-  uint8_t byte = static_cast<uint8_t>(value);
+  if (page > wiring->lastRegister) return;
+  const uint8_t byte = static_cast<uint8_t>(value);
   const bool odd = offset & 1;
-  if (variant == Variant::namco108) {
-    if (page > 9) return;
-    if (!odd)
-      byte &= 0x07;
-    else
-      byte &= (mmc3.bankSelect & 7) >= 6 ? 0x0F : 0x3F;
-  }
   switch (page & 0xE) {
     case 0x8:
-      if (!odd) {
-        mmc3.bankSelect = byte;
-        if ((byte & 0x20) && variant == Variant::mmc3) mmc3.mmc6 = true;
-        applyPrg();
-        applyChr();
-        if (mmc3.mmc6) applyWorkRam();
-      } else {
-        mmc3.banks[mmc3.bankSelect & 7] = byte;
-        if ((mmc3.bankSelect & 7) >= 6)
-          applyPrg();
-        else
-          applyChr();
-      }
+      if (!odd)
+        writeBankSelect(byte & wiring->selectMask);
+      else
+        writeBankData(byte);
       break;
     case 0xA:
       if (!odd) {
         mmc3.mirroring = byte & 1;
         applyMirroring();
-      } else {
+      } else if (wiring->workRam) {
         mmc3.workRamControl = byte & 0xF0;
         applyWorkRam();
       }
@@ -192,6 +270,7 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
       if (!odd) {
         mmc3.irqEnabled = false;
         mmc3.irqPending = false;
+        host::setIrqLine(false);
       } else {
         mmc3.irqEnabled = true;
       }
@@ -212,35 +291,51 @@ void clockCounter() {
   }
   if (mmc3.irqCounter == 0 && mmc3.irqEnabled && !mmc3.irqPending) {
     mmc3.irqPending = true;
-    host::raiseIrq();
+    host::setIrqLine(true);
   }
 }
 
 uintptr_t scanlineHook(uintptr_t line, uintptr_t mask) {
-  if (variant == Variant::namco108) return 0;
+  if (!wiring->counter || hearsPpuBus()) return 0;
   const bool clockingLine = line <= 240 && line != lastLine;
   lastLine = line;
   if (clockingLine && (mask & 0x18)) clockCounter();
   return 0;
 }
 
-void reset(Variant board, uintptr_t powerOn) {
-  variant = board;
-  if (powerOn) mmc3 = Mmc3{};
+void ppuAddress(uint16_t address) {
+  const bool high = address & 0x1000;
+  if (high == a12.high) return;
+  a12.high = high;
+  const uint64_t tick = host::ppuTick();
+  if (!high) {
+    a12.fellAt = tick;
+    return;
+  }
+  const uint64_t cycle = host::facts().ticksPerCpuCycle;
+  if (wiring->counter && cycle && tick / cycle - a12.fellAt / cycle >= a12LowEdges) clockCounter();
+}
+
+void reset(const Mmc3Wiring& board, uintptr_t powerOn) {
+  wiring = &board;
+  if (powerOn) {
+    mmc3 = Mmc3{};
+    a12 = A12Watch{};
+  }
   lastLine = noLine;
   board::setWriteHandlers(6, 7, writeWorkRam);
   board::setWriteHandlers(8, 15, write);
   applyAll();
 }
 
-void resetMmc3(uintptr_t*, uintptr_t powerOn) { reset(Variant::mmc3, powerOn); }
-void resetTxsrom(uintptr_t*, uintptr_t powerOn) { reset(Variant::txsrom, powerOn); }
-void resetTqrom(uintptr_t*, uintptr_t powerOn) { reset(Variant::tqrom, powerOn); }
-void resetNamco108(uintptr_t*, uintptr_t powerOn) { reset(Variant::namco108, powerOn); }
+template <const Mmc3Wiring& board>
+void resetAs(uintptr_t*, uintptr_t powerOn) {
+  reset(board, powerOn);
+}
 
 // State bytes: 0-7 R0-R7, 8 bank select, 9 mirroring, 10 work RAM control,
 // 11 IRQ latch, 12 IRQ counter, 13 bit 0 reload, bit 1 enabled, bit 2 pending,
-// bit 3 the board showed itself an MMC6.
+// bit 3 the board showed itself an MMC6, bit 4 A12 high; 14-21 the tick A12 fell at.
 void saveState(uint8_t* bytes) {
   std::memset(bytes, 0, MAPPER_STATE_BYTES);
   std::memcpy(bytes, mmc3.banks, 8);
@@ -250,7 +345,8 @@ void saveState(uint8_t* bytes) {
   bytes[11] = mmc3.irqLatch;
   bytes[12] = mmc3.irqCounter;
   bytes[13] = static_cast<uint8_t>(mmc3.irqReload | mmc3.irqEnabled << 1 | mmc3.irqPending << 2 |
-                                   mmc3.mmc6 << 3);
+                                   mmc3.mmc6 << 3 | a12.high << 4);
+  for (int i = 0; i < 8; ++i) bytes[14 + i] = static_cast<uint8_t>(a12.fellAt >> (8 * i));
 }
 
 void loadState(uint8_t* bytes) {
@@ -263,17 +359,25 @@ void loadState(uint8_t* bytes) {
   mmc3.irqReload = bytes[13] & 1;
   mmc3.irqEnabled = bytes[13] & 2;
   mmc3.irqPending = bytes[13] & 4;
-  mmc3.mmc6 = (bytes[13] & 8) && variant == Variant::mmc3;
+  mmc3.mmc6 = (bytes[13] & 8) && wiring->mmc6;
+  a12.high = bytes[13] & 0x10;
+  a12.fellAt = 0;
+  for (int i = 0; i < 8; ++i) a12.fellAt |= uint64_t{bytes[14 + i]} << (8 * i);
+  // A request saved as pending was delivered before the save.
+  if (hearsPpuBus()) host::setIrqLine(mmc3.irqPending);
   applyAll();
+}
+
+const BoardExtension extension{.version = BOARD_EXTENSION_VERSION, .ppuAddress = ppuAddress};
+
+constexpr MapperDefinition definitionFor(int number, MapperReset reset, bool counter) {
+  return {number,  reset,     nullptr,   counter ? scanlineHook : nullptr,
+          nullptr, saveState, loadState, &extension};
 }
 
 }  // namespace
 
-extern const MapperDefinition mmc3Board{4,       resetMmc3, nullptr,  scanlineHook,
-                                        nullptr, saveState, loadState};
-extern const MapperDefinition txsromBoard{118,     resetTxsrom, nullptr,  scanlineHook,
-                                          nullptr, saveState,   loadState};
-extern const MapperDefinition tqromBoard{119,     resetTqrom, nullptr,  scanlineHook,
-                                         nullptr, saveState,  loadState};
-extern const MapperDefinition namco108Board{206,     resetNamco108, nullptr,  nullptr,
-                                            nullptr, saveState,     loadState};
+extern const MapperDefinition mmc3Board = definitionFor(4, resetAs<mmc3Wiring>, true);
+extern const MapperDefinition txsromBoard = definitionFor(118, resetAs<txsromWiring>, true);
+extern const MapperDefinition tqromBoard = definitionFor(119, resetAs<tqromWiring>, true);
+extern const MapperDefinition namco108Board = definitionFor(206, resetAs<namco108Wiring>, false);

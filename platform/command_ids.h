@@ -56,6 +56,12 @@ enum MenuCommand : int {
   cmdScreenshot = 40191,
   cmdFullScreen = 40192,
   cmdConfigureControllers = 40193,
+  cmdLoadSymbols = 40194,
+  // The files players trade: patches, movies, cheats, palettes.
+  cmdApplyPatch = 40300,
+  cmdPlayMovie = 40301,
+  cmdCheats = 40302,
+  cmdPalette = 40303,
 
   // The CPU menu's choice of the cycle-stepped machine.
   cmdExactTiming = 40200,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,6 +263,36 @@ struct SharedBlock {
   size_t size = 0;
 };
 
+// ---- files replaced whole ----
+// Writes a file beside its target and renames it over the target only when
+// everything was written, so a failed or short write keeps the previous file.
+// The temporary file is TARGET.XXXXXX, locked while it is written.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(std::string target);
+  ~ReplacementFile();  // drops the temporary file unless commit() succeeded
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  bool isOpen() const { return file_ != nullptr; }
+  std::FILE* file() const { return file_; }
+  // True when all bytes were written.
+  bool write(const void* data, size_t bytes);
+  // Flushes, closes and renames over the target; false leaves the target untouched.
+  bool commit();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+// Removes the temporary files that replacements in `folder` left behind when
+// the program was killed while writing: "NAME.XXXXXX" for every NAME that
+// `owned` accepts. A temporary file whose writer still runs is locked and stays.
+void removeLeftoverReplacements(const std::string& folder, bool (*owned)(const std::string& name));
+
 // ---- the platform ----
 class Platform {
  public:
@@ -307,6 +338,12 @@ class Platform {
   virtual bool askSavePath(WindowHandle owner, std::string& path,
                            const std::vector<FileFilter>& filters,
                            const std::string& defaultExtension) = 0;
+  // A list to choose one item from; the index chosen, or -1 when cancelled.
+  virtual int chooseItem(WindowHandle /*owner*/, const std::string& /*text*/,
+                         const std::string& /*caption*/,
+                         const std::vector<std::string>& /*items*/) {
+    return -1;
+  }
 
   // Tool windows
   virtual Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) = 0;

@@ -28,6 +28,15 @@ namespace {
 // Both forms live in fixed storage; the pointers say which one exists.
 uint32_t table32Storage[512];
 uint16_t table16Storage[512];
+bool fiveSixFiveForm = true;
+
+// 64 or 512 colours given in place of the master palette, or none.
+std::vector<uint32_t> givenColours;
+
+uint32_t baseColour(int emphasis, int colour) {
+  if (givenColours.size() == 512) return givenColours[emphasis * 64 + colour];
+  return givenColours.size() == 64 ? givenColours[colour] : masterPalette[colour];
+}
 
 uint32_t scaled(uint32_t channel, double factor) {
   // volatile keeps the product a rounded 64-bit double even where the
@@ -43,9 +52,9 @@ void buildColourTable32() {
   for (int emphasis = 0; emphasis < 8; ++emphasis) {
     const double* factor = emphasisFactors[emphasis];
     for (int colour = 0; colour < 64; ++colour) {
-      uint32_t rgb = masterPalette[colour];
+      const uint32_t rgb = baseColour(emphasis, colour);
       uint32_t entry = rgb;
-      if (emphasis != 0) {
+      if (emphasis != 0 && givenColours.size() != 512) {
         entry = scaled(rgb >> 16, factor[0]) << 16 | scaled((rgb >> 8) & 0xFF, factor[1]) << 8 |
                 scaled(rgb & 0xFF, factor[2]);
       }
@@ -57,6 +66,7 @@ void buildColourTable32() {
 
 void buildColourTable16(bool fiveSixFive) {
   if (colourTable16) return;
+  fiveSixFiveForm = fiveSixFive;
   if (!colourTable32) buildColourTable32();
   for (int i = 0; i < 512; ++i) {
     uint32_t rgb = colourTable32[i];
@@ -72,4 +82,14 @@ void buildColourTable16(bool fiveSixFive) {
 void discardColourTable() {
   colourTable32 = nullptr;
   colourTable16 = nullptr;
+}
+
+void useTableColours(const std::vector<uint32_t>& colours) {
+  givenColours = colours.size() == 64 || colours.size() == 512 ? colours : std::vector<uint32_t>{};
+  if (colourTable32) {
+    buildColourTable32();
+  } else if (colourTable16) {
+    colourTable16 = nullptr;
+    buildColourTable16(fiveSixFiveForm);
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 extern const uint32_t masterPalette[64];    // 0xRRGGBB
 extern const double emphasisFactors[8][3];  // red, green, blue per emphasis index
@@ -18,3 +19,8 @@ void buildColourTable32();
 // nothing when a 16-bit table already exists.
 void buildColourTable16(bool fiveSixFive);
 void discardColourTable();
+
+// The colours the table is built from: 64 (the emphasis computed by the
+// factors) or all 512; none gives back the master palette. The table that
+// exists is rebuilt in its own form, between two frames.
+void useTableColours(const std::vector<uint32_t>& colours);

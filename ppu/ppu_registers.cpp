@@ -19,6 +19,11 @@ inline unsigned paletteIndex(unsigned address) {
 
 inline uint8_t paletteMask() { return (ppu.mask & 0x01) ? 0x30 : 0x3F; }
 
+// The address register has 15 bits; a step past $7FFF wraps to 0.
+void stepVramAddress() {
+  ppu.vramAddress = static_cast<uint16_t>((ppu.vramAddress + addressIncrement()) & 0x7FFF);
+}
+
 }  // namespace
 
 void writeControl(uint8_t value) {
@@ -59,7 +64,7 @@ void writeAddress(uint8_t value) {
 
 void writeData(uint8_t value) {
   vramWrite(value);
-  ppu.vramAddress = static_cast<uint16_t>(ppu.vramAddress + addressIncrement());
+  stepVramAddress();
 }
 
 void readStatus() {
@@ -82,7 +87,44 @@ void readData() {
   ppu.readBuffer = vramRead();
   // Palette bytes arrive at once; everything else is one read behind.
   if (palette) ppu.dataLatch = ppu.readBuffer;
-  ppu.vramAddress = static_cast<uint16_t>(ppu.vramAddress + addressIncrement());
+  stepVramAddress();
+}
+
+uint8_t peekPpuRegister(uint16_t address) {
+  switch (address & 7) {
+    case 2:
+      return static_cast<uint8_t>(ppu.spriteOverflow | ppu.spriteZeroHit | ppu.vblankFlag |
+                                  (ppu.dataLatch & 0x1F));
+    case 4: {
+      const uint8_t value = ppu.spriteRam[ppu.oamAddress];
+      return (ppu.oamAddress & 3) == 2 ? value & 0xE3 : value;
+    }
+    case 7: {
+      const unsigned a = ppu.vramAddress & 0x3FFF;
+      return a >= 0x3F00 ? peekPpuMemory(static_cast<uint16_t>(a)) : ppu.readBuffer;
+    }
+    default:
+      return ppu.dataLatch;
+  }
+}
+
+uint8_t peekPpuMemory(uint16_t address) {
+  const unsigned a = address & 0x3FFF;
+  if (a < 0x2000) return ppu.chrPages[a >> 10] ? ppu.chrPages[a >> 10][a & 0x3FF] : 0;
+  if (a < 0x3F00)
+    return ppu.nameTablePages[(a >> 10) & 3] ? ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] : 0;
+  return static_cast<uint8_t>(ppu.paletteRam[paletteIndex(a)] & paletteMask());
+}
+
+void pokePpuMemory(uint16_t address, uint8_t value) {
+  const unsigned a = address & 0x3FFF;
+  if (a < 0x2000) {
+    if (ppu.chrPages[a >> 10]) ppu.chrPages[a >> 10][a & 0x3FF] = value;
+  } else if (a < 0x3F00) {
+    if (ppu.nameTablePages[(a >> 10) & 3]) ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] = value;
+  } else {
+    ppu.paletteRam[paletteIndex(a)] = value & 0x3F;
+  }
 }
 
 uint8_t vramRead() {

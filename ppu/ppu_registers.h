@@ -18,6 +18,15 @@ void readStatus();
 void readOamData();
 void readData();
 
+// What a read of the register at `address` ($2000-$3FFF) would return, without
+// acting: no flag cleared, no latch, buffer or address changed.
+uint8_t peekPpuRegister(uint16_t address);
+// The byte of the PPU's address space at `address` (wrapped to $0000-$3FFF),
+// as a $2007 read would reach it.
+uint8_t peekPpuMemory(uint16_t address);
+// Changes that byte; pattern pages of CHR ROM and palette bytes included.
+void pokePpuMemory(uint16_t address, uint8_t value);
+
 void spriteDma(uint8_t page);
 uint8_t vramRead();
 void vramWrite(uint8_t value);

@@ -1,7 +1,7 @@
 #include "ppu/video_options.h"
 
+#include "core/front_end.h"
 #include "core/machine_state.h"
-#include "platform/command_ids.h"
 #include "platform/platform.h"
 
 bool showAllLines = false;
@@ -21,7 +21,6 @@ void setWindowSize(int scale, int lines) {
 
 void selectWindowScale(int scale) {
   if (scale < 1 || scale > 3) return;
-  platform().checkMenuItem(cmdVideoSize1 + windowScale - 1, false);
   windowScale = scale;
-  platform().checkMenuItem(cmdVideoSize1 + windowScale - 1, true);
+  settingChanged(ShownSetting::videoScale);
 }

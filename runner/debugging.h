@@ -4,7 +4,8 @@
 
 #include "runner/options.h"
 
-// Once the image is loaded; false when the trace file cannot be written
+// Once the image is loaded: the symbol files, the breakpoint and the trace;
+// false when a symbol file cannot be read or the trace file cannot be written
 // (the message has been shown).
 bool startDebugging(const RunnerOptions& options);
 // After the run: puts the trace in place and prints where the break stopped

@@ -1,34 +1,27 @@
 #include "runner/memory_dumps.h"
 
 #include <cstdint>
-#include <cstring>
+#include <vector>
 
-#include "core/machine_state.h"
-#include "core/memory_areas.h"
+#include "core/machine_interface.h"
 #include "core/replacement_file.h"
 
 namespace {
 
-bool writeBytes(const std::string& path, const uint8_t* bytes, size_t size) {
+// `length` bytes of an area from `first` on; zeros where the area has none.
+bool dumpArea(const std::string& path, MemoryArea area, uint32_t first, uint32_t length) {
+  std::vector<uint8_t> bytes(length);
+  for (uint32_t i = 0; i < length; ++i) bytes[i] = peekMemory(area, first + i);
   ReplacementFile out(path);
-  return out.write(bytes, size) && out.commit();
+  return out.write(bytes.data(), bytes.size()) && out.commit();
 }
 
 }  // namespace
 
 bool dumpInternalRam(const std::string& path) {
-  uint8_t ram[internalRamSize] = {};
-  if (memoryAreas.internalRam) std::memcpy(ram, memoryAreas.internalRam, sizeof ram);
-  return writeBytes(path, ram, sizeof ram);
+  return dumpArea(path, MemoryArea::internalRam, 0, 0x800);
 }
 
 bool dumpWorkRamWindow(const std::string& path) {
-  constexpr int windowSize = 2048;
-  constexpr int firstWindow = 0x6000 / windowSize;
-  uint8_t window[0x2000] = {};
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t* page = machine.readPages[firstWindow + i];
-    if (page) std::memcpy(window + i * windowSize, page, windowSize);
-  }
-  return writeBytes(path, window, sizeof window);
+  return dumpArea(path, MemoryArea::cpu, 0x6000, 0x2000);
 }

@@ -59,7 +59,14 @@ const char* usageText() {
          "  --load-state N      load the state of slot N (0-9) before the run\n"
          "  --break ADDR        stop at the first execution of ADDR (hexadecimal), print the\n"
          "                      registers and where in which frame; exit 3 when never reached\n"
-         "  --trace FILE        one line per executed instruction, in the CPU log line form\n";
+         "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
+         "  --symbols FILE      labels from a symbol file (.dbg, .nl, .mlb) besides those\n"
+         "                      beside the image; may be given more than once\n"
+         "  --patch FILE        apply an IPS, BPS or UPS patch to the image (after the one\n"
+         "                      beside it); repeatable, applied in the order given\n"
+         "  --palette FILE      the colours of a .pal file (192 or 1536 bytes); a NAME.pal\n"
+         "                      beside the image wins\n"
+         "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
 }
 
 std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -121,6 +128,9 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
     } else if (option == "--break") {
       if (!value(text)) return std::nullopt;
       if (!parseBreakAddress(text, options.breakAddress, error)) return std::nullopt;
+    } else if (option == "--symbols") {
+      if (!value(text)) return std::nullopt;
+      options.symbolFiles.emplace_back(text);
     } else if (option == "--input" || option == "--screenshot" || option == "--wav" ||
                option == "--dump-ram" || option == "--dump-wram" || option == "--trace") {
       if (!value(text)) return std::nullopt;
@@ -131,6 +141,12 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
                             : option == "--trace"      ? options.traceFile
                                                        : options.wramDumpFile;
       target = text;
+    } else if (option == "--palette") {
+      if (!value(text)) return std::nullopt;
+      options.paletteFile = text;
+    } else if (option == "--patch") {
+      if (!value(text)) return std::nullopt;
+      options.patchFiles.push_back(text);
     } else if (option.size() > 1 && option[0] == '-') {
       error = "unknown option " + option;
       return std::nullopt;

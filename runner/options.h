@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct RunnerOptions {
   std::string image;
@@ -23,6 +24,9 @@ struct RunnerOptions {
   int loadStateSlot = -1;
   std::optional<uint16_t> breakAddress;
   std::string traceFile;
+  std::vector<std::string> symbolFiles;
+  std::vector<std::string> patchFiles;  // applied in this order
+  std::string paletteFile;
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

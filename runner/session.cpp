@@ -10,13 +10,14 @@
 #include "app/time_tools.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
-#include "core/bus.h"
-#include "core/machine_state.h"
+#include "cart/image_source.h"
+#include "core/machine_interface.h"
 #include "core/startup_sequence.h"
 #include "core/timing_model.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
+#include "ppu/palette_file.h"
 #include "ppu/video_output.h"
 #include "runner/debugging.h"
 #include "runner/input_script.h"
@@ -35,10 +36,15 @@ bool loadImageFile(const RunnerOptions& options) {
     return false;
   }
   setImagePath(options.image);
+  for (const std::string& patch : options.patchFiles) addImagePatch(patch);
   loadImage();
-  if (!machine.imageLoaded)
+  if (!machineHasImage())
     std::fprintf(stderr, "orvandine-run: could not load %s\n", options.image.c_str());
-  return machine.imageLoaded;
+  return machineHasImage();
+}
+
+bool usePaletteOption(const RunnerOptions& options) {
+  return options.paletteFile.empty() || chooseUserPalette(options.paletteFile);
 }
 
 // Runs frames as the Run command does; the pump handler, called once per
@@ -48,16 +54,16 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
   if (frames <= 0 || stopSignal() != 0) return 0;
   input.advanceTo(0);
   input.pressKeys(host);
-  if (input.resetsAt(0)) softReset();
+  if (input.resetsAt(0)) resetMachine();
   host.setPumpHandler([&] {
     ++done;
     if (done >= frames || stopSignal() != 0) {
-      machine.running = false;
+      stopFrameLoop();
       return;
     }
     input.advanceTo(done);
     input.pressKeys(host);
-    if (input.resetsAt(done)) softReset();
+    if (input.resetsAt(done)) resetMachine();
     // The frame's own poll came before this pump: poll again, so that the
     // next frame reads the line of its own number, as a recording wrote it.
     pollPads();
@@ -111,7 +117,7 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
   result.frames = runGivenFrames(host, result.framesAsked, input);
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  result.badOpcode = machine.badOpcodeAddress != -1;
+  result.badOpcode = badOpcodeSeen();
   if (stopSignal() != 0) return;
   if (options.saveStateSlot >= 0) result.stateDone = saveStateSlot(options.saveStateSlot);
   result.outputsWritten = writeOutputs(options, host, result);
@@ -162,12 +168,13 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // The configuration file beside the program is left alone: a run depends
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
-  machine.exactTiming = *exactTiming;
 
-  if (createMainWindow() && startSubsystems() == startupDone && loadImageFile(options) &&
+  if (createMainWindow() && startSubsystems() == startupDone && usePaletteOption(options) &&
+      loadImageFile(options) &&
       startDebugging(options)) {
     result.loaded = true;
-    if (options.tvSystem >= 0) runCommand(options.tvSystem == tvPal ? cmdPal : cmdNtsc);
+    if (options.tvSystem >= 0) runCommand(options.tvSystem == 1 ? cmdPal : cmdNtsc);
+    if (*exactTiming) runCommand(cmdExactTiming);
     result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);
     if (result.stateDone) runAndSave(options, host, input, result);
   }

@@ -39,9 +39,3 @@ class RewindRing {
   size_t count_ = 0;
   std::vector<uint8_t> scratch_;  // one state is written here, then copied
 };
-
-// The state of the machine now, as writeState makes it, written into memory;
-// empty when it could not be written.
-std::vector<uint8_t> stateBytes();
-// Loads a state from memory as readState does; its code (0 when loaded).
-int loadStateBytes(const std::vector<uint8_t>& bytes);

@@ -3,8 +3,5 @@
 
 extern int saveSlot;
 
-// Moves the slot's check mark in the menu along with it.
+// The front end is told, so the menu's mark moves along.
 void selectSaveSlot(int slot);
-// The menu command of a slot, and the slot of a command (-1 for other commands).
-int slotCommand(int slot);
-int slotOfCommand(int command);

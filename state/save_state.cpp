@@ -152,10 +152,15 @@ struct StagedState {
   StagedChunks chunks;
 };
 
+// The bytes at the start of work RAM that a state stands for.
+uint32_t wramInUse() {
+  uint32_t inUse = imageInfo.sramSize != 0 ? imageInfo.sramSize : defaultWramBytes;
+  return inUse > workRamSize ? workRamSize : inUse;
+}
+
 // How many bytes of work RAM a state holds: nothing when the RAM in use is all zero.
 uint32_t storedWramLength() {
-  uint32_t inUse = imageInfo.sramSize != 0 ? imageInfo.sramSize : defaultWramBytes;
-  if (inUse > workRamSize) inUse = workRamSize;
+  const uint32_t inUse = wramInUse();
   return anyNonZero(memoryAreas.workRam, inUse) ? inUse : 0;
 }
 
@@ -277,16 +282,17 @@ void applyState(const StagedState& s, MapperStateFn loadMapperState) {
   std::memcpy(ppu.spriteRam, s.spriteRam, sizeof s.spriteRam);
   loadPalette(s.palette);
   loadPadPort(s.padPort);
-  // The rest of work RAM keeps its contents.
+  // The rest of work RAM keeps its contents; a state without any held a
+  // work RAM that was all zero.
+  if (s.wramLength == 0) std::memset(memoryAreas.workRam, 0, wramInUse());
   std::memcpy(memoryAreas.workRam, s.wram, s.wramLength);
-  machine.cycleCount = (s.flags >> 4) & 7;
+  machine.cycleCount = s.flags >> 4;
   // The state begins a frame of its own; one the debugger stopped in is dropped.
   forgetStoppedFrame();
   copyOrClear(memoryAreas.nameTables, s.nameTable0, s.flags & nameTable0Used, nameTableBytes);
   copyOrClear(memoryAreas.nameTables + nameTableBytes, s.nameTable1, s.flags & nameTable1Used,
               nameTableBytes);
-  // Without its flag, CHR RAM stays as it is.
-  if (s.flags & chrRamUsed) std::memcpy(memoryAreas.chrRam, s.chrRam, storedChrRamBytes);
+  copyOrClear(memoryAreas.chrRam, s.chrRam, s.flags & chrRamUsed, storedChrRamBytes);
   apuReset(tvSystem() == tvPal, 0);
   applyApuText(s.apu);
   apuStateRestored();

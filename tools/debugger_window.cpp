@@ -67,16 +67,24 @@ std::string marks(uint16_t address) {
   return {breakpoint, address == machine.cpu.pc ? '>' : ' '};
 }
 
+// The source line and the symbol's comment (its first line) behind the text.
+std::string notes(const ListingLine& line) {
+  std::string text;
+  if (line.source) text += "  ; " + line.source->where + "  " + trimmed(line.source->text);
+  if (!line.comment.empty()) text += "  ; " + line.comment.substr(0, line.comment.find('\n'));
+  return text;
+}
+
 std::string listingRow(const ListingLine& line) {
   std::string bytes;
   for (int i = 0; i < line.length; ++i) bytes += format(i ? " %02X" : "%02X", line.bytes[i]);
   std::string text = line.text;
   if (line.address == machine.cpu.pc && !line.data) text += accessText(line.bytes);
-  char row[128];
+  char row[160];
   std::snprintf(row, sizeof row, "%s%04X %-6s %-8s %-7s %s", marks(line.address).c_str(),
                 line.address, line.romPosition ? format("%06X", *line.romPosition).c_str() : "",
                 bytes.c_str(), line.label.empty() ? "" : (line.label + ":").c_str(), text.c_str());
-  return row;
+  return row + notes(line);
 }
 
 void showListing(Dialog& dialog) {

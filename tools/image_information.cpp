@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cart/image.h"
+#include "cart/image_source.h"
 
 namespace {
 
@@ -59,6 +60,13 @@ void refreshNes2(Dialog& dialog) {
   shown(miscRomsField, number("%d", nes2.miscRoms));
 }
 
+// The soft patches the image was loaded with, in the order they were applied.
+std::string patchNames() {
+  std::string names;
+  for (const std::string& patch : appliedPatches()) names += (names.empty() ? "" : ", ") + patch;
+  return names.empty() ? "none" : names;
+}
+
 void refresh(Dialog& dialog) {
   dialog.setText(mapperField, number("%d", imageInfo.mapperNumber));
   dialog.setText(cartNameField, "");
@@ -71,6 +79,7 @@ void refresh(Dialog& dialog) {
   dialog.setText(garbageField, number("%X", imageInfo.extraBytes & 0xFFFFu));
   dialog.setText(footerTextField, footerText());
   refreshNes2(dialog);
+  dialog.setText(patchField, patchNames());
 }
 
 // "Vertical" -> "Horizontal" -> "4 Screen" -> "Vertical".
@@ -133,6 +142,7 @@ constexpr Row rows[] = {
     {"Timing:", timingField, ControlKind::label},
     {"Console:", consoleField, ControlKind::label},
     {"Misc ROMs:", miscRomsField, ControlKind::label},
+    {"Patch:", patchField, ControlKind::readOnlyEdit},
 };
 
 }  // namespace
@@ -143,7 +153,7 @@ DialogTemplate imageInformationTemplate() {
   form.number = 101;
   form.caption = "Image Information";
   form.width = 200;
-  form.height = 168 + 12 * 9;
+  form.height = 168 + 12 * 10;
   int y = 8, captionId = -1;
   for (const Row& row : rows) {
     const bool box = row.kind == readOnlyEdit;

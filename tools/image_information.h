@@ -29,6 +29,8 @@ enum Control {
   timingField = 1036,
   consoleField = 1037,
   miscRomsField = 1038,
+  // The soft patches the image was loaded with.
+  patchField = 1040,
 };
 }  // namespace imageInformation
 

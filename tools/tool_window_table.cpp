@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/options_dialog.h"
-#include "input/pad_dialog.h"
+#include "app/pad_dialog.h"
+#include "app/video_options_dialog.h"
 #include "platform/command_ids.h"
-#include "ppu/video_options_dialog.h"
 #include "tools/bank_pointers_view.h"
 #include "tools/debugger_window.h"
 #include "tools/dump_window.h"

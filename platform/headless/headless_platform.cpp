@@ -418,6 +418,20 @@ BoxResult HeadlessPlatform::messageBox(WindowHandle owner, const std::string& te
   return answer;
 }
 
+int HeadlessPlatform::chooseItem(WindowHandle, const std::string& text, const std::string&,
+                                 const std::vector<std::string>& items) {
+  choices.push_back(RecordedChoice{text, items});
+  if (echoBoxes_) {
+    std::string list;
+    for (const std::string& item : items) list += (list.empty() ? "" : ", ") + item;
+    std::fprintf(stderr, "choice: %s (%s)\n", text.c_str(), list.c_str());
+  }
+  if (choiceAnswers_.empty()) return -1;
+  const int answer = choiceAnswers_.front();
+  choiceAnswers_.pop_front();
+  return answer;
+}
+
 bool HeadlessPlatform::askOpenPath(WindowHandle owner, std::string& path,
                                    const std::vector<FileFilter>& filters, bool) {
   lastFilters = filters;

@@ -206,6 +206,15 @@ class HeadlessPlatform : public PosixPlatform {
                    bool mustExist) override;
   bool askSavePath(WindowHandle owner, std::string& path, const std::vector<FileFilter>& filters,
                    const std::string& defaultExtension) override;
+  int chooseItem(WindowHandle owner, const std::string& text, const std::string& caption,
+                 const std::vector<std::string>& items) override;
+  // The lists offered to choose from, and the answers given in turn (none: cancelled).
+  struct RecordedChoice {
+    std::string text;
+    std::vector<std::string> items;
+  };
+  std::vector<RecordedChoice> choices;
+  void answerChoice(int index) { choiceAnswers_.push_back(index); }
   std::vector<FileFilter> lastFilters;
   std::string lastDefaultExtension;
   std::string lastInitialPath;  // what the path buffer held when the dialog opened
@@ -251,6 +260,7 @@ class HeadlessPlatform : public PosixPlatform {
   std::deque<BoxResult> answers_;
   BoxResult defaultAnswer_ = BoxResult::no;
   std::deque<std::string> pathAnswers_;
+  std::deque<int> choiceAnswers_;
   bool failWindow_ = false;
   int videoFailStep_ = 0, soundFailStep_ = 0, keyboardFailStep_ = 0;
   bool keyReadFails_ = false, soundLockFails_ = false;

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/posix/replacement_file.h"
+#include "platform/platform.h"
 #include "platform/posix/xdg_folders.h"
 
 extern char** environ;

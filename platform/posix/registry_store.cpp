@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/posix/replacement_file.h"
+#include "platform/platform.h"
 #include "platform/posix/xdg_folders.h"
 
 namespace {

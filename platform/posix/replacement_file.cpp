@@ -1,5 +1,3 @@
-#include "platform/posix/replacement_file.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+
+#include "platform/platform.h"
 
 ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)) {
   temporary_ = target_ + ".XXXXXX";

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -684,6 +685,24 @@ bool QtPlatform::askSavePath(WindowHandle owner, std::string& path,
   if (!defaultExtension.empty() && !QFileInfo(chosen).fileName().contains('.'))
     chosen += '.' + toQt(defaultExtension);
   return takePath(chosen, path);
+}
+
+int QtPlatform::chooseItem(WindowHandle owner, const std::string& text, const std::string& caption,
+                           const std::vector<std::string>& items) {
+  if (quitPosted_ || items.empty()) return -1;
+  QStringList list;
+  for (const std::string& item : items) list << toQt(item);
+  QInputDialog dialog(widgetOf(owner));
+  dialog.setWindowTitle(toQt(caption));
+  dialog.setLabelText(toQt(text));
+  dialog.setComboBoxItems(list);
+  dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+  enterModal(&dialog);
+  const int accepted = dialog.exec();
+  leaveModal(&dialog);
+  giveBackFocus(dialog.parentWidget());
+  if (accepted != QDialog::Accepted) return -1;
+  return static_cast<int>(list.indexOf(dialog.textValue()));
 }
 
 // ---------------------------------------------------------------- tool windows

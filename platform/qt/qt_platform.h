@@ -72,6 +72,8 @@ class QtPlatform : public PosixPlatform {
                    bool mustExist) override;
   bool askSavePath(WindowHandle owner, std::string& path, const std::vector<FileFilter>& filters,
                    const std::string& defaultExtension) override;
+  int chooseItem(WindowHandle owner, const std::string& text, const std::string& caption,
+                 const std::vector<std::string>& items) override;
 
   Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) override;
   void destroyDialog(Dialog* dialog) override;

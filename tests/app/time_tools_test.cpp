@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "core/machine_interface.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "platform/command_ids.h"
@@ -50,12 +51,12 @@ TEST_F(TimeToolsTest, RewindBringsBackTheStateOfEarlierFrames) {
       // Keep the ship moving so that every frame's state differs.
       host.setKey(rightArrow, (n / 30) % 2 == 0);
       host.setKey(leftArrow, (n / 30) % 2 == 1);
-      if (n == c.expectedFrame) expected = stateBytes();
+      if (n == c.expectedFrame) expected = machineState();
       if (n == c.played) {
-        atPress = stateBytes();
+        atPress = machineState();
         host.setKey(rewindKey, true);
       }
-      if (n == c.played + c.rewound + 1) rewound = stateBytes();
+      if (n == c.played + c.rewound + 1) rewound = machineState();
     });
     host.setKey(rewindKey, false);
     ASSERT_FALSE(expected.empty());
@@ -146,7 +147,7 @@ TEST_F(TimeToolsTest, RingHoldsStatesOfTheSaveStateFormat) {
   for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(ring.push(frame));
   EXPECT_EQ(ring.size(), 3u);
   EXPECT_EQ(ring.newestFrame(), 4);
-  EXPECT_EQ(ring.newestBytes(), stateBytes());
+  EXPECT_EQ(ring.newestBytes(), machineState());
   ring.dropNewest();
   ring.dropNewest();
   ring.dropNewest();

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <map>
 
+#include "app/main_window.h"
 #include "app/shell.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/cpu_access.h"
+#include "platform/command_ids.h"
 #include "tests/core/cpu_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -37,7 +39,7 @@ class CpuLogTest : public CpuTest {
 
   std::string startLog(const std::string& answer) {
     host.answerOpenPath(answer);
-    startCpuLog();
+    runCommand(cmdStartCpuLog);
     return answer;
   }
 
@@ -274,7 +276,7 @@ TEST_F(CpuLogTest, TheChosenNameGetsTheSuffixUnlessItEndsInIt) {
 TEST_F(CpuLogTest, CancellingKeepsARunningLog) {
   const std::string path = startLog(folder + "/first.cpuLog.orv");
   host.answerCancel();
-  startCpuLog();
+  runCommand(cmdStartCpuLog);
   EXPECT_TRUE(cpuLogActive);
   place(0xC000, {0xEA});
   machine.cpu.pc = 0xC000;
@@ -411,8 +413,7 @@ TEST_F(MachineTest, TheLogSurvivesLoadingAnotherImage) {
   first.resetVector(0xC000);
   ASSERT_EQ(loadImageFile("first.nes", first.bytes()), 0);
   const std::string path = folder + "/first.cpuLog.orv";
-  host.answerOpenPath(path);
-  startCpuLog();
+  startCpuLog(path);
   ASSERT_TRUE(cpuLogActive);
 
   // A 16 KB image shows twice: $C000 is its byte 0, so entry 0 is marked.

@@ -143,6 +143,48 @@ TEST(Disassembler, WritesEveryAddressingModeAsTheCpuLogLinesDo) {
   }
 }
 
+TEST(Disassembler, OperandsTakeTheirNamesAndTargetsTheirLabels) {
+  const std::map<uint16_t, std::string> known = {
+      {0x0010, "pointer"}, {0x1234, "table"}, {0x0200, "vector"}, {0xC010, "loop"}};
+  const OperandNames names = [&](uint16_t address) {
+    auto found = known.find(address);
+    return found != known.end() ? found->second : std::string(registerName(address));
+  };
+  const TextCase cases[] = {
+      {{0xA5, 0x10}, "LDA pointer"},       {{0xB1, 0x10}, "LDA (pointer),Y"},
+      {{0xA1, 0x10}, "LDA (pointer,X)"},   {{0xB5, 0x10}, "LDA pointer,X"},
+      {{0xBD, 0x34, 0x12}, "LDA table,X"}, {{0x6C, 0x00, 0x02}, "JMP (vector)"},
+      {{0x8D, 0x00, 0x20}, "STA PPUCTRL"}, {{0x8D, 0x14, 0x40}, "STA OAMDMA"},
+      {{0xAD, 0x00, 0x03}, "LDA $0300"},   {{0xA9, 0x10}, "LDA #$10"},
+      {{0x10, 0xFE}, "BPL LC000"},         {{0xD0, 0x0E}, "BNE loop"},
+      {{0x20, 0x12, 0x80}, "JSR L8012"},   {{0x4C, 0x34, 0x12}, "JMP table"},
+  };
+  for (const TextCase& c : cases) {
+    uint8_t bytes[3] = {};
+    std::copy(c.code.begin(), c.code.end(), bytes);
+    EXPECT_EQ(instructionText(0xC000, bytes, names), c.text);
+  }
+}
+
+TEST(Disassembler, LinesTakeTheirSymbolsCommentsAndSource) {
+  FakeCode code = knownCode();
+  CodeView view = code.view();
+  const Symbol start{"start", "power on", 0x8000, 1};
+  view.symbolAt = [&](uint16_t address) { return address == 0x8000 ? &start : nullptr; };
+  view.operandName = [](uint16_t address) { return std::string(address == 0x8000 ? "start" : ""); };
+  view.sourceAt = [](uint16_t address) -> std::optional<SourceText> {
+    if (address != 0x8002) return std::nullopt;
+    return SourceText{"game.s:7", "  sta $0200"};
+  };
+  const std::vector<ListingLine> lines = disassemble(view, 0x8000, 3);
+  EXPECT_EQ(lines[0].label, "start") << "the symbol goes before the vector's name";
+  EXPECT_EQ(lines[0].comment, "power on");
+  EXPECT_FALSE(lines[0].source);
+  ASSERT_TRUE(lines[1].source);
+  EXPECT_EQ(lines[1].source->where, "game.s:7");
+  EXPECT_EQ(lines[2].text, "BNE start");
+}
+
 // nestest in automation mode: every trace line equals the reference's but
 // for the PPU column, whose frame begins at another place, and the name the
 // reference gives ISC.

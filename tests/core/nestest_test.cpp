@@ -112,8 +112,7 @@ TEST_F(NestestTest, TheLoggingInterpreterFollowsTheSameTrace) {
   machine.imageLoaded = true;
   setImagePath(imageFile);
   const std::string logPath = folder + "/nestest.cpuLog.orv";
-  host.answerOpenPath(logPath);
-  startCpuLog();
+  startCpuLog(logPath);
   ASSERT_TRUE(cpuLogActive);
   followDocumentedPart(traceFile, executeOpcodeLogged, ram);
   stopCpuLog();

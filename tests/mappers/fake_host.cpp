@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -75,7 +76,7 @@ void mapChrRom(uintptr_t slot, uintptr_t bank) {
 }
 template <unsigned kb>
 void mapChrRam(uintptr_t slot, uintptr_t bank) {
-  if (bank * kb + kb > 16) return;
+  if (bank * kb + kb > sizeof cart->chrRam / 1024) return;
   for (unsigned k = 0; k < kb; ++k)
     cart->chrPages[slot + k] = cart->chrWritePages[slot + k] =
         cart->chrRam + (bank * kb + k) * 1024;
@@ -86,7 +87,10 @@ uint8_t* getPpuPage(uintptr_t slot) { return cart->chrPages[slot]; }
 
 void setNameTables(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d) {
   const uintptr_t numbers[4] = {a, b, c, d};
-  for (int i = 0; i < 4; ++i) cart->nameTables[i] = static_cast<int>(numbers[i]);
+  for (int i = 0; i < 4; ++i) {
+    cart->nameTables[i] = static_cast<int>(numbers[i]);
+    cart->nameTablePages[i] = nullptr;
+  }
 }
 void mirror(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d) {
   if (hostWords[hostImageFlags] & 8)
@@ -158,12 +162,51 @@ void fillHostWords() {
   for (int i = 4; i < hostWordCount; ++i) hostWords[i] = functions[i - 4];
 }
 
+// ---- the extension ----
+ImageFacts hostFacts;
+// Where the current clock() step began, for the sound levels it reports.
+uint64_t soundBase = 0;
+
+// As the host does: in the classic model a board without a clock gets the
+// interrupt when its line goes up, as raiseIrq gives it.
+void setIrqLine(uint32_t asserted) {
+  const bool rising = asserted && !cart->irqLine;
+  cart->irqLine = asserted != 0;
+  const bool clocked = cart->extension && cart->extension->cpuClock;
+  if (rising && !hostFacts.exactTiming && !clocked) ++cart->irqCount;
+}
+void soundLevel(uint32_t cycle, int32_t level) {
+  cart->sound.emplace_back(soundBase + cycle, level);
+}
+uint8_t* boardRam(const char* name, uint32_t bytes) {
+  std::vector<uint8_t>& ram = cart->boardRam[name];
+  if (ram.size() != bytes) ram.assign(bytes, 0);
+  return ram.data();
+}
+void mapNameTable(uint32_t quarter, uint8_t* page) {
+  if (quarter < 4) cart->nameTablePages[quarter] = page;
+}
+uint32_t ppuRegisters() { return cart->ppuRegisters; }
+uint64_t ppuTick() { return cart->ppuTick; }
+
+const HostExtension hostExtension{BOARD_EXTENSION_VERSION,
+                                  &hostFacts,
+                                  setIrqLine,
+                                  soundLevel,
+                                  boardRam,
+                                  mapNameTable,
+                                  ppuRegisters,
+                                  ppuTick};
+const PluginExtension* pluginExtension = nullptr;
+
 uintptr_t* loadLibrary() {
   if (library) return library;
   void* handle = dlopen(ORVANDINE_BIN_DIR "/Mappers/INES.so", RTLD_NOW | RTLD_LOCAL);
   if (!handle) return nullptr;
   auto load = reinterpret_cast<LoadDllFn>(dlsym(handle, "Load_DLL"));
   library = load ? load(MAPPER_INTERFACE_VERSION) : nullptr;
+  auto extension = reinterpret_cast<BoardExtensionFn>(dlsym(handle, "Board_Extension"));
+  if (library && extension) pluginExtension = extension(BOARD_EXTENSION_VERSION, &hostExtension);
   return library;
 }
 
@@ -181,8 +224,19 @@ void installDefaultHandlers() {
 
 }  // namespace
 
-FakeCartridge::FakeCartridge(int mapper, int prgKb, int chrKb, uint8_t headerFlags) {
+FakeCartridge::FakeCartridge(int mapper, int prgKb, int chrKb, uint8_t headerFlags)
+    : FakeCartridge(mapper, prgKb, chrKb, headerFlags, ImageFacts{}) {}
+
+FakeCartridge::FakeCartridge(int mapper, int prgKb, int chrKb, uint8_t headerFlags,
+                             ImageFacts imageFacts) {
   cart = this;
+  facts = imageFacts;
+  facts.mapper = static_cast<uint32_t>(mapper);
+  facts.prgRomBytes = static_cast<uint32_t>(prgKb) * 1024;
+  facts.chrRomBytes = static_cast<uint32_t>(chrKb) * 1024;
+  facts.chrRamAvailable = sizeof chrRam;
+  if (!facts.ticksPerCpuCycle) facts.ticksPerCpuCycle = 12;
+  hostFacts = facts;
   prg.resize(static_cast<size_t>(prgKb) * 1024);
   for (size_t i = 0; i < prg.size(); ++i) prg[i] = static_cast<uint8_t>(i / 8192);
   chr.resize(static_cast<size_t>(chrKb) * 1024);
@@ -205,6 +259,7 @@ FakeCartridge::FakeCartridge(int mapper, int prgKb, int chrKb, uint8_t headerFla
   if (!lib) return;
   instance = reinterpret_cast<MapperCreateInstance>(lib[libraryCreateInstance])(mapper);
   if (!instance) return;
+  if (pluginExtension) extension = pluginExtension->currentBoard();
   entry<MapperReset>(instance, instanceReset)(hostWords, 1);
   softReset();
 }
@@ -273,4 +328,39 @@ std::vector<uint8_t> FakeCartridge::saveState() {
 void FakeCartridge::loadState(const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> copy = bytes;
   entry<MapperStateFn>(instance, instanceLoadState)(copy.data());
+}
+
+uint8_t FakeCartridge::readBus(uint16_t address) const {
+  const unsigned page = address >> 12;
+  if (page >= 4 && readHandlers[page] != defaultRead)
+    return static_cast<uint8_t>(readHandlers[page](page, address & 0xFFF));
+  return read(address);
+}
+
+long FakeCartridge::clock(uint32_t cycles) {
+  long firstIrq = -1;
+  uint32_t done = 0;
+  uint32_t due = 1;
+  while (done < cycles && extension && extension->cpuClock) {
+    const uint32_t step = std::min(std::max(due, 1u), cycles - done);
+    soundBase = clockedCycles;
+    due = extension->cpuClock(step);
+    clockedCycles += step;
+    done += step;
+    if (irqLine && firstIrq < 0) firstIrq = done;
+  }
+  soundBase = clockedCycles;
+  return firstIrq;
+}
+
+std::vector<uint8_t> FakeCartridge::saveBoardState() {
+  if (!extension || !extension->stateSize) return {};
+  std::vector<uint8_t> bytes(extension->stateSize(), 0xCC);
+  extension->saveState(bytes.data());
+  return bytes;
+}
+
+bool FakeCartridge::loadBoardState(const std::vector<uint8_t>& bytes) {
+  return extension && extension->loadState &&
+         extension->loadState(bytes.data(), static_cast<uint32_t>(bytes.size())) != 0;
 }

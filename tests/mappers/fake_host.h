@@ -5,15 +5,22 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cart/plugin_abi.h"
+#include "cart/plugin_extension.h"
 
 struct FakeCartridge {
   // Loads the plug-in (once per process), creates the mapper's instance and
   // runs the hard reset's calls: reset with power-on, shutdown, the default
   // handlers, reset without.
   FakeCartridge(int mapper, int prgKb, int chrKb, uint8_t headerFlags = 0);
+  // With what an NES 2.0 header would say (submapper, RAM sizes); the mapper
+  // and ROM sizes come from the other arguments.
+  FakeCartridge(int mapper, int prgKb, int chrKb, uint8_t headerFlags, ImageFacts facts);
   ~FakeCartridge();
 
   bool created() const { return instance != nullptr; }
@@ -36,11 +43,30 @@ struct FakeCartridge {
   std::vector<uint8_t> saveState();
   void loadState(const std::vector<uint8_t>& bytes);
 
+  // ---- the extension ----
+  const BoardExtension* extension = nullptr;  // the board's, or null
+  // A CPU read of $4018-$FFFF as the bus makes it: the board's read handler
+  // where it installed one, else the page tables.
+  uint8_t readBus(uint16_t address) const;
+  // Runs the board's clock `cycles` on in steps no longer than it asks for;
+  // returns the cycles after which the IRQ line first went up, or -1.
+  long clock(uint32_t cycles);
+  std::vector<uint8_t> saveBoardState();  // the extension's state of any size
+  bool loadBoardState(const std::vector<uint8_t>& bytes);
+  ImageFacts facts{};
+  bool irqLine = false;
+  uint64_t clockedCycles = 0;                       // all cycles clock() ran
+  std::vector<std::pair<uint64_t, int32_t>> sound;  // (cycle, level) as reported
+  std::map<std::string, std::vector<uint8_t>> boardRam;
+  uint8_t* nameTablePages[4] = {};  // set by mapNameTable, null while a screen number holds
+  uint32_t ppuRegisters = 0;
+  uint64_t ppuTick = 0;
+
   uintptr_t* instance = nullptr;
   std::vector<uint8_t> prg;
   std::vector<uint8_t> chr;
   uint8_t workRam[65536] = {};
-  uint8_t chrRam[16384] = {};
+  uint8_t chrRam[32768] = {};
   uint8_t* chrPages[16] = {};
   uint8_t* chrWritePages[16] = {};
   int nameTables[4] = {};

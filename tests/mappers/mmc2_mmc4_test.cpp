@@ -99,4 +99,18 @@ TEST(Mmc4, StateRoundTripKeepsLatchesAndPendingChange) {
   EXPECT_EQ(fresh.chrRomBank(4), 12);
 }
 
+// A state loaded and saved again gives the same bytes, before any latch
+// change was pending as well as while one is.
+TEST(Mmc2, StateSavesTheSameAfterLoading) {
+  for (int fetches : {0, 1}) {
+    FakeCartridge cart(9, 128, 128);
+    setChr(cart, 1, 2, 3, 4);
+    if (fetches) cart.fetch(1, 0xFD, 7);
+    const std::vector<uint8_t> state = cart.saveState();
+    FakeCartridge fresh(9, 128, 128);
+    fresh.loadState(state);
+    EXPECT_EQ(fresh.saveState(), state) << fetches;
+  }
+}
+
 }  // namespace

@@ -270,3 +270,70 @@ TEST(Namco108, BankRegistersOnlyAndHeaderMirroring) {
 }
 
 }  // namespace
+
+// ---- the exact model: A12 on the PPU's bus ----
+
+// The addresses of one rendered line as the PPU puts them on its bus, four
+// master ticks a dot: background patterns at $0000, eight sprites' at $1000
+// (each after two name-table fetches, which take A12 low for a moment).
+void renderLine(FakeCartridge& cart, uint64_t lineStart) {
+  const auto at = [&](unsigned dot, uint16_t address) {
+    cart.ppuTick = lineStart + dot * 4;
+    cart.extension->ppuAddress(address);
+  };
+  for (unsigned dot = 1; dot <= 256; dot += 8) {
+    at(dot, 0x2000);
+    at(dot + 2, 0x23C0);
+    at(dot + 4, 0x0010);
+    at(dot + 6, 0x0018);
+  }
+  for (unsigned dot = 257; dot <= 320; dot += 8) {
+    at(dot, 0x2000);
+    at(dot + 2, 0x2000);
+    at(dot + 4, 0x1FF0);
+    at(dot + 6, 0x1FF8);
+  }
+  for (unsigned dot = 321; dot <= 336; dot += 8) at(dot, 0x0020);
+  at(337, 0x2000);
+}
+
+TEST(Mmc3Exact, A12RisesCountOnceALineThroughTheLowTimeFilter) {
+  ImageFacts exact{};
+  exact.exactTiming = 1;
+  FakeCartridge cart(4, 128, 128, 0, exact);
+  ASSERT_TRUE(cart.extension && cart.extension->ppuAddress);
+  armIrq(cart, 3);
+  std::vector<int> irqLines;
+  for (int line = 0; line < 8; ++line) {
+    renderLine(cart, static_cast<uint64_t>(line) * 341 * 4);
+    if (cart.irqLine) {
+      irqLines.push_back(line);
+      cart.write(0xE000, 0);
+      cart.write(0xE001, 0);
+    }
+  }
+  // Reload to 3, then 2, 1, 0: the fourth line's rise requests; then again four later.
+  EXPECT_EQ(irqLines, (std::vector<int>{3, 7}));
+  EXPECT_EQ(cart.irqCount, 0) << "the exact model takes the line, not raiseIrq";
+  // The line hooks do not clock the counter in this model.
+  cart.frameOfHooks();
+  EXPECT_FALSE(cart.irqLine);
+}
+
+TEST(Mmc3Exact, ARiseAfterTwoCpuCyclesLowIsFiltered) {
+  ImageFacts exact{};
+  exact.exactTiming = 1;
+  FakeCartridge cart(4, 128, 128, 0, exact);
+  armIrq(cart, 0);  // every counted rise requests
+  const auto bus = [&](uint64_t tick, uint16_t address) {
+    cart.ppuTick = tick;
+    cart.extension->ppuAddress(address);
+  };
+  bus(0, 0x1000);
+  bus(12, 0x0000);
+  bus(12 + 24, 0x1000);  // low for two CPU cycles: no count
+  EXPECT_FALSE(cart.irqLine);
+  bus(48, 0x0000);
+  bus(48 + 36, 0x1000);  // three falling edges of M2
+  EXPECT_TRUE(cart.irqLine);
+}

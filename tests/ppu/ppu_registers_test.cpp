@@ -1,4 +1,6 @@
 // The PPU registers as the CPU reaches them through the bus.
+#include "ppu/ppu_registers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include "core/bus.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
-#include "ppu/ppu_registers.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -163,9 +164,12 @@ TEST_F(PpuRegisterTest, DataAccessesStepByOneOrThirtyTwo) {
   EXPECT_EQ(ppu.vramAddress, 0x2001);
 }
 
-TEST_F(PpuRegisterTest, AddressCounterWrapsAtSixteenBitsAndUsesFourteenForAccess) {
-  ppu.vramAddress = 0xFFFF;
+TEST_F(PpuRegisterTest, AddressCounterWrapsAtFifteenBitsAndUsesFourteenForAccess) {
+  ppu.vramAddress = 0x7FFF;
   busRead(0x2007);
+  EXPECT_EQ(ppu.vramAddress, 0x0000);
+  ppu.vramAddress = 0x7FFF;
+  busWrite(0, 0x2007);
   EXPECT_EQ(ppu.vramAddress, 0x0000);
 
   ppu.vramAddress = 0x7F00;  // low 14 bits 0x3F00: palette entry 0
@@ -173,10 +177,10 @@ TEST_F(PpuRegisterTest, AddressCounterWrapsAtSixteenBitsAndUsesFourteenForAccess
   EXPECT_EQ(ppu.paletteRam[0], 0x21);
   EXPECT_EQ(ppu.vramAddress, 0x7F01);
 
-  ppu.vramAddress = 0xFFE0;  // 32 more wraps to 0
+  ppu.vramAddress = 0x7FF0;  // 32 more wraps to $0010
   busWrite(0x04, 0x2000);
   busRead(0x2007);
-  EXPECT_EQ(ppu.vramAddress, 0x0000);
+  EXPECT_EQ(ppu.vramAddress, 0x0010);
 }
 
 TEST_F(PpuRegisterTest, ControlWriteChangesOnlyTheNameTableBitsOfTheTemporaryAddress) {

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/archive_writer.h"
 #include "tests/support/fifo.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/patch_builders.h"
 #include "tests/support/program_run.h"
 
 namespace fs = std::filesystem;
@@ -198,6 +200,73 @@ TEST_F(RunnerTest, ExpectedCrcDecidesTheExitStatus) {
   EXPECT_EQ(other.status, 1);
   EXPECT_NE(other.err.find(std::string("expected ") + (wrong + 2)), std::string::npos) << other.err;
   EXPECT_EQ(other.crc, plainPictureCrc(0x0FD7FF));  // the line is printed all the same
+}
+
+// The backdrop image with its colour $21 patched to $16, and the patch that does it.
+IpsRecord backdropColourPatch(const std::vector<uint8_t>& image) {
+  const uint8_t load[] = {0xA9, 0x21};  // lda #$21
+  auto at = std::search(image.begin(), image.end(), std::begin(load), std::end(load));
+  EXPECT_NE(at, image.end());
+  return IpsRecord{static_cast<uint32_t>(at - image.begin() + 1), {0x16}};
+}
+
+TEST_F(RunnerTest, PatchesApplyInOrderAndArchivesOpenTheirImage) {
+  const std::vector<uint8_t> image = readFileBytes(videoRom("backdrop.nes"));
+  const IpsRecord colour = backdropColourPatch(image);
+  writeFileBytes(file("to16.ips"), ipsPatch({colour}));
+  writeFileBytes(file("to2A.ips"), ipsPatch({{colour.offset, {0x2A}}}));
+  RunnerResult patched = run({"--frames", "5", "--patch", file("to2A.ips"), "--patch",
+                              file("to16.ips"), videoRom("backdrop.nes")});
+  ASSERT_EQ(patched.status, 0) << patched.err;
+  EXPECT_EQ(patched.crc, plainPictureCrc(0xFF2200));  // colour $16: the last patch wins
+
+  ASSERT_TRUE(writeArchive(file("two.zip"), ArchiveFormat::zip,
+                           {{"plain.nes", image}, {"backdrop.nes", image}}));
+  RunnerResult member = run({"--frames", "5", file("two.zip") + "#backdrop.nes"});
+  ASSERT_EQ(member.status, 0) << member.err;
+  EXPECT_EQ(member.crc, plainPictureCrc(0x0FD7FF));
+  RunnerResult unnamed = run({"--frames", "5", file("two.zip")});
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_NE(unnamed.err.find("(plain.nes, backdrop.nes)"), std::string::npos) << unnamed.err;
+
+  RunnerResult refused = run({"--frames", "5", "--patch", file("missing.ips"),
+                              videoRom("backdrop.nes")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("message: Could not apply the patch"), std::string::npos)
+      << refused.err;
+}
+
+TEST_F(RunnerTest, APaletteFileChangesThePictureAndOneBesideTheImageWins) {
+  auto palette = [](uint32_t colour21) {
+    std::vector<uint8_t> bytes(192, 0);
+    bytes[0x21 * 3] = static_cast<uint8_t>(colour21 >> 16);
+    bytes[0x21 * 3 + 1] = static_cast<uint8_t>(colour21 >> 8);
+    bytes[0x21 * 3 + 2] = static_cast<uint8_t>(colour21);
+    return bytes;
+  };
+  writeFileBytes(file("user.pal"), palette(0x123456));
+  const std::string shot = file("shot.png");
+  RunnerResult given = run({"--frames", "5", "--palette", file("user.pal"), "--screenshot", shot,
+                            videoRom("backdrop.nes")});
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.crc, plainPictureCrc(0x123456));
+  Png png;
+  ASSERT_TRUE(readPng(shot, png));
+  EXPECT_EQ(png.rgb[0], 0x12);
+  EXPECT_EQ(png.rgb[1], 0x34);
+  EXPECT_EQ(png.rgb[2], 0x56);
+
+  fs::copy_file(videoRom("backdrop.nes"), file("backdrop.nes"));
+  writeFileBytes(file("backdrop.pal"), palette(0xABCDEF));
+  RunnerResult beside =
+      run({"--frames", "5", "--palette", file("user.pal"), file("backdrop.nes")});
+  EXPECT_EQ(beside.crc, plainPictureCrc(0xABCDEF));
+
+  writeFileBytes(file("short.pal"), std::vector<uint8_t>(100, 0));
+  RunnerResult refused = run({"--frames", "5", "--palette", file("short.pal"),
+                              videoRom("backdrop.nes")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("it holds 100 bytes"), std::string::npos) << refused.err;
 }
 
 TEST_F(RunnerTest, NoFramesStillReportsTheLine) {
@@ -672,6 +741,18 @@ TEST_F(RunnerTest, ATraceThatCannotBeWrittenRunsNothing) {
       << result.err;
   EXPECT_FALSE(fs::exists(shot));
   EXPECT_FALSE(fs::exists(file("missing")));
+}
+
+TEST_F(RunnerTest, ASymbolFileThatCannotBeReadRunsNothing) {
+  const std::string shot = file("shot.png");
+  RunnerResult result = run({"--frames", "2", "--symbols", file("missing.dbg"), "--screenshot",
+                             shot, videoRom("backdrop.nes")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("could not load the symbols of " + file("missing.dbg") +
+                            ": it could not be read"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(shot));
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ TEST_F(StateTest, StatusByteLoadsIntoTheFlagHolders) {
   EXPECT_EQ(saved()[cpuAt], 0x48);
 }
 
-TEST_F(StateTest, EmptyNameTablesAreClearedAndAbsentChrRamIsKept) {
+TEST_F(StateTest, MemoryThatWasEmptyIsClearedOnLoad) {
   useNoMapper();
   std::memset(nameTables() + 1024, 0x21, 1024);  // only name table 1 in use
   std::vector<uint8_t> bytes = saved();
@@ -366,8 +366,29 @@ TEST_F(StateTest, EmptyNameTablesAreClearedAndAbsentChrRamIsKept) {
   EXPECT_EQ(std::vector<uint8_t>(nameTables() + 2048, nameTables() + 4096),
             std::vector<uint8_t>(2048, 0x77))
       << "name tables 2 and 3 are not part of a state";
-  EXPECT_EQ(std::vector<uint8_t>(chrRam(), chrRam() + chrRamSize),
-            std::vector<uint8_t>(chrRamSize, 0x33));
+  EXPECT_EQ(std::vector<uint8_t>(chrRam(), chrRam() + 8192), std::vector<uint8_t>(8192, 0));
+  EXPECT_EQ(std::vector<uint8_t>(chrRam() + 8192, chrRam() + chrRamSize),
+            std::vector<uint8_t>(chrRamSize - 8192, 0x33))
+      << "CHR RAM past 8 KB is not part of a state";
+}
+
+TEST_F(StateTest, EmptyWorkRamIsClearedOnLoad) {
+  useNoMapper();
+  const struct {
+    uint32_t sramSize;
+    uint32_t inUse;
+  } cases[] = {{0, 8192}, {2048, 2048}, {16384, 16384}};
+  for (const auto& c : cases) {
+    imageInfo.sramSize = c.sramSize;
+    std::memset(wram(), 0, workRamSize);
+    const std::vector<uint8_t> bytes = saved();
+    ASSERT_EQ(bytes[wramLengthAt] | bytes[wramLengthAt + 1], 0) << c.sramSize;
+    std::memset(wram(), 0x5C, workRamSize);
+    ASSERT_EQ(load(bytes), 0);
+    EXPECT_EQ(std::count(wram(), wram() + c.inUse, 0), c.inUse) << c.sramSize;
+    EXPECT_EQ(wram()[c.inUse], 0x5C) << c.sramSize;
+    EXPECT_EQ(saved(), bytes) << c.sramSize;
+  }
 }
 
 TEST_F(StateTest, CycleCountTravelsInTheFlagsByte) {
@@ -376,7 +397,7 @@ TEST_F(StateTest, CycleCountTravelsInTheFlagsByte) {
     uint32_t saved;
     uint8_t flagsHigh;
     uint32_t loaded;
-  } cases[] = {{0, 0x00, 0}, {5, 0x50, 5}, {7, 0x70, 7}, {13, 0xD0, 5}, {0x123, 0x30, 3}};
+  } cases[] = {{0, 0x00, 0}, {5, 0x50, 5}, {7, 0x70, 7}, {13, 0xD0, 13}, {0x123, 0x30, 3}};
   for (const auto& c : cases) {
     machine.cycleCount = c.saved;
     std::vector<uint8_t> bytes = saved();
@@ -615,7 +636,7 @@ TEST_F(StateTest, HostileValuesStayInRange) {
   EXPECT_EQ(machine.padStrobeStep, 1);
   EXPECT_EQ(machine.padReadCount[0], 0x7F);
   EXPECT_EQ(machine.padReadCount[1], 0x7F);
-  EXPECT_EQ(machine.cycleCount, 7u);
+  EXPECT_EQ(machine.cycleCount, 15u);
   // Promised sections that never come.
   bytes[wramAt] = 0xFF;
   bytes.resize(wramAt + 1);

@@ -9,8 +9,8 @@
 
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "core/machine_interface.h"
 #include "core/memory_areas.h"
-#include "state/rewind_ring.h"
 #include "state/save_slot.h"
 #include "state/save_state.h"
 #include "tests/support/machine_fixture.h"
@@ -99,11 +99,11 @@ TEST_F(StateChunkTest, AStateOfAnotherImageIsRefusedAndNothingChanges) {
 
   loadGame('B');  // the same file name, so the same state file
   memoryAreas.internalRam[0x10] = 0xBB;
-  const std::vector<uint8_t> before = stateBytes();
+  const std::vector<uint8_t> before = machineState();
   EXPECT_EQ(loadState(), StateLoad::failed);
   EXPECT_EQ(boxTexts(),
             std::vector<std::string>{"This state was saved from another image (QuickState)"});
-  EXPECT_EQ(stateBytes(), before);
+  EXPECT_EQ(machineState(), before);
 
   host.clearBoxes();
   loadGame('A');
@@ -161,12 +161,12 @@ TEST_F(StateChunkTest, ChunkListsAreCheckedWhole) {
   };
   for (const auto& c : cases) {
     memoryAreas.internalRam[0x10] = 0x55;
-    const std::vector<uint8_t> before = stateBytes();
-    EXPECT_EQ(loadStateBytes(withChunks(state, at, c.chunks)), c.code) << c.name;
+    const std::vector<uint8_t> before = machineState();
+    EXPECT_EQ(loadMachineState(withChunks(state, at, c.chunks)), c.code) << c.name;
     if (c.code == 0)
       EXPECT_EQ(memoryAreas.internalRam[0x10], 0xAA) << c.name;
     else
-      EXPECT_EQ(stateBytes(), before) << c.name;
+      EXPECT_EQ(machineState(), before) << c.name;
   }
 }
 

@@ -49,7 +49,7 @@ TEST(ToolWindowTable, TheMenusHoldTheWindowsItemsInTheirPlaces) {
         cmdFrameAdvance, cmdExactTiming}},
       {"&PPU",
        {cmdVideoOptions, cmdTileViewer, cmdSpriteViewer, cmdNameTableViewer, cmdRegisterView,
-        cmdFullScreen}},
+        cmdFullScreen, cmdPalette}},
       {"&PPU/&Edit Memory", {cmdEditCharacter, cmdEditNameTables}},
       {"&Misc", {cmdHeaderInfo, cmdDumpData, cmdBankPointers}},
   };

@@ -1,6 +1,6 @@
 // The Pad Input window: the working copy of the key sets, capture by key
 // press from box to box, OK and Cancel.
-#include "input/pad_dialog.h"
+#include "app/pad_dialog.h"
 
 #include <cstring>
 #include <string>

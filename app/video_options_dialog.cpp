@@ -1,4 +1,4 @@
-#include "ppu/video_options_dialog.h"
+#include "app/video_options_dialog.h"
 
 #include "ppu/video_options.h"
 

@@ -1,6 +1,6 @@
 // The Video Options window: the window size and the picture follow its two
 // options on OK.
-#include "ppu/video_options_dialog.h"
+#include "app/video_options_dialog.h"
 
 #include "app/config_file.h"
 #include "app/main_window.h"

@@ -1,4 +1,4 @@
-#include "input/pad_dialog.h"
+#include "app/pad_dialog.h"
 
 #include <cstring>
 

@@ -1,0 +1,70 @@
+#include "app/exchange_commands.h"
+
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "apu/sound_output.h"
+#include "cart/image.h"
+#include "cart/image_path.h"
+#include "cart/image_source.h"
+#include "core/front_end.h"
+#include "core/machine_state.h"
+#include "ppu/palette_file.h"
+
+bool choosePatch() {
+  if (!machine.imageLoaded) {
+    reportError("No image loaded (Apply Patch)");
+    return false;
+  }
+  silenceSound();
+  std::string path = besideImage(imagePath, "ips");
+  if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"Soft patch", "*.ips;*.bps;*.ups"}},
+                              true))
+    return false;
+  addImagePatch(path);
+  return true;
+}
+
+void saveRomCommand() {
+  if (!imageInMemory()) return saveImage();
+  if (!machine.imageLoaded) {
+    reportError("No image to save");
+    return;
+  }
+  std::string path = besideImage(imagePath, "nes");
+  path.insert(path.size() - 4, " (patched)");
+  if (!platform().askSavePath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, "nes"))
+    return;
+  if (path == imageFileOnDisk(imagePath)) {
+    reportError(
+        "The patched image is not written over the file it comes from: choose another name");
+    return;
+  }
+  saveImageAs(path);
+}
+
+namespace {
+
+constexpr const char* paletteSetting = "Video/Palette";
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+}  // namespace
+
+void paletteCommand() {
+  const std::string current = paletteInUse().empty() ? "Default" : fileNameOf(paletteInUse());
+  const int chosen = chooseItem("The picture's colours (now: " + current + "):",
+                                {"Default", "A palette file (.pal)..."});
+  std::string path;
+  if (chosen < 0) return;
+  if (chosen == 1) {
+    path = userPalette();
+    if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"Palette", "*.pal"}}, true)) return;
+  }
+  if (!chooseUserPalette(path)) return;
+  platform().setSetting(paletteSetting, path);
+  showNotice("Palette: " + (path.empty() ? std::string("Default") : fileNameOf(path)));
+}
+
+void takePaletteSetting() { chooseUserPalette(platform().setting(paletteSetting)); }
+
+void showImageTitle() { platform().setTitle("Orvandine" + patchTitleNote()); }

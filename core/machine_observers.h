@@ -1,0 +1,113 @@
+// Observers of the running machine: the CPU's accesses to chosen addresses
+// (an instruction about to execute there, a data read or write there) and
+// the start and end of every frame. Scripts and the debugger both watch the
+// machine through these lists.
+//
+// While no CPU observer is registered the frame loop runs the plain
+// interpreter, which knows nothing of them. With one, frames run watched: the
+// interpreter reports each data access of an instruction through
+// `noteCpuRead` / `noteCpuWrite`, and while execution is watched (or the
+// debugger watches) asks `cpuObserversStopBefore` at every instruction
+// boundary; with data observers alone it runs while `cycleCount` is below
+// `observedCycleLimit`. Every CPU model and frame loop calls these same
+// functions at the same points, and `frameStarting` / `frameEnded` around
+// every frame.
+#pragma once
+
+#include <cstdint>
+
+enum CpuAccess : uint8_t {
+  accessExecute = 1,  // before the instruction at the address runs
+  accessRead = 2,     // an instruction read data there (after the read)
+  accessWrite = 4,    // an instruction wrote data there (after the write)
+};
+
+// Called with the access, the bus address and the byte read or written (for
+// execute, the opcode). Returning true stops the machine: before the
+// instruction for execute, after the instruction that made the access for
+// reads and writes, at an instruction boundary in both cases.
+using CpuObserverFunction = bool (*)(void* context, CpuAccess access, uint16_t address,
+                                     uint8_t value);
+
+struct CpuObserver {
+  uint8_t accesses = 0;  // CpuAccess bits
+  uint16_t first = 0, last = 0;
+  CpuObserverFunction notify = nullptr;
+  void* context = nullptr;
+};
+
+// Returns the observer's id (never 0); removing an unknown id does nothing.
+int addCpuObserver(const CpuObserver& observer);
+void removeCpuObserver(int id);
+void removeAllCpuObservers();
+// Whether any CPU observer is registered: frames then run watched.
+extern bool cpuObserved;
+
+// ---- for the interpreters ----
+// Accesses that some observer watches, per address (CpuAccess bits).
+extern uint8_t watchedAccesses[65536];
+// Whether any observer watches reads: the interpreter looks reads up only then.
+extern bool readsObserved;
+// Whether any observer watches execution: checked before every instruction then.
+extern bool executionObserved;
+
+void notifyCpuObservers(CpuAccess access, uint16_t address, uint8_t value);
+
+inline void noteCpuRead(uint16_t address, uint8_t value) {
+  if (watchedAccesses[address] & accessRead) [[unlikely]]
+    notifyCpuObservers(accessRead, address, value);
+}
+
+inline void noteCpuWrite(uint16_t address, uint8_t value) {
+  if (watchedAccesses[address] & accessWrite) [[unlikely]]
+    notifyCpuObservers(accessWrite, address, value);
+}
+
+// The run loop of frames without a check per instruction runs while
+// cycleCount is below this; an observer's stop lowers it to 0.
+extern uint32_t observedCycleLimit;
+// After that loop ended early: takes the stop (clears `running`).
+void takeObserverStop();
+
+// Set while something at the next boundary needs a look: a stop asked for
+// by an observer, or the first boundary after such a stop.
+extern bool observersNeedBoundary;
+bool observersAtBoundary(uint16_t pc);
+
+// At an instruction boundary, before the instruction at `pc`: true when an
+// observer asks the machine to stop here; the machine's `running` is then
+// cleared. The instruction the machine stopped before does not notify again
+// when the machine goes on.
+inline bool cpuObserversStopBefore(uint16_t pc) {
+  if (!observersNeedBoundary && !(executionObserved && (watchedAccesses[pc] & accessExecute)))
+    return false;
+  return observersAtBoundary(pc);
+}
+
+// ---- frames ----
+enum class FrameEvent : uint8_t {
+  starting,  // a frame is about to run
+  ended,     // its picture is complete, before the pads are read for the next one
+};
+using FrameObserverFunction = void (*)(void* context, FrameEvent event);
+
+int addFrameObserver(FrameObserverFunction notify, void* context);
+void removeFrameObserver(int id);
+
+// Frames run since the last power-on, and how many of them never read a pad.
+struct FrameCounts {
+  int64_t frames = 0;
+  int64_t lagFrames = 0;
+  bool lastFrameLagged = false;
+  bool padsReadThisFrame = false;
+};
+extern FrameCounts frameCounts;
+
+// Called by every frame loop: before a frame's first cycle, and when its
+// picture is complete (before the pads are read for the next frame).
+void frameStarting();
+void frameEnded();
+// The counts start again (power-on).
+void resetFrameCounts();
+// No observers, no counts: the start of the process.
+void resetMachineObservers();

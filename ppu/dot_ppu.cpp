@@ -1,0 +1,260 @@
+// The dot PPU's timeline: runs the dots of each line in stretches, with the
+// events at fixed dots (VBlank, the pre-render line's clears and scroll
+// copies, the odd frame's short line, the board's scanline hook).
+#include "ppu/dot_ppu.h"
+
+#include <algorithm>
+
+#include "cart/board_lines.h"
+#include "cart/mapper_plugin.h"
+#include "core/machine_state.h"
+#include "ppu/dot_ppu_background.h"
+#include "ppu/dot_ppu_pixels.h"
+#include "ppu/dot_ppu_registers.h"
+#include "ppu/dot_ppu_sprites.h"
+#include "ppu/dot_ppu_state.h"
+
+DotPpu dotPpu;
+uint64_t dotBusTick = 0;
+
+namespace {
+
+constexpr unsigned scanlineHookDot = 260;
+
+inline bool inStretch(unsigned dot, unsigned from, unsigned to) { return from <= dot && dot < to; }
+
+MapperScanlineHook scanlineHookToCall() {
+  if (boardLines.ppuAddress) return nullptr;
+  return instanceEntry<MapperScanlineHook>(instanceScanlineHook);
+}
+
+// The line number the scanline hook has always been given: 0 in the
+// pre-render line, L + 1 after visible line L, and on NTSC 240 twice.
+unsigned hookLineNumber(int line) {
+  if (line == preRenderLine()) return 0;
+  if (dotPpu.pal || line < visibleLines) return static_cast<unsigned>(line) + 1;
+  return line == visibleLines ? 240u : static_cast<unsigned>(line);
+}
+
+void callScanlineHook(unsigned from, unsigned to) {
+  if (!inStretch(scanlineHookDot, from, to)) return;
+  if (MapperScanlineHook hook = scanlineHookToCall()) hook(hookLineNumber(dotPpu.line), ppu.mask);
+}
+
+// Dots 257-320: the sprite fetches, with the scanline hook and the
+// pre-render line's vertical scroll copy at their dots. Only a board that
+// hears the bus can tell where among the fetches the copy falls.
+void spriteWindow(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners,
+                  bool preRender) {
+  if (inStretch(257, from, to)) copyHorizontalScroll();
+  unsigned a = std::max(from, 257u);
+  unsigned b = std::min(to, 321u);
+  unsigned hook = scanlineHookToCall() ? std::clamp(scanlineHookDot, a, b) : a;
+  fetchSprites(a, hook, lineTick, listeners);
+  callScanlineHook(from, to);
+  bool copies = preRender && from < 305 && to > 280;
+  unsigned copy = copies && listeners.announce ? std::clamp(280u, hook, b) : hook;
+  fetchSprites(hook, copy, lineTick, listeners);
+  if (copies) copyVerticalScroll();
+  fetchSprites(copy, b, lineTick, listeners);
+}
+
+void renderedStretch(unsigned from, unsigned to, uint64_t lineTick, bool visible) {
+  FetchListeners listeners = fetchListeners();
+  if (from < 257) {
+    backgroundDots(from, std::min(to, 257u), lineTick, listeners);
+    if (visible) {
+      if (from <= 64 && to > 1) clearSecondaryOam();
+      evaluateSprites(from, to);
+      drawRenderedPixels(from, to);
+    }
+  }
+  if (to > 257 && from < 321)
+    spriteWindow(from, to, lineTick, listeners, !visible);
+  else
+    callScanlineHook(from, to);
+  if (to > 321) backgroundDots(std::max(from, 321u), to, lineTick, listeners);
+}
+
+void startVerticalBlank() {
+  if (!dotPpu.vblankSuppressed) ppu.vblankFlag = 0x80;
+  dotPpu.vblankSuppressed = false;
+  dotPpu.frameEnded = true;
+}
+
+void startPreRenderLine() {
+  ppu.vblankFlag = 0;
+  ppu.spriteZeroHit = 0;
+  ppu.spriteOverflow = 0;
+  dotPpu.writesBlocked = false;
+}
+
+// Dots [from, to) of the current line.
+void runStretch(unsigned from, unsigned to) {
+  uint64_t lineTick = tickOfDot(0);
+  int line = dotPpu.line;
+  bool rendering = dotRendering();
+  if (line < visibleLines) {
+    if (rendering)
+      renderedStretch(from, to, lineTick, true);
+    else {
+      drawBlankPixels(from, to);
+      callScanlineHook(from, to);
+    }
+  } else if (line == preRenderLine()) {
+    if (inStretch(1, from, to)) startPreRenderLine();
+    if (rendering)
+      renderedStretch(from, to, lineTick, false);
+    else
+      callScanlineHook(from, to);
+    if (!dotPpu.pal && inStretch(339, from, to)) dotPpu.shortLine = dotPpu.oddFrame && rendering;
+  } else {
+    if (line == vblankLine && inStretch(1, from, to)) startVerticalBlank();
+    callScanlineHook(from, to);
+  }
+}
+
+void startNextLine() {
+  dotPpu.dot = 0;
+  dotPpu.shortLine = false;
+  if (++dotPpu.line == linesPerFrame()) {
+    dotPpu.line = 0;
+    dotPpu.oddFrame = !dotPpu.oddFrame;
+    recheckDotColours();
+  }
+  dotPpu.tiles[0] = dotPpu.tiles[34];
+  dotPpu.tiles[1] = dotPpu.tiles[35];
+  startLineSprites();
+}
+
+// Runs the dots whose time is before `limit`.
+void runDotsBefore(uint64_t limit) {
+  while (dotPpu.nextDotTick < limit) {
+    bool preRender = dotPpu.line == preRenderLine();
+    // The pre-render line stops before its last dot, which an odd frame skips.
+    unsigned end = preRender && dotPpu.dot < 340 ? 340 : dotsPerLine;
+    uint64_t due = (limit - dotPpu.nextDotTick + dotPpu.dotTicks - 1) / dotPpu.dotTicks;
+    unsigned to = dotPpu.dot + static_cast<unsigned>(std::min<uint64_t>(due, end - dotPpu.dot));
+    runStretch(dotPpu.dot, to);
+    dotPpu.nextDotTick += uint64_t{to - dotPpu.dot} * dotPpu.dotTicks;
+    dotPpu.dot = static_cast<uint16_t>(to);
+    if (to == dotsPerLine || (preRender && to == 340 && dotPpu.shortLine)) startNextLine();
+  }
+}
+
+// Dots from the next dot to dot `dot` of line `line`, the next time it comes.
+// An odd frame's pre-render line on the way counts as short unless it is
+// known not to be, so that the answer is never late.
+uint64_t dotsUntil(int line, int dot) {
+  int lines = linesPerFrame();
+  int64_t here = int64_t{dotPpu.line} * dotsPerLine + dotPpu.dot;
+  int64_t there = int64_t{line} * dotsPerLine + dot;
+  if (there >= here) return static_cast<uint64_t>(there - here);
+  bool knownLong = dotPpu.line == preRenderLine() && dotPpu.dot == 340;
+  bool mayBeShort = !dotPpu.pal && dotPpu.oddFrame && !knownLong;
+  return static_cast<uint64_t>(there + int64_t{lines} * dotsPerLine - here - (mayBeShort ? 1 : 0));
+}
+
+uint64_t tickOf(int line, int dot) {
+  return dotPpu.nextDotTick + dotsUntil(line, dot) * dotPpu.dotTicks;
+}
+
+// Whether the pattern fetch at `dot` (5, 13, ... 333: every rise of A12
+// comes with one) puts A12 high. Before evaluation ends an 8x16 sprite slot
+// may.
+bool patternFetchA12(unsigned dot) {
+  if (dot < 257 || dot > 320) return (ppu.control & 0x10) != 0;
+  if (!(ppu.control & 0x20)) return (ppu.control & 0x08) != 0;
+  if (dotPpu.dot <= 257 && dotPpu.line < visibleLines) return true;
+  return (dotPpu.secondary[((dot - 257) >> 3) * 4 + 1] & 1) != 0;
+}
+
+// The next tick at which A12 may rise for a board that listens to the bus.
+uint64_t nextA12Rise() {
+  if (!dotRendering()) return UINT64_MAX;
+  if (fetchLine(dotPpu.line)) {
+    unsigned dot = std::max<unsigned>(5, dotPpu.dot);
+    for (dot += (13 - (dot & 7)) & 7; dot <= 333; dot += 8)
+      if (patternFetchA12(dot)) return tickOf(dotPpu.line, static_cast<int>(dot));
+  }
+  // Looked at again when the next line begins.
+  return tickOf((dotPpu.line + 1) % linesPerFrame(), 0);
+}
+
+uint64_t nextScanlineHook() {
+  if (!scanlineHookToCall()) return UINT64_MAX;
+  int line = dotPpu.dot <= scanlineHookDot ? dotPpu.line : (dotPpu.line + 1) % linesPerFrame();
+  return tickOf(line, scanlineHookDot);
+}
+
+void clearRegisters() {
+  ppu.control = 0;
+  ppu.mask = 0;
+  ppu.writeToggle = 0;
+  ppu.tempAddress = 0;
+  ppu.fineX = 0;
+  ppu.readBuffer = 0;
+  dotPpu.writesBlocked = true;
+  dotPpu.copyPending = false;
+}
+
+}  // namespace
+
+void dotPpuPowerUp() {
+  dotPpu = DotPpu{};
+  dotPpu.pal = tvSystem() == tvPal;
+  dotPpu.dotTicks = dotPpu.pal ? 5 : 4;
+  clearRegisters();
+  ppu.vramAddress = 0;
+  ppu.vblankFlag = 0;
+  ppu.spriteZeroHit = 0;
+  ppu.spriteOverflow = 0;
+  ppu.oamAddress = 0;
+  ppu.dataLatch = 0;
+  refreshOpenBus();
+  buildSpritePixels();
+}
+
+void dotPpuReset() {
+  clearRegisters();
+  ppu.dataLatch = 0;
+  refreshOpenBus();
+}
+
+void dotPpuRunTo(uint64_t masterTick) {
+  uint64_t limit = masterTick + 1;
+  while (dotPpu.copyPending && dotPpu.copyTick < limit) {
+    runDotsBefore(dotPpu.copyTick);
+    applyAddressCopy();
+  }
+  runDotsBefore(limit);
+}
+
+uint8_t dotPpuReadRegister(uint16_t address) { return readDotRegister(address); }
+
+void dotPpuWriteRegister(uint16_t address, uint8_t value) { writeDotRegister(address, value); }
+
+bool dotPpuNmiLine() { return ppu.vblankFlag && (ppu.control & 0x80); }
+
+uint64_t dotPpuNextEvent() {
+  uint64_t next = std::min(tickOf(vblankLine, 1), tickOf(preRenderLine(), 1));
+  if (dotPpu.copyPending) next = std::min(next, dotPpu.copyTick);
+  if (boardLines.ppuAddress) next = std::min(next, nextA12Rise());
+  return std::min(next, nextScanlineHook());
+}
+
+bool dotPpuTakeFrameEnd() {
+  bool ended = dotPpu.frameEnded;
+  dotPpu.frameEnded = false;
+  return ended;
+}
+
+int dotPpuScanline() { return dotPpu.line; }
+int dotPpuDot() { return dotPpu.dot; }
+int dotPpuLinesPerFrame() { return linesPerFrame(); }
+int dotPpuPreRenderLine() { return preRenderLine(); }
+uint64_t dotPpuTickOfNextDot() { return dotPpu.nextDotTick; }
+
+void dotPpuSetPicture(void* base, int pitch) { setDotPicture(base, pitch); }
+
+uint64_t dotPpuBusTick() { return dotBusTick; }

@@ -1,0 +1,124 @@
+#include "ppu/dot_ppu_chunk.h"
+
+#include <optional>
+
+#include "core/machine_state.h"
+#include "ppu/dot_ppu_sprites.h"
+#include "ppu/dot_ppu_state.h"
+
+namespace {
+
+constexpr uint8_t chunkVersion = 1;
+
+struct Packer {
+  std::vector<uint8_t> bytes;
+  template <typename T>
+  void field(T& value) {
+    uint64_t bits = static_cast<uint64_t>(value);
+    for (size_t i = 0; i < sizeof(T); ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  }
+};
+
+struct Unpacker {
+  const uint8_t* bytes;
+  size_t size;
+  size_t at = 0;
+  bool fits = true;
+  template <typename T>
+  void field(T& value) {
+    if (at + sizeof(T) > size) {
+      fits = false;
+      return;
+    }
+    uint64_t bits = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) bits |= uint64_t{bytes[at + i]} << (8 * i);
+    at += sizeof(T);
+    value = static_cast<T>(bits);
+  }
+};
+
+template <class Archive>
+void visitSprite(Archive& a, DotSprite& s) {
+  a.field(s.low);
+  a.field(s.high);
+  a.field(s.attributes);
+  a.field(s.x);
+}
+
+// The chunk's layout, one field after the other, little-endian.
+template <class Archive>
+void visit(Archive& a, DotPpu& d) {
+  a.field(d.nextDotTick);
+  a.field(d.line);
+  a.field(d.dot);
+  a.field(d.dotTicks);
+  for (bool* flag : {&d.pal, &d.oddFrame, &d.frameEnded, &d.shortLine, &d.writesBlocked,
+                     &d.vblankSuppressed, &d.copyPending})
+    a.field(*flag);
+  a.field(d.copyTick);
+  for (uint64_t& tick : d.latchRefresh) a.field(tick);
+  a.field(d.nameByte);
+  a.field(d.attributeBits);
+  a.field(d.patternLow);
+  for (DotTile& tile : d.tiles) {
+    a.field(tile.low);
+    a.field(tile.high);
+    a.field(tile.attribute);
+  }
+  for (uint8_t& byte : d.secondary) a.field(byte);
+  SpriteEvaluation& e = d.evaluation;
+  a.field(e.phase);
+  a.field(e.found);
+  a.field(e.copyLeft);
+  a.field(e.written);
+  a.field(e.bus);
+  a.field(e.first);
+  a.field(e.zeroFound);
+  for (DotSprite& sprite : d.fetched) visitSprite(a, sprite);
+  a.field(d.fetchedCount);
+  a.field(d.fetchedZero);
+  for (DotSprite& sprite : d.shown) visitSprite(a, sprite);
+  a.field(d.shownCount);
+  a.field(d.shownZero);
+}
+
+bool inRange(const DotPpu& d) {
+  bool pal = tvSystem() == tvPal;
+  int lines = pal ? 312 : 262;
+  if (d.pal != pal || d.dotTicks != (pal ? 5 : 4)) return false;
+  if (d.line >= lines || d.dot > 340 || d.attributeBits > 3) return false;
+  for (const DotTile& tile : d.tiles)
+    if (tile.attribute > 3) return false;
+  const SpriteEvaluation& e = d.evaluation;
+  if (e.phase > EvaluationPhase::done || e.found > 8 || e.copyLeft > 3 || e.written > 32)
+    return false;
+  return d.fetchedCount <= 8 && d.shownCount <= 8;
+}
+
+std::optional<DotPpu> unpack(const uint8_t* bytes, size_t size) {
+  if (size < 1 || bytes[0] != chunkVersion) return std::nullopt;
+  Unpacker in{bytes + 1, size - 1};
+  DotPpu staged;
+  visit(in, staged);
+  if (!in.fits || in.at != in.size || !inRange(staged)) return std::nullopt;
+  return staged;
+}
+
+}  // namespace
+
+std::vector<uint8_t> saveDotPpuChunk() {
+  Packer out;
+  out.bytes.push_back(chunkVersion);
+  DotPpu copy = dotPpu;
+  visit(out, copy);
+  return out.bytes;
+}
+
+bool checkDotPpuChunk(const uint8_t* bytes, size_t size) { return unpack(bytes, size).has_value(); }
+
+void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
+  std::optional<DotPpu> staged = unpack(bytes, size);
+  if (!staged) return;
+  dotPpu = *staged;
+  buildSpritePixels();
+}

@@ -1,0 +1,142 @@
+#include "ppu/dot_ppu_pixels.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "ppu/colour_table.h"
+#include "ppu/dot_ppu_sprites.h"
+#include "ppu/dot_ppu_state.h"
+#include "ppu/renderer_colours.h"
+#include "ppu/video_options.h"
+
+namespace {
+
+void* pictureBase = nullptr;
+int picturePitch = 0;
+
+ColourCache<uint32_t> dotColours32;
+ColourCache<uint16_t> dotColours16;
+
+// Without a colour table the flags still come out; the pixels go nowhere.
+const uint32_t blankTable[512] = {};
+uint32_t scratchRow[256];
+
+template <typename Pixel>
+Pixel* rowOfLine(int line) {
+  if (!pictureBase) return reinterpret_cast<Pixel*>(scratchRow);
+  return static_cast<Pixel*>(pictureBase) + static_cast<std::ptrdiff_t>(line) * picturePitch;
+}
+
+template <typename Pixel>
+inline void fill(Pixel* out, unsigned from, unsigned to, Pixel colour) {
+  for (unsigned x = from; x < to; ++x) out[x] = colour;
+}
+
+// Whether the background pixel at X is opaque, with the current fine X.
+inline bool backgroundOpaque(unsigned x) {
+  unsigned position = x + (ppu.fineX & 7);
+  const DotTile& tile = dotPpu.tiles[position >> 3];
+  return (((tile.low | tile.high) << (position & 7)) & 0x80) != 0;
+}
+
+// Sprites over the background already in `line`: the lowest slot's opaque
+// pixel decides, in front or behind an opaque background; sprite 0 over an
+// opaque background sets the hit flag (not at X 255).
+template <typename Pixel>
+void overlaySprites(Pixel* line, const LineColours<Pixel>& colours, unsigned from, unsigned to) {
+  unsigned mask = ppu.mask;
+  if (!(mask & 0x04)) from = std::max(from, 8u);
+  bool background = (mask & 0x08) != 0;
+  unsigned backgroundFrom = (mask & 0x02) ? 0 : 8;
+  for (unsigned x = from; x < to; ++x) {
+    unsigned sprite = spritePixels[x];
+    if (!sprite) continue;
+    bool opaque = background && x >= backgroundFrom && backgroundOpaque(x);
+    if ((sprite & 0x40) && opaque && x != 255) ppu.spriteZeroHit = 0x40;
+    if (!opaque || !(sprite & 0x20)) line[x] = colours.palette[0x10 | (sprite & 0x0F)];
+  }
+}
+
+template <typename Pixel>
+void drawRendered(const Pixel* table, ColourCache<Pixel>& cache, unsigned x0, unsigned x1) {
+  const LineColours<Pixel>& colours = cache.colours(table);
+  // The line with room for the tiles that hang over either end.
+  Pixel buffer[8 + 256 + 16];
+  Pixel* line = buffer + 8;
+  Pixel backdrop = colours.palette[0];
+  unsigned mask = ppu.mask;
+  if (mask & 0x08) {
+    unsigned fineX = ppu.fineX & 7;
+    for (unsigned k = (x0 + fineX) >> 3; k <= (x1 - 1 + fineX) >> 3; ++k) {
+      const DotTile& tile = dotPpu.tiles[k];
+      colours.putTile(line + 8 * k - fineX, tile.attribute, tile.low, tile.high);
+    }
+    if (!(mask & 0x02) && x0 < 8) fill(line, x0, std::min(x1, 8u), backdrop);
+  } else {
+    fill(line, x0, x1, backdrop);
+  }
+  if ((mask & 0x10) && spritePixelsFrom < spritePixelsTo)
+    overlaySprites(line, colours, std::max(x0, spritePixelsFrom), std::min(x1, spritePixelsTo));
+  if (clipRight8 && !(mask & 0x02) && x1 > 248) fill(line, std::max(x0, 248u), x1, backdrop);
+  std::memcpy(rowOfLine<Pixel>(dotPpu.line) + x0, line + x0, (x1 - x0) * sizeof(Pixel));
+}
+
+// With rendering off the picture shows the backdrop, or the palette entry v
+// points at while v is in $3F00-$3FFF.
+template <typename Pixel>
+void drawBlank(const Pixel* table, ColourCache<Pixel>& cache, unsigned x0, unsigned x1) {
+  const LineColours<Pixel>& colours = cache.colours(table);
+  unsigned v = ppu.vramAddress & 0x3FFF;
+  unsigned index = 0;
+  if (v >= 0x3F00) index = (v & 3) ? (v & 0x1F) : (v & 0x0F);
+  fill(rowOfLine<Pixel>(dotPpu.line), x0, x1, colours.palette[index]);
+}
+
+// The pixels of dots [from, to): X = dot - 1.
+template <typename Draw32, typename Draw16>
+void forPixels(unsigned from, unsigned to, Draw32 draw32, Draw16 draw16) {
+  unsigned x0 = std::max(from, 1u) - 1;
+  unsigned x1 = std::min(to, 257u) - 1;
+  if (x0 >= x1) return;
+  if (colourTable32)
+    draw32(colourTable32, x0, x1);
+  else if (colourTable16)
+    draw16(colourTable16, x0, x1);
+  else
+    draw32(blankTable, x0, x1);
+}
+
+}  // namespace
+
+void setDotPicture(void* base, int pitch) {
+  pictureBase = base;
+  picturePitch = pitch;
+}
+
+void recheckDotColours() {
+  dotColours32.recheck();
+  dotColours16.recheck();
+}
+
+void drawRenderedPixels(unsigned from, unsigned to) {
+  forPixels(
+      from, to,
+      [](const uint32_t* table, unsigned x0, unsigned x1) {
+        drawRendered(table, dotColours32, x0, x1);
+      },
+      [](const uint16_t* table, unsigned x0, unsigned x1) {
+        drawRendered(table, dotColours16, x0, x1);
+      });
+}
+
+void drawBlankPixels(unsigned from, unsigned to) {
+  forPixels(
+      from, to,
+      [](const uint32_t* table, unsigned x0, unsigned x1) {
+        drawBlank(table, dotColours32, x0, x1);
+      },
+      [](const uint16_t* table, unsigned x0, unsigned x1) {
+        drawBlank(table, dotColours16, x0, x1);
+      });
+}

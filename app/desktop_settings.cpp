@@ -6,7 +6,6 @@
 
 #include "app/recent_images.h"
 #include "core/machine_state.h"
-#include "core/timing_model.h"
 #include "platform/command_ids.h"
 #include "platform/platform.h"
 #include "ppu/video_options.h"
@@ -39,8 +38,7 @@ void loadDesktopSettings() {
   platform().loadSettings();
   windowScale = numberSetting("Video/Scale", 1, 3, 1);
   platform().setSoundVolume(numberSetting("Sound/Volume", 0, 100, 100));
-  machine.exactTiming =
-      platform().setting("Machine/ExactTiming") == "true" && exactTimingAvailable();
+  machine.exactTiming = platform().setting("Machine/ExactTiming") == "true";
   takeRecentImages();
 }
 

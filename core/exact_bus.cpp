@@ -1,12 +1,12 @@
 #include "core/exact_bus.h"
 
 #include "apu/exact_apu.h"
+#include "cart/board_clock.h"
 #include "cart/board_lines.h"
 #include "core/bus.h"
-#include "core/exact_ppu_port.h"
+#include "ppu/dot_ppu.h"
 
 ExactMachine exactMachine;
-DotPpuPort dotPpu;
 
 namespace {
 
@@ -41,8 +41,9 @@ void apuEventsChanged() {
   scheduleEvents();
 }
 
-// The board has run every cycle before `cycle`.
-void catchUpBoard(uint64_t cycle) {
+// The board has run every cycle before `cycle`. Its clock keeps the board's
+// time in the frame's cycle count, which follows.
+void clockBoardTo(uint64_t cycle) {
   ExactMachine& m = exactMachine;
   if (!boardLines.cpuClock) {
     m.boardEvent = neverCycle;
@@ -53,16 +54,17 @@ void catchUpBoard(uint64_t cycle) {
     m.boardCycle = cycle;
     m.boardEvent = wait == 0 ? cycle : cycle + wait - 1;
   }
+  machine.cycleCount = static_cast<uint32_t>(cycle - m.frameStart);
 }
 
 void samplePpu() {
   ExactMachine& m = exactMachine;
-  dotPpu.runTo(sampleTick());
-  const bool line = dotPpu.nmiLine();
+  dotPpuRunTo(sampleTick());
+  const bool line = dotPpuNmiLine();
   if (line && !m.nmiLine) m.nmiPending = true;
   m.nmiLine = line;
-  if (dotPpu.takeFrameEnd()) m.frameEnded = true;
-  m.ppuEvent = cycleSeeing(dotPpu.nextEvent());
+  if (dotPpuTakeFrameEnd()) m.frameEnded = true;
+  m.ppuEvent = cycleSeeing(dotPpuNextEvent());
   if (m.ppuEvent <= m.cycle) m.ppuEvent = m.cycle + 1;
 }
 
@@ -87,8 +89,8 @@ uint8_t readApuStatus() {
 uint8_t exactReadRegisterSpace(uint16_t address) {
   ExactMachine& m = exactMachine;
   if (address < 0x4000) {
-    dotPpu.runTo(accessTick());
-    m.dataBus = dotPpu.readRegister(address);
+    dotPpuRunTo(accessTick());
+    m.dataBus = dotPpuReadRegister(address);
     ppuEventNow();
     return m.dataBus;
   }
@@ -106,13 +108,15 @@ uint8_t exactReadRegisterSpace(uint16_t address) {
 void exactWriteRegisterSpace(uint16_t address, uint8_t value) {
   ExactMachine& m = exactMachine;
   if (address < 0x4000) {
-    dotPpu.runTo(accessTick());
-    dotPpu.writeRegister(address, value);
+    dotPpuRunTo(accessTick());
+    dotPpuWriteRegister(address, value);
     ppuEventNow();
   } else if (address >= 0x4018) {
-    catchUpBoard(m.cycle);
+    clockBoardTo(m.cycle);
     const uintptr_t page = address >> 12;
     machine.writeHandlers[page](page, address & 0xFFF, value);
+    // What the board was written may move its next event.
+    if (boardLines.cpuClock) m.boardEvent = m.cycle;
     scheduleEvents();
   } else if (address == 0x4014) {
     m.oamRequest = true;
@@ -134,9 +138,18 @@ void exactEvents() {
     m.apuEvent = exactApuNextEvent();
     if (m.apuEvent <= m.cycle) m.apuEvent = m.cycle + 1;
   }
-  if (m.cycle >= m.boardEvent) catchUpBoard(m.cycle + 1);
+  if (m.cycle >= m.boardEvent) clockBoardTo(m.cycle + 1);
   if (m.cycle >= m.ppuEvent) samplePpu();
   scheduleEvents();
+}
+
+void endExactBoardFrame() {
+  ExactMachine& m = exactMachine;
+  if (!boardLines.cpuClock) return;
+  clockBoardTo(m.cycle);
+  machine.cycleTarget = machine.cycleCount;
+  endBoardFrame();
+  machine.cycleTarget = 0;
 }
 
 // The DMC asks for its next sample byte. The byte is the one the DMA will

@@ -13,6 +13,9 @@ uint8_t exactReadRegisterSpace(uint16_t address);
 void exactWriteRegisterSpace(uint16_t address, uint8_t value);
 // Everything due at the end of the cycle under way.
 void exactEvents();
+// The board's clock caught up with the CPU and its time moved on to the
+// next frame, as the classic frame's end does.
+void endExactBoardFrame();
 // The transfers that wait for a read cycle run first: the CPU is halted on
 // its read of `address`, which it repeats while it waits.
 void runDma(uint16_t address);

@@ -8,9 +8,11 @@
 #include "core/cpu_alu.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_log.h"
+#include "core/cpu_run.h"
 #include "core/debugger.h"
 #include "core/exact_bus.h"
 #include "core/exact_machine.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 
 namespace {
@@ -20,13 +22,37 @@ using cpu6502::Mode;
 using cpu6502::Op;
 using cpu6502::OpcodeInfo;
 
-// The plain run: every logging hook is compiled away.
+// The plain run: every logging and observing hook is compiled away.
 struct Unlogged {
   static constexpr bool logging = false;
+  static constexpr bool observing = false;
   static void markInstruction(uint16_t, int, bool) {}
   static void markData(uint32_t, uint16_t) {}
   static void markTarget(uint16_t, uint16_t) {}
+  static void noteRead(uint16_t, uint8_t) {}
+  static void noteWrite(uint16_t, uint8_t) {}
 };
+
+// The watched run without the log: the machine's observers hear every data access.
+struct Observed : Unlogged {
+  static constexpr bool observing = true;
+  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
+  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
+};
+
+// The data accesses of an instruction, as its observers hear of them.
+template <class Log>
+inline uint8_t dataRead(uint16_t address) {
+  const uint8_t value = exactRead(address);
+  if constexpr (Log::observing) Log::noteRead(address, value);
+  return value;
+}
+
+template <class Log>
+inline void dataWrite(uint16_t address, uint8_t value) {
+  exactWrite(address, value);
+  if constexpr (Log::observing) Log::noteWrite(address, value);
+}
 
 CpuRegisters& cpu() { return machine.cpu; }
 
@@ -168,7 +194,7 @@ void unstableStore(OpcodeInfo info) {
   const cpu6502::UnstableStore store = cpu6502::unstableStore<op>(r, base, index);
   dataAddress<Log>(info, static_cast<uint32_t>(base) + index);
   poll();
-  exactWrite(store.address, store.value);
+  dataWrite<Log>(store.address, store.value);
 }
 
 template <class Log, int opcode>
@@ -194,23 +220,23 @@ void execute(uint16_t start) {
   } else if constexpr (access == Access::read) {
     const uint16_t address = dataAddress<Log>(info, formAddress<mode, false>());
     poll();
-    cpu6502::readOperation<op>(r, exactRead(address));
+    cpu6502::readOperation<op>(r, dataRead<Log>(address));
   } else if constexpr (cpu6502::isUnstableStore(op)) {
     unstableStore<Log, op, mode>(info);
   } else if constexpr (access == Access::write) {
     const uint16_t address = dataAddress<Log>(info, formAddress<mode, true>());
     poll();
-    exactWrite(address, cpu6502::storeValue<op>(r));
+    dataWrite<Log>(address, cpu6502::storeValue<op>(r));
   } else if constexpr (access == Access::readModifyWrite && mode == Mode::accumulator) {
     poll();
     dummyRead(r.pc);
     r.a = cpu6502::modifyOperation<op>(r, r.a);
   } else if constexpr (access == Access::readModifyWrite) {
     const uint16_t address = dataAddress<Log>(info, formAddress<mode, true>());
-    const uint8_t value = exactRead(address);
+    const uint8_t value = dataRead<Log>(address);
     exactWrite(address, value);
     poll();
-    exactWrite(address, cpu6502::modifyOperation<op>(r, value));
+    dataWrite<Log>(address, cpu6502::modifyOperation<op>(r, value));
   } else if constexpr (cpu6502::isBranch(op)) {
     poll();
     const auto offset = static_cast<int8_t>(fetch());
@@ -328,7 +354,7 @@ bool runInstructions() {
     }
     if constexpr (watched) {
       machine.cycleCount = static_cast<uint32_t>(m.cycle - m.frameStart);
-      if (debuggerStopsBefore(r.pc)) return true;
+      if (watchedStopBefore(r.pc)) return true;
     }
     const uint16_t start = r.pc;
     const uint8_t opcode = fetch();
@@ -365,7 +391,7 @@ void runExactCpu() {
 
 bool runExactCpuWatched() {
   if (cpuLogActive) return runInstructions<LoggingCpu, true>();
-  return runInstructions<Unlogged, true>();
+  return runInstructions<Observed, true>();
 }
 
 void exactCpuPowerUp() {

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 // Runs instructions until the PPU has finished a picture. The watched run
-// asks the debugger before every instruction and returns true when it
-// stopped there; a later run carries on from that instruction.
+// tells the machine's observers of every data access, asks them and the
+// debugger before every instruction and returns true when they stopped it
+// there; a later run carries on from that instruction.
 void runExactCpu();
 bool runExactCpuWatched();
 

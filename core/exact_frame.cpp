@@ -4,12 +4,14 @@
 #include "apu/exact_apu.h"
 #include "apu/sound_output.h"
 #include "core/debugger.h"
+#include "core/exact_bus.h"
 #include "core/exact_cpu.h"
 #include "core/exact_machine.h"
-#include "core/exact_ppu_port.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "input/pads.h"
+#include "ppu/dot_ppu.h"
 #include "ppu/video_output.h"
 
 namespace {
@@ -18,6 +20,12 @@ namespace {
 bool frameOpen = false;
 // Set while runExactOneFrame runs its frame: its end neither waits nor counts.
 bool singleFrame = false;
+
+// The PPU draws into the window's picture from here on.
+void lockPicture() {
+  const FrameBuffer frame = lockFrame();
+  dotPpuSetPicture(frame.base, frame.pitch);
+}
 
 void syncCycleCount() {
   machine.cycleCount = static_cast<uint32_t>(exactMachine.cycle - exactMachine.frameStart);
@@ -29,24 +37,30 @@ void endFrame() {
   frameOpen = false;
   syncCycleCount();
   if (debugWatching) debuggerFrameEnding();
+  endExactBoardFrame();
   const int32_t length = exactApuEndFrame(m.cycle);
   sampleBufferEndFrame(length);
   fillSoundBuffer();
   m.frameStart = m.cycle;
   machine.cycleCount = 0;
   presentFrame();
+  frameEnded();
   if (!singleFrame) tvSystem() == tvPal ? paceFramePal() : paceFrameNtsc();
   pollPads();
   pumpMessages();
 }
 
-// The frame from where the machine stands; false when the debugger stopped it.
+// The frame from where the machine stands; false when the debugger or an
+// observer stopped it.
 bool runFrame() {
-  if (!debugWatching) {
+  if (!frameOpen) frameStarting();
+  // A frame the debugger stopped locks the picture again: it was shown then.
+  lockPicture();
+  if (!debugWatching && !cpuObserved) {
     frameOpen = true;
     runExactCpu();
   } else {
-    if (!frameOpen) debuggerFrameStarted();
+    if (!frameOpen && debugWatching) debuggerFrameStarted();
     frameOpen = true;
     if (runExactCpuWatched()) {
       syncCycleCount();
@@ -87,7 +101,6 @@ void runExactOneFrame() {
 }
 
 FramePosition exactFramePosition() {
-  if (!dotPpu.runTo) return FramePosition{};
-  dotPpu.runTo(tickOfCycle(exactMachine.cycle));
-  return FramePosition{dotPpu.scanline(), dotPpu.dot()};
+  dotPpuRunTo(tickOfCycle(exactMachine.cycle));
+  return FramePosition{dotPpuScanline(), dotPpuDot()};
 }

@@ -5,9 +5,9 @@
 #include "apu/sample_buffer.h"
 #include "cart/board_lines.h"
 #include "core/exact_cpu.h"
-#include "core/exact_ppu_port.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
+#include "ppu/dot_ppu.h"
 
 uint8_t exactDmcRequest(void* context, uint16_t address);
 
@@ -17,7 +17,9 @@ void resetExactMachine(bool powerUp) {
   if (powerUp) {
     m = ExactMachine{};
     m.ticksPerCycle = pal ? 16 : 12;
-    if (dotPpu.powerUp) dotPpu.powerUp();
+    // Until a frame locks the picture the PPU draws nowhere.
+    dotPpuSetPicture(nullptr, 0);
+    dotPpuPowerUp();
     exactApuPowerUp(m.cycle, pal);
     // The console's own clock, so that a frame of 29780.5 (33247.5) cycles
     // gives the sound of one 60th (50th) of a second.
@@ -28,7 +30,7 @@ void resetExactMachine(bool powerUp) {
     m.oamRequest = false;
     m.nmiPending = false;
     m.irqSources = 0;
-    if (dotPpu.reset) dotPpu.reset();
+    dotPpuReset();
     exactApuReset(m.cycle);
   }
   apuState.dmc.reader = exactDmcRequest;

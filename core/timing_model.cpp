@@ -1,27 +1,15 @@
 #include "core/timing_model.h"
 
 #include "core/bus.h"
-#include "core/exact_ppu_port.h"
 #include "core/front_end.h"
-#include "platform/command_ids.h"
-#include "platform/platform.h"
-
-const char* const exactTimingUnavailable =
-    "Exact timing needs the dot-based PPU, which this build does not have.";
-
-bool exactTimingAvailable() { return dotPpu.runTo != nullptr; }
 
 void applyTimingModel(bool exact) {
   machine.exactTiming = exact;
-  platform().checkMenuItem(cmdExactTiming, exact);
+  settingChanged(ShownSetting::timingModel);
 }
 
 void selectTimingModel(bool exact) {
   if (exact == exactTiming()) return;
-  if (exact && !exactTimingAvailable()) {
-    reportError(exactTimingUnavailable);
-    return;
-  }
   const bool wasRunning = machine.running;
   machine.running = false;
   applyTimingModel(exact);

@@ -13,7 +13,6 @@
 #include "cart/image_source.h"
 #include "core/machine_interface.h"
 #include "core/startup_sequence.h"
-#include "core/timing_model.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
@@ -135,12 +134,7 @@ std::optional<bool> exactTimingOfRun(const RunnerOptions& options, const InputSc
             " would replay it on another machine";
     return std::nullopt;
   }
-  const bool exact = options.exactTiming.value_or(recorded.value_or(false));
-  if (exact && !exactTimingAvailable()) {
-    error = exactTimingUnavailable;
-    return std::nullopt;
-  }
-  return exact;
+  return options.exactTiming.value_or(recorded.value_or(false));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ enum StateError : int {
   errorChecksum = 80,     // the file's bytes are not those that were written
   errorOtherImage = 81,   // the state's image CRCs are not those of the image loaded
   errorOtherTiming = 82,  // the state belongs to the other timing model
+  errorDotPpu = 83,       // the exact model's PPU chunk is missing or damaged
   errorFileWrite = 90,    // the disk (or the file size limit) is full
 };
 

@@ -25,6 +25,14 @@ constexpr StateChunkKind chunkKinds[] = {
      "This state was saved with the other timing model: switch CPU > Exact Timing to load it "
      "(QuickState)",
      timingChunkMayBeAbsent},
+    {{'D', 'P', 'P', 'U'},
+     saveDotPpuStateChunk,
+     checkDotPpuStateChunk,
+     loadDotPpuStateChunk,
+     nullptr,
+     errorDotPpu,
+     "Error dot ppu (QuickState)",
+     timingChunkMayBeAbsent},
 };
 
 constexpr size_t chunkHeaderBytes = 8;

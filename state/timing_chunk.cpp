@@ -5,6 +5,7 @@
 #include "cart/board_lines.h"
 #include "core/exact_machine.h"
 #include "core/timing_model.h"
+#include "ppu/dot_ppu_chunk.h"
 
 namespace {
 
@@ -167,3 +168,16 @@ void loadTimingChunk(ChunkBytes) {
 }
 
 bool timingChunkMayBeAbsent() { return !exactTiming(); }
+
+bool saveDotPpuStateChunk(std::vector<uint8_t>& out) {
+  if (!exactTiming()) return false;
+  const std::vector<uint8_t> bytes = saveDotPpuChunk();
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return true;
+}
+
+bool checkDotPpuStateChunk(ChunkBytes bytes) {
+  return exactTiming() && checkDotPpuChunk(bytes.data(), bytes.size());
+}
+
+void loadDotPpuStateChunk(ChunkBytes bytes) { loadDotPpuChunk(bytes.data(), bytes.size()); }

@@ -1,7 +1,8 @@
-// The "TIME" chunk: the exact timing model's own state (the CPU's cycle and
-// interrupt inputs, the data bus, the DMA unit, the sound unit's frame
-// counter). Only the exact machine writes it, so a classic state is a state
-// without it; a state of the other model does not load.
+// The exact timing model's chunks: "TIME", its own state (the CPU's cycle
+// and interrupt inputs, the data bus, the DMA unit, the sound unit's frame
+// counter), and "DPPU", the dot PPU's. Only the exact machine writes them, so
+// a classic state is a state without them; a state of the other model does
+// not load.
 #pragma once
 
 #include "state/state_chunks.h"
@@ -10,5 +11,9 @@ bool saveTimingChunk(std::vector<uint8_t>& out);
 bool checkTimingChunk(ChunkBytes bytes);
 // Loads what the last successful check read.
 void loadTimingChunk(ChunkBytes bytes);
-// A state without the chunk is one of the classic machine.
+// A state without the chunks is one of the classic machine.
 bool timingChunkMayBeAbsent();
+
+bool saveDotPpuStateChunk(std::vector<uint8_t>& out);
+bool checkDotPpuStateChunk(ChunkBytes bytes);
+void loadDotPpuStateChunk(ChunkBytes bytes);

@@ -12,7 +12,6 @@
 #include "app/main_window.h"
 #include "core/bus.h"
 #include "core/cpu_access.h"
-#include "core/exact_ppu_port.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
@@ -20,7 +19,6 @@
 #include "platform/command_ids.h"
 #include "state/save_state.h"
 #include "tests/exact/exact_fixture.h"
-#include "tests/exact/timing_ppu.h"
 
 namespace {
 
@@ -50,20 +48,24 @@ void runFrames(int frames) {
 // into a running sum and plays a looping DMC sample.
 ImageBuilder busyProgram() {
   ImageBuilder image(2, 1);
-  image.code(0xC000,
-             {
-                 0x78,                          // sei
-                 0xA2, 0xFF, 0x9A,              // ldx #$FF; txs
-                 0xA9, 0x4F, 0x8D, 0x10, 0x40,  // lda #$4F; sta $4010 (loop, fastest)
-                 0xA9, 0x10, 0x8D, 0x13, 0x40,  // lda #$10; sta $4013
-                 0x8D, 0x15, 0x40,              // sta $4015: the DMC plays
-                 0xA9, 0x00, 0x8D, 0x17, 0x40,  // lda #0; sta $4017: frame IRQ on
-                 0xA9, 0x80, 0x8D, 0x00, 0x20,  // lda #$80; sta $2000: NMI on
-                 0x58,                          // cli
-                 // loop: sum += nmi count + irq count
-                 0xA5, 0x00, 0x18, 0x65, 0x01, 0x65, 0x02, 0x85, 0x02, 0xE6, 0x03,  // inc $03
-                 0x4C, 0x1C, 0xC0,                                                  // jmp loop
-             });
+  // clang-format off
+  image.code(0xC000, {
+      0x78,                          // sei
+      0xA2, 0xFF, 0x9A,              // ldx #$FF; txs
+      0x2C, 0x02, 0x20, 0x10, 0xFB,  // bit $2002; bpl: two VBlanks, before which
+      0x2C, 0x02, 0x20, 0x10, 0xFB,  // the PPU takes no $2000 write
+      0xA9, 0x4F, 0x8D, 0x10, 0x40,  // lda #$4F; sta $4010 (loop, fastest)
+      0xA9, 0x10, 0x8D, 0x13, 0x40,  // lda #$10; sta $4013
+      0x8D, 0x15, 0x40,              // sta $4015: the DMC plays
+      0xA9, 0x00, 0x8D, 0x17, 0x40,  // lda #0; sta $4017: frame IRQ on
+      0xA9, 0x80, 0x8D, 0x00, 0x20,  // lda #$80; sta $2000: NMI on
+      0x58,                          // cli
+      0xA5, 0x00, 0x18, 0x65, 0x01,  // loop: lda $00; clc; adc $01
+      0x65, 0x02, 0x85, 0x02,        // adc $02; sta $02
+      0xE6, 0x03,                    // inc $03
+      0x4C, 0x26, 0xC0,              // jmp loop
+  });
+  // clang-format on
   image.code(0xC100, {0xE6, 0x00, 0x40});                    // nmi: inc $00; rti
   image.code(0xC200, {0xE6, 0x01, 0xAD, 0x15, 0x40, 0x40});  // irq: inc $01; lda $4015; rti
   image.vectors(0xC100, 0xC000, 0xC200);
@@ -130,17 +132,6 @@ TEST_F(ExactMachineTest, TheSwitchMakesAHardResetAndKeepsItsCheckMark) {
   runCommand(cmdExactTiming);
   EXPECT_FALSE(exactTiming());
   EXPECT_FALSE(host.menuChecked(cmdExactTiming));
-}
-
-TEST_F(ExactMachineTest, WithoutTheDotPpuExactTimingIsRefused) {
-  machine.exactTiming = false;
-  const DotPpuPort installed = dotPpu;
-  dotPpu = DotPpuPort{};
-  runCommand(cmdExactTiming);
-  dotPpu = installed;
-  EXPECT_FALSE(exactTiming());
-  ASSERT_FALSE(boxTexts().empty());
-  EXPECT_EQ(boxTexts().back(), exactTimingUnavailable);
 }
 
 }  // namespace

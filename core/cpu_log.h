@@ -19,6 +19,8 @@ void executeOpcodeLogged(uint8_t opcode);
 // the bytes an instruction touches.
 struct LoggingCpu {
   static constexpr bool logging = true;
+  static constexpr bool skipsWaitLoops = false;
+  static constexpr bool keepsEffectiveAddress = true;
   // The log is slow anyway; it always tells the observers.
   static constexpr bool observing = true;
   static void noteRead(uint16_t address, uint8_t value);

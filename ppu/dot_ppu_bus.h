@@ -13,7 +13,6 @@ extern uint64_t dotBusTick;
 inline void announceAddress(uint64_t tick, uint16_t address) {
   if (boardLines.ppuAddress) {
     dotBusTick = tick;
-    boardLines.ppuTick = tick;
     boardLines.ppuAddress(address & 0x3FFF);
   }
 }

@@ -24,6 +24,7 @@ enum StateError : int {
   error71 = 71,  // codes no section returns; they keep their own messages
   error72 = 72,
   errorChunks = 73,       // the optional chunks do not split into whole chunks
+  errorBoard = 74,        // the "BRDX" chunk is not the running board's
   errorChecksum = 80,     // the file's bytes are not those that were written
   errorOtherImage = 81,   // the state's image CRCs are not those of the image loaded
   errorOtherTiming = 82,  // the state belongs to the other timing model

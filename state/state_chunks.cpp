@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "state/board_chunk.h"
 #include "state/image_chunk.h"
 #include "state/save_state.h"
 #include "state/timing_chunk.h"
@@ -33,6 +34,13 @@ constexpr StateChunkKind chunkKinds[] = {
      errorDotPpu,
      "Error dot ppu (QuickState)",
      timingChunkMayBeAbsent},
+    {{'B', 'R', 'D', 'X'},
+     saveBoardChunk,
+     checkBoardChunk,
+     loadBoardChunk,
+     boardChunkAbsent,
+     errorBoard,
+     "Error board (QuickState)"},
 };
 
 constexpr size_t chunkHeaderBytes = 8;

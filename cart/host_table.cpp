@@ -12,6 +12,7 @@
 #include "core/cpu.h"
 #include "core/exact_machine.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/timing_model.h"
@@ -202,6 +203,7 @@ void mirrorSingleHigh() { mirror(1, 1, 1, 1); }
 // ---- the rest ----
 // The exact machine keeps the request until the CPU can take it.
 void raiseIrq() {
+  noteMachineEvent(MachineEvent::mapperIrq);
   if (exactTiming())
     latchIrqRequest();
   else

@@ -155,7 +155,10 @@ void interruptSequence(bool brk) {
   // The first instruction of the handler always runs.
   m.pollNmi = false;
   m.pollIrq = false;
-  if (debugWatching) debuggerInterruptEntered(vector == 0xFFFA);
+  if (nmi)
+    noteMachineEvent(MachineEvent::nmi, r.pc);
+  else if (!brk)
+    noteMachineEvent(MachineEvent::irq, r.pc);
 }
 
 void takeInterrupt() {

@@ -281,6 +281,7 @@ struct ButtonAction {
 const ButtonAction buttonActions[] = {
     {debuggerBreakButton, debuggerBreakKey, breakNow},
     {debuggerContinueButton, debuggerContinueKey, [](Dialog& d) { runTo(d, continueToBreakpoint); }},
+    {debuggerContinueButton, debuggerRunKey, [](Dialog& d) { runTo(d, continueToBreakpoint); }},
     {debuggerStepIntoButton, debuggerStepIntoKey, [](Dialog& d) { runTo(d, stepInto); }},
     {debuggerStepOverButton, debuggerStepOverKey, [](Dialog& d) { runTo(d, stepOver); }},
     {debuggerStepOutButton, debuggerStepOutKey, [](Dialog& d) { runTo(d, stepOut); }},
@@ -352,6 +353,9 @@ DialogTemplate debuggerTemplate() {
       {debuggerGotoEdit, edit, "0000", 427, 223, 34, 12},
       {debuggerGotoButton, button, "&Go to", 465, 222, 40, 14},
   };
+  // While the debugger has the keyboard, these keys are its alone.
+  for (const ButtonAction& entry : buttonActions)
+    if (entry.key != 0) form.ownKeys.push_back(entry.key);
   return form;
 }
 

@@ -41,6 +41,7 @@ constexpr int debuggerStepOutKey = 66;   // F8
 constexpr int debuggerContinueKey = 67;  // F9
 constexpr int debuggerStepOverKey = 68;  // F10
 constexpr int debuggerStepIntoKey = 87;  // F11
+constexpr int debuggerRunKey = 63;       // F5: continues too, as in other debuggers
 
 DialogTemplate debuggerTemplate();
 void debuggerProc(Dialog& dialog, const DialogEvent& event);

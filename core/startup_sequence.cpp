@@ -53,6 +53,7 @@ void resetMachineRecords() {
   forgetStoppedFrame();
   resetDebugger();
   resetMachineObservers();
+  clearPadOverride();
   useBreakpointFiles(false);
   useUserLabelFile(false);
   forgetSymbols();

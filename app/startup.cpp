@@ -8,6 +8,7 @@
 #include "app/recent_images.h"
 #include "app/shell.h"
 #include "cart/battery_ram.h"
+#include "cart/cheats.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/breakpoint_file.h"
@@ -51,6 +52,7 @@ void takeCommandLine(const std::string& commandLine) {
 int appMain(const std::string& commandLine) {
   installShell();
   useBreakpointFiles(true);
+  useCheatFiles(true);
   useUserLabelFile(true);
   loadConfig();
   loadDesktopSettings();

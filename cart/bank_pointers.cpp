@@ -5,6 +5,7 @@
 
 #include "cart/image.h"
 #include "cart/image_memory.h"
+#include "cart/read_substitution.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "ppu/ppu_state.h"
@@ -48,7 +49,7 @@ std::optional<BankPointers> readBankPointers() {
   if (!machine.imageLoaded) return std::nullopt;
   BankPointers pointers;
   for (int quarter = 0; quarter < 4; ++quarter)
-    pointers.prg[quarter] = prgSource(machine.readPages[16 + quarter * 4]);
+    pointers.prg[quarter] = prgSource(mappedReadPage(16 + quarter * 4));
   for (int slot = 0; slot < 8; ++slot) pointers.patterns[slot] = patternSource(ppu.chrPages[slot]);
   // Every page of the CPU space is a whole 2 KB window, so $FFFA-$FFFF lie inside window 31.
   if (const uint8_t* top = machine.readPages[31]) {

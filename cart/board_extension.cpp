@@ -12,6 +12,7 @@
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "platform/platform.h"
+#include "ppu/dot_ppu.h"
 #include "ppu/ppu_state.h"
 
 namespace {
@@ -57,7 +58,7 @@ void setIrqLine(uint32_t asserted) {
   if (rising && !facts.exactTiming && !boardClockAttached()) enterIrq();
 }
 
-uint64_t ppuTick() { return boardLines.ppuTick; }
+uint64_t ppuTick() { return dotPpuBusTick(); }
 
 void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (quarter < 4 && page) ppu.nameTablePages[quarter] = page;
@@ -116,6 +117,7 @@ void connectBoard() {
   boardLines = BoardLines{};
   attachBoardClock(board ? board->cpuClock : nullptr);
   if (board && facts.exactTiming) boardLines.ppuAddress = board->ppuAddress;
+  if (board) boardLines.fetchReports = board->fetchReports;
   resetExpansionSound();
   setExpansionUnit(board ? board->soundUnit : 0);
 }
@@ -149,4 +151,17 @@ std::vector<BoardBlockInfo> boardBlocks() {
   for (const BoardBlock& b : blocks)
     if (b.block.data) shown.push_back({b.block.index, b.name, b.block.name});
   return shown;
+}
+
+uint8_t* boardBlockData(size_t i, uint32_t& bytes) {
+  size_t seen = 0;
+  for (const BoardBlock& b : blocks) {
+    if (!b.block.data) continue;
+    if (seen++ == i) {
+      bytes = b.bytes;
+      return b.block.data;
+    }
+  }
+  bytes = 0;
+  return nullptr;
 }

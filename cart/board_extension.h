@@ -30,3 +30,5 @@ struct BoardBlockInfo {
   std::string mapping;  // the shared-memory name
 };
 std::vector<BoardBlockInfo> boardBlocks();
+// The memory of board block `i` (0 up), or null past the last.
+uint8_t* boardBlockData(size_t i, uint32_t& bytes);

@@ -17,9 +17,9 @@ struct BoardLines {
   // The board's IRQ output while it is asserted; the exact CPU samples it
   // every cycle together with the sound unit's.
   bool irqLine = false;
-  // Exact model: the master-clock tick of the address ppuAddress is given,
-  // set by the PPU before each call.
-  uint64_t ppuTick = 0;
+  // The scanline renderer's extra fetch reports the board asked for
+  // (fetchPalette, fetchSpriteRows of cart/plugin_extension.h).
+  uint32_t fetchReports = 0;
 };
 
 extern BoardLines boardLines;

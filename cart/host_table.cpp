@@ -7,6 +7,7 @@
 #include "cart/board_clock.h"
 #include "cart/image.h"
 #include "cart/image_memory.h"
+#include "cart/read_substitution.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/front_end.h"
@@ -64,10 +65,10 @@ void mapPrg(unsigned kilobytes, uintptr_t slot, uintptr_t bank) {
     uintptr_t window = slot * 2 + k;
     if (window >= cpuWindows) break;
     machine.writePages[window] = machine.dummyPage;
-    machine.readPages[window] =
-        romBytes >= windowBytes
-            ? imageInfo.prgRom + wrapInto(offset + k * windowBytes, romBytes, windowBytes)
-            : machine.dummyPage;
+    setCpuReadWindow(static_cast<int>(window),
+                     romBytes >= windowBytes ? imageInfo.prgRom + wrapInto(offset + k * windowBytes,
+                                                                           romBytes, windowBytes)
+                                             : machine.dummyPage);
   }
 }
 void mapPrg4k(uintptr_t slot, uintptr_t bank) { mapPrg(4, slot, bank); }
@@ -84,8 +85,8 @@ void mapWram(unsigned kilobytes, uintptr_t slot, uintptr_t bank) {
     uint8_t* memory = memoryAreas.workRam ? memoryAreas.workRam + wrapInto(offset + k * windowBytes,
                                                                            workRamSize, windowBytes)
                                           : machine.dummyPage;
-    machine.readPages[window] = memory;
     machine.writePages[window] = memory;
+    setCpuReadWindow(static_cast<int>(window), memory);
   }
 }
 void mapWram4k(uintptr_t slot, uintptr_t bank) { mapWram(4, slot, bank); }
@@ -100,14 +101,15 @@ intptr_t bankIn(const uint8_t* page, const uint8_t* base) {
   return d / 4096;
 }
 intptr_t getPrgBank(uintptr_t slot) {
-  return slot < cpuSlots ? bankIn(machine.readPages[slot * 2], imageInfo.prgRom) : -1;
+  return slot < cpuSlots ? bankIn(mappedReadPage(static_cast<int>(slot * 2)), imageInfo.prgRom)
+                         : -1;
 }
 intptr_t getWramBank(uintptr_t slot) {
   return slot < cpuSlots ? bankIn(machine.writePages[slot * 2], memoryAreas.workRam) : -1;
 }
 
 uint8_t* getCpuPage(uintptr_t slot) {
-  return slot < cpuSlots ? machine.readPages[slot * 2] : nullptr;
+  return slot < cpuSlots ? mappedReadPage(static_cast<int>(slot * 2)) : nullptr;
 }
 
 // Only $4000-$7FFF has an open-bus pattern to return to.

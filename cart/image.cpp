@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cart/board_extension.h"
+#include "cart/cheats.h"
 #include "cart/image_memory.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
@@ -372,6 +373,8 @@ void retireLoadedBoard() {
 LoadResult loadImage() {
   machine.imageLoaded = false;
   retireLoadedBoard();
+  // The last image's Game Genie codes have no business with this one's banks.
+  setCheats({});
   if (!prepareImageSource()) return loadFailed;
   uint8_t header[16];
   std::string problem;
@@ -390,6 +393,7 @@ LoadResult loadImage() {
   machine.imageLoaded = true;
   loadedImagePath = imagePath;
   usePaletteBesideImage(besideImage(imagePath, "pal"));
+  loadImageCheats();
   hardReset();
   loadImageBreakpoints();
   loadImageSymbols();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cart/image.h"
+#include "cart/read_substitution.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
@@ -44,13 +45,13 @@ size_t chrRomBytes() { return blockDataBytes(blockChrRom, imageInfo.chrRom); }
 void detachImageMemory() {
   for (int window = 0; window < 32; ++window) {
     bool cartridgeWindow = window >= 16;
-    if (cartridgeWindow || inImageBlocks(machine.readPages[window])) {
-      machine.readPages[window] = window >= 8 && window < 16
-                                      ? machine.openBusTable + (window - 8) * 2048
-                                      : machine.dummyPage;
-    }
     if (cartridgeWindow || inImageBlocks(machine.writePages[window]))
       machine.writePages[window] = machine.dummyPage;
+    if (cartridgeWindow || inImageBlocks(machine.readPages[window])) {
+      setCpuReadWindow(window, window >= 8 && window < 16
+                                   ? machine.openBusTable + (window - 8) * 2048
+                                   : machine.dummyPage);
+    }
   }
   for (int page = 0; page < 16; ++page) {
     uint8_t* safe = memoryAreas.chrRam ? memoryAreas.chrRam + page * 1024

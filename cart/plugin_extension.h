@@ -83,10 +83,15 @@ typedef struct BoardExtension {
   uint32_t (*stateSize)(void);
   void (*saveState)(uint8_t* bytes);
   uint32_t (*loadState)(const uint8_t* bytes, uint32_t size);
-  /* 1: in the scanline renderer, a fetch hook result with bit 8 set gives the
-     fetched background tile its palette (bits 0-1), as MMC5 ExRAM does. */
-  uint32_t fetchGivesPalette;
+  /* What the scanline renderer's fetch hook does beyond the instance
+     table's: fetchPalette, a result with bit 8 set gives the fetched
+     background tile its palette (bits 0-1), as MMC5 ExRAM does;
+     fetchSpriteRows, the hook is called with table 2, tile 0, offset -2 right
+     before the sprites' pattern rows are read. */
+  uint32_t fetchReports;
 } BoardExtension;
+
+enum { fetchPalette = 1, fetchSpriteRows = 2, fetchPaletteResult = 0x100 };
 
 typedef struct PluginExtension {
   uint32_t version;

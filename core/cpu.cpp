@@ -11,19 +11,29 @@
 
 namespace {
 
-// The plain interpreter: every logging hook is compiled away.
+// The plain interpreter: every logging hook is compiled away, wait loops run
+// to the end of the budget in one step, and the effective address, which
+// only the log and the debugger read, is not kept.
 struct PlainCpu {
   static constexpr bool logging = false;
   static constexpr bool observing = false;
+  static constexpr bool skipsWaitLoops = true;
+  static constexpr bool keepsEffectiveAddress = false;
   static void markInstruction(uint16_t, int, bool) {}
   static void markData(uint32_t, uint16_t) {}
   static void markTarget(uint16_t, uint16_t) {}
 };
 
-// The interpreters of watched frames: the plain one that also tells the
+// The same, one instruction at a time: for single steps.
+struct SteppedCpu : PlainCpu {
+  static constexpr bool skipsWaitLoops = false;
+  static constexpr bool keepsEffectiveAddress = true;
+};
+
+// The interpreters of watched frames: the stepped one that also tells the
 // machine's observers of its data accesses, of writes alone while no
 // observer watches reads.
-struct ObservedWritesCpu : PlainCpu {
+struct ObservedWritesCpu : SteppedCpu {
   static constexpr bool observing = true;
   static void noteRead(uint16_t, uint8_t) {}
   static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
@@ -37,9 +47,9 @@ struct ObservedCpu : ObservedWritesCpu {
 bool interruptEntry(uint16_t vector) {
   if (machine.cpuJammed) return false;
   CpuRegisters& r = machine.cpu;
-  cpu6502::push(static_cast<uint8_t>(r.pc >> 8));
-  cpu6502::push(static_cast<uint8_t>(r.pc));
-  cpu6502::push(composeStatus(false));
+  cpu6502::push(r, static_cast<uint8_t>(r.pc >> 8));
+  cpu6502::push(r, static_cast<uint8_t>(r.pc));
+  cpu6502::push(r, composeStatus(false));
   r.interruptDisable = 0x04;
   r.pc = cpu6502::pageWord(vector);
   machine.cycleCount += 7;
@@ -71,7 +81,7 @@ bool runCpuCyclesWatched(uint32_t cycles) {
   return true;
 }
 
-void executeOpcode(uint8_t opcode) { cpu6502::executeAt<PlainCpu>(machine.cpu.pc, opcode); }
+void executeOpcode(uint8_t opcode) { cpu6502::executeAt<SteppedCpu>(opcode); }
 
 void enterNmi() {
   if (interruptEntry(0xFFFA) && debugWatching) debuggerInterruptEntered(true);

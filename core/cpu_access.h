@@ -13,7 +13,7 @@ uint8_t busReadRegister(uint16_t address);
 void busWriteRegister(uint8_t value, uint16_t address);
 
 // A byte as the page tables show it, without any register side effect.
-inline uint8_t pageRead(uint16_t address) {
+[[gnu::always_inline]] inline uint8_t pageRead(uint16_t address) {
   return machine.readPages[address >> 11][address & 0x7FF];
 }
 

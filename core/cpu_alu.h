@@ -3,12 +3,21 @@
 // the instruction read: no bus, no memory, no cycle counting. Every CPU model
 // executes its instructions through these; how and when it reaches memory for
 // the operands is the model's own.
+//
+// `Registers` is CpuRegisters or any set with the same fields (a, x, y, s,
+// pc and the six flag holders) of wider unsigned types, such as the one an
+// interpreter keeps in host registers: every value stored is already cut to
+// its 8 (pc: 16) bits.
 #pragma once
 
 #include <cstdint>
 
 #include "core/cpu_opcodes.h"
 #include "core/machine_state.h"
+
+// Forced inline: the interpreters keep the registers in host registers, which
+// a call taking their address would send back to memory.
+#define CPU6502_INLINE [[gnu::always_inline]] inline
 
 namespace cpu6502 {
 
@@ -20,20 +29,23 @@ inline constexpr uint8_t lxaMagic = 0xFF;
 
 // ---- the flags and P ----
 
-inline void setNegativeZero(CpuRegisters& r, uint8_t value) {
+template <class Registers>
+CPU6502_INLINE void setNegativeZero(Registers& r, uint8_t value) {
   r.negative = value;
   r.notZero = value;
 }
 
 // P as pushed: bit 5 always set, bit 4 (B) as asked.
-inline uint8_t statusOf(const CpuRegisters& r, bool breakBit) {
+template <class Registers>
+CPU6502_INLINE uint8_t statusOf(const Registers& r, bool breakBit) {
   return static_cast<uint8_t>((r.negative & 0x80) | (r.overflow ? 0x40 : 0) | 0x20 |
                               (breakBit ? 0x10 : 0) | r.decimal | r.interruptDisable |
                               (r.notZero == 0 ? 0x02 : 0) | r.carry);
 }
 
 // P as pulled: bits 4 and 5 are dropped.
-inline void setStatus(CpuRegisters& r, uint8_t status) {
+template <class Registers>
+CPU6502_INLINE void setStatus(Registers& r, uint8_t status) {
   r.negative = status & 0x80;
   r.overflow = status & 0x40;
   r.decimal = status & 0x08;
@@ -44,7 +56,8 @@ inline void setStatus(CpuRegisters& r, uint8_t status) {
 
 // ---- arithmetic (binary only: the 2A03 has no decimal mode) ----
 
-inline void addWithCarry(CpuRegisters& r, uint8_t m) {
+template <class Registers>
+CPU6502_INLINE void addWithCarry(Registers& r, uint8_t m) {
   const unsigned sum = r.a + m + r.carry;
   r.carry = sum > 0xFF;
   r.overflow = ~(r.a ^ m) & (r.a ^ sum) & 0x80;
@@ -53,19 +66,21 @@ inline void addWithCarry(CpuRegisters& r, uint8_t m) {
 }
 
 // A - M - (1 - C) is A + ~M + C, carry and overflow included.
-inline void subtractWithBorrow(CpuRegisters& r, uint8_t m) {
+template <class Registers>
+CPU6502_INLINE void subtractWithBorrow(Registers& r, uint8_t m) {
   addWithCarry(r, static_cast<uint8_t>(~m));
 }
 
-inline void compare(CpuRegisters& r, uint8_t reg, uint8_t m) {
+template <class Registers>
+CPU6502_INLINE void compare(Registers& r, uint8_t reg, uint8_t m) {
   r.carry = reg >= m;
   setNegativeZero(r, static_cast<uint8_t>(reg - m));
 }
 
 // ---- shifts, rotates, increments: the byte written back ----
 
-template <Op op>
-inline uint8_t shiftOrStep(CpuRegisters& r, uint8_t value) {
+template <Op op, class Registers>
+CPU6502_INLINE uint8_t shiftOrStep(Registers& r, uint8_t value) {
   uint8_t result;
   if constexpr (op == Op::asl || op == Op::slo) {
     r.carry = value >> 7;
@@ -91,8 +106,8 @@ inline uint8_t shiftOrStep(CpuRegisters& r, uint8_t value) {
 // A read-modify-write instruction (the accumulator forms included): the
 // registers after it and the byte it writes back. The undocumented ones
 // follow the shift or step with the ALU operation on the result.
-template <Op op>
-inline uint8_t modifyOperation(CpuRegisters& r, uint8_t value) {
+template <Op op, class Registers>
+CPU6502_INLINE uint8_t modifyOperation(Registers& r, uint8_t value) {
   static_assert(accessOf(op) == Access::readModifyWrite);
   const uint8_t result = shiftOrStep<op>(r, value);
   if constexpr (op == Op::slo) {
@@ -118,8 +133,8 @@ inline uint8_t modifyOperation(CpuRegisters& r, uint8_t value) {
 
 // ---- reads: the registers after an instruction that read m ----
 
-template <Op op>
-inline void readOperation(CpuRegisters& r, uint8_t m) {
+template <Op op, class Registers>
+CPU6502_INLINE void readOperation(Registers& r, uint8_t m) {
   static_assert(accessOf(op) == Access::read);
   if constexpr (op == Op::lda) {
     r.a = m;
@@ -192,8 +207,8 @@ inline void readOperation(CpuRegisters& r, uint8_t m) {
 // ---- writes ----
 
 // The byte a plain store writes.
-template <Op op>
-inline uint8_t storeValue(const CpuRegisters& r) {
+template <Op op, class Registers>
+CPU6502_INLINE uint8_t storeValue(const Registers& r) {
   if constexpr (op == Op::sta) return r.a;
   if constexpr (op == Op::stx) return r.x;
   if constexpr (op == Op::sty) return r.y;
@@ -208,8 +223,8 @@ struct UnstableStore {
 // SHA, SHX, SHY and TAS store their register ANDed with the base address's
 // high byte + 1; when the index carries into the high byte, the stored value
 // replaces the high byte of the address. TAS first sets S to A AND X.
-template <Op op>
-inline UnstableStore unstableStore(CpuRegisters& r, uint16_t base, uint8_t index) {
+template <Op op, class Registers>
+CPU6502_INLINE UnstableStore unstableStore(Registers& r, uint16_t base, uint8_t index) {
   static_assert(isUnstableStore(op));
   uint8_t source;
   if constexpr (op == Op::sha) {
@@ -230,8 +245,8 @@ inline UnstableStore unstableStore(CpuRegisters& r, uint16_t base, uint8_t index
 
 // ---- branches and one-byte instructions ----
 
-template <Op op>
-inline bool branchTaken(const CpuRegisters& r) {
+template <Op op, class Registers>
+CPU6502_INLINE bool branchTaken(const Registers& r) {
   static_assert(isBranch(op));
   if constexpr (op == Op::bcc) return r.carry == 0;
   if constexpr (op == Op::bcs) return r.carry != 0;
@@ -244,8 +259,8 @@ inline bool branchTaken(const CpuRegisters& r) {
 }
 
 // Transfers, increments of X and Y and the flag instructions.
-template <Op op>
-inline void impliedOperation(CpuRegisters& r) {
+template <Op op, class Registers>
+CPU6502_INLINE void impliedOperation(Registers& r) {
   if constexpr (op == Op::tax) {
     r.x = r.a;
     setNegativeZero(r, r.x);
@@ -264,13 +279,17 @@ inline void impliedOperation(CpuRegisters& r) {
     r.a = r.y;
     setNegativeZero(r, r.a);
   } else if constexpr (op == Op::inx) {
-    setNegativeZero(r, ++r.x);
+    r.x = static_cast<uint8_t>(r.x + 1);
+    setNegativeZero(r, r.x);
   } else if constexpr (op == Op::iny) {
-    setNegativeZero(r, ++r.y);
+    r.y = static_cast<uint8_t>(r.y + 1);
+    setNegativeZero(r, r.y);
   } else if constexpr (op == Op::dex) {
-    setNegativeZero(r, --r.x);
+    r.x = static_cast<uint8_t>(r.x - 1);
+    setNegativeZero(r, r.x);
   } else if constexpr (op == Op::dey) {
-    setNegativeZero(r, --r.y);
+    r.y = static_cast<uint8_t>(r.y - 1);
+    setNegativeZero(r, r.y);
   } else if constexpr (op == Op::clc) {
     r.carry = 0;
   } else if constexpr (op == Op::cld) {

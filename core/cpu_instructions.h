@@ -1,11 +1,19 @@
-// The 6502 instruction set, written once over a logging policy. The plain
-// interpreter instantiates it with PlainCpu, whose hooks vanish at compile
-// time; the logging interpreter instantiates it with the CPU log's policy.
+// The 6502 instruction set of the classic machine, written once over a
+// policy. The plain interpreter instantiates it with PlainCpu, whose hooks
+// vanish at compile time; the logging interpreter with the CPU log's policy.
 // The debugger runs either through a run loop of its own that checks every
 // instruction boundary, so the plain loop never tests anything per instruction.
 //
+// While instructions run, the registers and the cycle count live in a CpuCore
+// of the run loop, which the compiler keeps in host registers; they are
+// written back to `machine` only around what can see them: bus accesses that
+// reach registers or the plug-in (and through them interrupt entries, DMA and
+// the APU's clock), and the end of the loop.
+//
 // A policy provides:
 //   static constexpr bool logging;
+//   static constexpr bool skipsWaitLoops;  // see idleLoopCycles
+//   static constexpr bool keepsEffectiveAddress;  // in machine.effectiveAddress
 //   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
 //   static void markData(uint32_t effectiveAddress, uint16_t flags);
 //   static void markTarget(uint16_t target, uint16_t flag);
@@ -25,6 +33,7 @@
 #include "core/cpu_opcodes.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
+#include "ppu/ppu_registers.h"
 
 namespace cpu6502 {
 
@@ -83,25 +92,110 @@ constexpr uint16_t dataLogFlags(OpcodeInfo info) {
   return 0;
 }
 
-// ---- memory paths that bypass the bus ----
+// ---- the registers the run loop keeps close ----
 
-inline uint8_t* internalRam() { return machine.readPages[0]; }
+// The registers as the run loops keep them: the busy ones wide enough to
+// live in a host register of their own, the seldom used flags left in the
+// machine's record, so the busy ones have the host registers to themselves.
+struct LocalRegisters {
+  unsigned a, x, y, s, pc;
+  unsigned negative, notZero, carry;
+  uint8_t& overflow = machine.cpu.overflow;
+  uint8_t& decimal = machine.cpu.decimal;
+  uint8_t& interruptDisable = machine.cpu.interruptDisable;
+};
 
-inline uint16_t pageWord(uint16_t address) {
+struct CpuCore {
+  LocalRegisters r;
+  uint32_t cycles;  // cycleCount
+  uint32_t target;  // cycleTarget: nothing an instruction does moves it
+};
+
+CPU6502_INLINE void loadCore(CpuCore& c) {
+  const CpuRegisters& m = machine.cpu;
+  c.r.a = m.a;
+  c.r.x = m.x;
+  c.r.y = m.y;
+  c.r.s = m.s;
+  c.r.pc = m.pc;
+  c.r.negative = m.negative;
+  c.r.notZero = m.notZero;
+  c.r.carry = m.carry;
+  c.cycles = machine.cycleCount;
+  c.target = machine.cycleTarget;
+}
+
+CPU6502_INLINE CpuCore loadCore() {
+  CpuCore c;
+  loadCore(c);
+  return c;
+}
+
+CPU6502_INLINE void storeCore(const CpuCore& c) {
+  CpuRegisters& m = machine.cpu;
+  m.a = static_cast<uint8_t>(c.r.a);
+  m.x = static_cast<uint8_t>(c.r.x);
+  m.y = static_cast<uint8_t>(c.r.y);
+  m.s = static_cast<uint8_t>(c.r.s);
+  m.pc = static_cast<uint16_t>(c.r.pc);
+  m.negative = static_cast<uint8_t>(c.r.negative);
+  m.notZero = static_cast<uint8_t>(c.r.notZero);
+  m.carry = static_cast<uint8_t>(c.r.carry);
+  machine.cycleCount = c.cycles;
+}
+
+// ---- memory paths ----
+
+CPU6502_INLINE uint8_t* internalRam() { return machine.readPages[0]; }
+
+CPU6502_INLINE uint16_t pageWord(uint16_t address) {
   return static_cast<uint16_t>(pageRead(address) | pageRead(static_cast<uint16_t>(address + 1))
                                                        << 8);
 }
 
-inline void push(uint8_t value) {
-  CpuRegisters& r = machine.cpu;
+template <class Registers>
+CPU6502_INLINE void push(Registers& r, uint8_t value) {
   internalRam()[0x100 + r.s] = value;
   r.s = static_cast<uint8_t>(r.s - 1);
 }
 
-inline uint8_t pull() {
-  CpuRegisters& r = machine.cpu;
+template <class Registers>
+CPU6502_INLINE uint8_t pull(Registers& r) {
   r.s = static_cast<uint8_t>(r.s + 1);
   return internalRam()[0x100 + r.s];
+}
+
+// Whether a read of `address` reaches a register handler rather than memory.
+constexpr bool isRegisterAddress(uint16_t address) {
+  return static_cast<uint16_t>(address - 0x2000) < 0x4000;
+}
+
+// A data read. RAM and ROM through the page tables; the PPU status, which no
+// CPU register or clock can see, in place; every other register with the
+// machine brought up to date around it.
+CPU6502_INLINE uint8_t read(CpuCore& c, uint16_t address) {
+  if (!isRegisterAddress(address)) return pageRead(address);
+  if ((address & 0xE007) == 0x2002) {
+    readStatus();
+    return ppu.dataLatch;
+  }
+  storeCore(c);
+  const uint8_t value = busReadRegister(address);
+  loadCore(c);
+  return value;
+}
+
+// A data write: internal RAM in place, everything else (registers, work RAM
+// and cartridge, whose handler may switch banks or raise an interrupt) with
+// the machine brought up to date around it.
+CPU6502_INLINE void write(CpuCore& c, uint8_t value, uint16_t address) {
+  if (address < 0x2000) {
+    machine.writePages[address >> 11][address & 0x7FF] = value;
+    return;
+  }
+  storeCore(c);
+  cpuWrite(value, address);
+  loadCore(c);
 }
 
 // The address whose data an instruction in `mode` reads or writes, formed as
@@ -135,27 +229,75 @@ inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8
   }
 }
 
+// The machine's observers hear of a data access with the machine up to date,
+// and may change it.
+template <class Log>
+CPU6502_INLINE void noteRead(CpuCore& c, uint16_t address, uint8_t value) {
+  if constexpr (Log::observing) {
+    storeCore(c);
+    Log::noteRead(address, value);
+    loadCore(c);
+  }
+}
+
+template <class Log>
+CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t address, uint8_t value) {
+  if constexpr (Log::observing) {
+    storeCore(c);
+    Log::noteWrite(address, value);
+    loadCore(c);
+  }
+}
+
+// Only the loops that are watched keep it: nothing else reads it.
+template <class Log>
+CPU6502_INLINE void setEffectiveAddress(uint32_t address) {
+  if constexpr (Log::keepsEffectiveAddress) machine.effectiveAddress = address;
+}
+
+// ---- wait loops ----
+
+// A loop that only reads memory (no register, no write, no stack) and comes
+// back to `head` with every register and flag as it left it repeats exactly
+// until the budget ends: nothing but the CPU's own writes and register
+// accesses can change what it reads before then. Returns the cycles of one
+// turn of the loop at `head` given the registers there, or 0 when the loop
+// is not such a one. Out of line, and given copies, so the run loop's
+// registers stay in host registers.
+uint32_t idleLoopCycles(LocalRegisters r, uint16_t branch);
+// A loop head that failed that test twice in a row and is not tried again
+// until another loop is; 0x10000 while there is none.
+extern uint32_t idleLoopRefused;
+
+// After a jump or taken branch from `branch` back to `head`: runs the whole
+// turns of a wait loop that end by the target in one step.
+template <class Log>
+[[gnu::always_inline]] inline void afterBackwardJump(CpuCore& c, uint16_t branch) {
+  if constexpr (Log::skipsWaitLoops) {
+    if (static_cast<uint16_t>(branch - c.r.pc) >= 16 || c.r.pc == idleLoopRefused ||
+        c.cycles >= c.target)
+      return;
+    if (const uint32_t turn = idleLoopCycles(c.r, branch))
+      c.cycles += (c.target - c.cycles) / turn * turn;
+  }
+}
+
 // ---- one instruction ----
 
 // A jam stops the CPU where it is: the rest of the budget passes with the
 // instruction never ending, interrupts find nothing to enter, and only a
 // reset starts the CPU again.
-template <class Log>
-unsigned executeJam(uint16_t start, const uint8_t*) {
-  if constexpr (Log::logging) Log::markInstruction(start, 0, false);
-  machine.badOpcodeAddress = start;
+CPU6502_INLINE void jam(CpuCore& c) {
   machine.cpuJammed = true;
-  machine.cycleCount =
-      machine.cycleCount < machine.cycleTarget ? machine.cycleTarget : machine.cycleCount + 2;
-  machine.cpu.pc = start;
-  return start;
+  c.cycles = c.cycles < c.target ? c.target : c.cycles + 2;
 }
 
-// `start` is the instruction's address (pc), `code` its bytes as the page
-// tables show them: the opcode and the operand bytes that follow. Returns
-// the pc the instruction left, after any interrupt its bus access took.
+// `code` holds the instruction's bytes as the page tables show them: the
+// opcode and the operand bytes that follow; c.r.pc is the instruction's
+// address. Leaves c.r.pc where the instruction (or an interrupt that its bus
+// access took) left it.
 template <class Log, int opcode>
-unsigned execute(uint16_t start, const uint8_t* code) {
+[[gnu::always_inline]] inline void execute(CpuCore& c, const uint8_t* code) {
   constexpr OpcodeInfo info = opcodeTable[opcode];
   constexpr Op op = info.op;
   constexpr Mode mode = info.mode;
@@ -163,7 +305,8 @@ unsigned execute(uint16_t start, const uint8_t* code) {
   constexpr uint32_t cycles = baseCycles(info);
   constexpr int length = lengthOf(mode);
 
-  CpuRegisters& r = machine.cpu;
+  LocalRegisters& r = c.r;
+  const uint16_t start = static_cast<uint16_t>(r.pc);
   const uint16_t next = static_cast<uint16_t>(start + length);
   const auto operandWord = [code] { return static_cast<uint16_t>(code[1] | code[2] << 8); };
 
@@ -172,7 +315,9 @@ unsigned execute(uint16_t start, const uint8_t* code) {
   // The last undocumented opcode executed stays on record for the user.
   if constexpr (!info.documented) machine.badOpcodeAddress = start;
 
-  if constexpr (hasDataAccess(info)) {
+  if constexpr (op == Op::jam) {
+    jam(c);
+  } else if constexpr (hasDataAccess(info)) {
     // Form the effective address; the sum of the indexed modes stays unwrapped.
     uint32_t address;
     uint16_t base = 0;
@@ -208,11 +353,11 @@ unsigned execute(uint16_t start, const uint8_t* code) {
       unstable = unstableStore<op>(r, base, mode == Mode::absoluteX ? r.x : r.y);
       address = unstable.address;
     }
-    machine.effectiveAddress = address;
+    setEffectiveAddress<Log>(address);
     if constexpr (pageCrossingCosts(info))
-      machine.cycleCount += cycles + pageCrossed;
+      c.cycles += cycles + pageCrossed;
     else
-      machine.cycleCount += cycles;
+      c.cycles += cycles;
     r.pc = next;
     if constexpr (Log::logging && dataLogFlags(info) != 0)
       Log::markData(address, dataLogFlags(info));
@@ -220,131 +365,138 @@ unsigned execute(uint16_t start, const uint8_t* code) {
     const uint16_t busAddress = static_cast<uint16_t>(address);
     if constexpr (mode == Mode::immediate) {
       // The operand byte itself, unless it lies where registers answer reads.
-      readOperation<op>(r, static_cast<uint16_t>(busAddress - 0x2000) >= 0x4000
-                               ? code[1]
-                               : busReadRegister(busAddress));
+      readOperation<op>(r, isRegisterAddress(busAddress) ? read(c, busAddress) : code[1]);
     } else if constexpr (access == Access::read) {
-      const uint8_t value = cpuRead(busAddress);
-      if constexpr (Log::observing) Log::noteRead(busAddress, value);
+      const uint8_t value = read(c, busAddress);
+      noteRead<Log>(c, busAddress, value);
       readOperation<op>(r, value);
-    } else if constexpr (isUnstableStore(op)) {
-      cpuWrite(unstable.value, busAddress);
-      if constexpr (Log::observing) Log::noteWrite(busAddress, unstable.value);
     } else if constexpr (access == Access::write) {
-      const uint8_t value = storeValue<op>(r);
-      cpuWrite(value, busAddress);
-      if constexpr (Log::observing) Log::noteWrite(busAddress, value);
+      uint8_t value;
+      if constexpr (isUnstableStore(op))
+        value = unstable.value;
+      else
+        value = storeValue<op>(r);
+      write(c, value, busAddress);
+      noteWrite<Log>(c, busAddress, value);
     } else {
-      const uint8_t value = cpuRead(busAddress);
-      if constexpr (Log::observing) Log::noteRead(busAddress, value);
-      cpuWrite(value, busAddress);
+      const uint8_t value = read(c, busAddress);
+      noteRead<Log>(c, busAddress, value);
+      write(c, value, busAddress);
       const uint8_t result = modifyOperation<op>(r, value);
-      cpuWrite(result, busAddress);
-      if constexpr (Log::observing) Log::noteWrite(busAddress, result);
+      write(c, result, busAddress);
+      noteWrite<Log>(c, busAddress, result);
     }
   } else if constexpr (access == Access::readModifyWrite) {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     r.pc = next;
     r.a = modifyOperation<op>(r, r.a);
   } else if constexpr (isBranch(op)) {
     if (branchTaken<op>(r)) {
       const uint16_t target = static_cast<uint16_t>(next + static_cast<int8_t>(code[1]));
-      machine.effectiveAddress = target;
-      machine.cycleCount += ((target ^ next) & 0xFF00) ? 4 : 3;
+      setEffectiveAddress<Log>(target);
+      c.cycles += ((target ^ next) & 0xFF00) ? 4 : 3;
       r.pc = target;
       if constexpr (Log::logging) Log::markTarget(target, branchTarget);
+      if (target <= start) afterBackwardJump<Log>(c, start);
     } else {
-      machine.cycleCount += 2;
+      c.cycles += 2;
       r.pc = next;
     }
   } else if constexpr (op == Op::jmp) {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     uint16_t target = operandWord();
     if constexpr (mode == Mode::indirect) {
       const uint16_t highAddress =
           static_cast<uint16_t>((target & 0xFF00) | ((target + 1) & 0x00FF));
       target = static_cast<uint16_t>(pageRead(target) | pageRead(highAddress) << 8);
     }
-    machine.effectiveAddress = target;
+    setEffectiveAddress<Log>(target);
     r.pc = target;
     if constexpr (Log::logging)
       Log::markTarget(target, mode == Mode::indirect ? indirectJumpTarget : jumpTarget);
+    if constexpr (mode == Mode::absolute)
+      if (target <= start) afterBackwardJump<Log>(c, start);
   } else if constexpr (op == Op::jsr) {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     const uint16_t target = operandWord();
     const uint16_t last = static_cast<uint16_t>(start + 2);
-    push(static_cast<uint8_t>(last >> 8));
-    push(static_cast<uint8_t>(last));
-    machine.effectiveAddress = target;
+    push(r, static_cast<uint8_t>(last >> 8));
+    push(r, static_cast<uint8_t>(last));
+    setEffectiveAddress<Log>(target);
     r.pc = target;
   } else if constexpr (op == Op::rts) {
-    machine.cycleCount += cycles;
-    const uint8_t low = pull();
-    const uint8_t high = pull();
+    c.cycles += cycles;
+    const uint8_t low = pull(r);
+    const uint8_t high = pull(r);
     r.pc = static_cast<uint16_t>((low | high << 8) + 1);
   } else if constexpr (op == Op::rti) {
-    machine.cycleCount += cycles;
-    setStatus(r, pull());
-    const uint8_t low = pull();
-    const uint8_t high = pull();
+    c.cycles += cycles;
+    setStatus(r, pull(r));
+    const uint8_t low = pull(r);
+    const uint8_t high = pull(r);
     r.pc = static_cast<uint16_t>(low | high << 8);
   } else if constexpr (op == Op::brk) {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     const uint16_t returnAddress = static_cast<uint16_t>(start + 2);
-    push(static_cast<uint8_t>(returnAddress >> 8));
-    push(static_cast<uint8_t>(returnAddress));
-    push(statusOf(r, true));
+    push(r, static_cast<uint8_t>(returnAddress >> 8));
+    push(r, static_cast<uint8_t>(returnAddress));
+    push(r, statusOf(r, true));
     r.interruptDisable = 0x04;
     r.pc = pageWord(0xFFFE);
   } else if constexpr (op == Op::pha) {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     r.pc = next;
-    push(r.a);
+    push(r, r.a);
   } else if constexpr (op == Op::php) {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     r.pc = next;
-    push(statusOf(r, true));
+    push(r, statusOf(r, true));
   } else if constexpr (op == Op::pla) {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     r.pc = next;
-    r.a = pull();
+    r.a = pull(r);
     setNegativeZero(r, r.a);
   } else if constexpr (op == Op::plp) {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     r.pc = next;
-    setStatus(r, pull());
+    setStatus(r, pull(r));
   } else {
-    machine.cycleCount += cycles;
+    c.cycles += cycles;
     r.pc = next;
     impliedOperation<op>(r);
   }
-  return r.pc;
 }
 
-using Handler = unsigned (*)(uint16_t start, const uint8_t* code);
-
-// The jams share one handler.
-template <class Log, int opcode>
-constexpr Handler handlerFor() {
-  if constexpr (opcodeTable[opcode].op == Op::jam)
-    return &executeJam<Log>;
-  else
-    return &execute<Log, opcode>;
-}
-
-template <class Log, std::size_t... opcodes>
-constexpr std::array<Handler, 256> makeDispatchTable(std::index_sequence<opcodes...>) {
-  return {{handlerFor<Log, static_cast<int>(opcodes)>()...}};
-}
-
+// One instruction, dispatched on its opcode by a switch the compiler makes a
+// jump table of, with every instruction inlined.
 template <class Log>
-inline constexpr std::array<Handler, 256> dispatchTable =
-    makeDispatchTable<Log>(std::make_index_sequence<256>());
+[[gnu::always_inline]] inline void executeOne(CpuCore& c, uint8_t opcode, const uint8_t* code) {
+  switch (opcode) {
+#define CPU6502_CASE(n)         \
+  case (n):                     \
+    execute<Log, (n)>(c, code); \
+    break;
+#define CPU6502_CASES4(n) \
+  CPU6502_CASE(n) CPU6502_CASE(n + 1) CPU6502_CASE(n + 2) CPU6502_CASE(n + 3)
+#define CPU6502_CASES16(n) \
+  CPU6502_CASES4(n) CPU6502_CASES4(n + 4) CPU6502_CASES4(n + 8) CPU6502_CASES4(n + 12)
+#define CPU6502_CASES64(n) \
+  CPU6502_CASES16(n) CPU6502_CASES16(n + 16) CPU6502_CASES16(n + 32) CPU6502_CASES16(n + 48)
+    CPU6502_CASES64(0)
+    CPU6502_CASES64(64)
+    CPU6502_CASES64(128)
+    CPU6502_CASES64(192)
+#undef CPU6502_CASES64
+#undef CPU6502_CASES16
+#undef CPU6502_CASES4
+#undef CPU6502_CASE
+  }
+}
 
 // The bytes of the instruction at `pc` as the page tables show them. Within
 // a 2 KB window they are read in place; an instruction that runs into the
 // next window is copied to `spare` byte by byte.
-inline const uint8_t* instructionBytes(unsigned pc, uint8_t* spare) {
+CPU6502_INLINE const uint8_t* instructionBytes(unsigned pc, uint8_t* spare) {
   const std::size_t offset = pc & 0x7FFu;
   if (offset > 0x7FD) [[unlikely]] {
     for (unsigned i = 0; i < 3; ++i) spare[i] = pageRead(static_cast<uint16_t>(pc + i));
@@ -353,22 +505,33 @@ inline const uint8_t* instructionBytes(unsigned pc, uint8_t* spare) {
   return machine.readPages[pc >> 11] + offset;
 }
 
+// One instruction on the registers in `c`, out of line: for the run loops
+// that look at every instruction, where the plain loop's inlined copy of the
+// whole instruction set would only cost space.
 template <class Log>
-inline void executeAt(uint16_t pc, uint8_t opcode) {
+[[gnu::noinline]] void step(CpuCore& c, uint8_t opcode) {
   uint8_t spare[3];
-  dispatchTable<Log>[opcode](pc, instructionBytes(pc, spare));
+  executeOne<Log>(c, opcode, instructionBytes(c.r.pc, spare));
+}
+
+// One instruction with the given opcode at pc, on the machine's registers.
+template <class Log>
+inline void executeAt(uint8_t opcode) {
+  CpuCore c = loadCore();
+  step<Log>(c, opcode);
+  storeCore(c);
 }
 
 template <class Log>
 inline void runUntilTarget(uint32_t cycles) {
-  // Nothing an instruction does moves the target.
-  const uint32_t target = machine.cycleTarget += cycles;
+  machine.cycleTarget += cycles;
+  CpuCore c = loadCore();
   uint8_t spare[3];
-  unsigned pc = machine.cpu.pc;
-  while (machine.cycleCount < target) {
-    const uint8_t* code = instructionBytes(pc, spare);
-    pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
+  while (c.cycles < c.target) {
+    const uint8_t* code = instructionBytes(c.r.pc, spare);
+    executeOne<Log>(c, code[0], code);
   }
+  storeCore(c);
 }
 
 // The run loop of frames that only the machine's observers watch: as plain
@@ -379,30 +542,27 @@ template <class Log>
 inline bool runUntilTargetObserved(uint32_t cycles) {
   const uint32_t target = machine.cycleTarget += cycles;
   observedCycleLimit = target;
+  CpuCore c = loadCore();
   uint8_t spare[3];
-  unsigned pc = machine.cpu.pc;
-  while (machine.cycleCount < observedCycleLimit) {
-    const uint8_t* code = instructionBytes(pc, spare);
-    pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
+  while (c.cycles < observedCycleLimit) {
+    const uint8_t* code = instructionBytes(c.r.pc, spare);
+    executeOne<Log>(c, code[0], code);
   }
+  storeCore(c);
   return observedCycleLimit != target;
 }
 
 // The run loop of the debugger: asks `stopBefore` at every instruction
-// boundary and leaves the loop there, before the instruction, when it says
-// so. Returns whether it stopped; the rest of the budget stays in the target,
-// so a later call with no cycles carries on where this one stopped.
+// boundary, with the machine up to date, and leaves the loop there, before
+// the instruction, when it says so. Returns whether it stopped; the rest of
+// the budget stays in the target, so a later call with no cycles carries on
+// where this one stopped.
 template <class Log, bool (*stopBefore)(uint16_t pc)>
 inline bool runUntilTargetWatched(uint32_t cycles) {
   const uint32_t target = machine.cycleTarget += cycles;
-  uint8_t spare[3];
-  unsigned pc = machine.cpu.pc;
   while (machine.cycleCount < target) {
-    if (stopBefore(static_cast<uint16_t>(pc))) return true;
-    // Whoever was asked may have moved the program counter.
-    pc = machine.cpu.pc;
-    const uint8_t* code = instructionBytes(pc, spare);
-    pc = dispatchTable<Log>[code[0]](static_cast<uint16_t>(pc), code);
+    if (stopBefore(machine.cpu.pc)) return true;
+    executeAt<Log>(pageRead(machine.cpu.pc));
   }
   return false;
 }

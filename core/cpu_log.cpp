@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cart/image.h"
+#include "cart/read_substitution.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_run.h"
 #include "core/debugger.h"
@@ -38,6 +39,8 @@ void mark(uint32_t address, uint16_t flags) {
 
 struct LoggingCpu {
   static constexpr bool logging = true;
+  static constexpr bool skipsWaitLoops = false;
+  static constexpr bool keepsEffectiveAddress = true;
   // The log is slow anyway; it always tells the observers.
   static constexpr bool observing = true;
   static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
@@ -64,7 +67,7 @@ bool endsWithSuffix(const std::string& path) {
 std::optional<uint32_t> prgPositionOf(uint16_t address) {
   if (address < 0x8000 || !imageInfo.prgRom) return std::nullopt;
   const uintptr_t byte =
-      reinterpret_cast<uintptr_t>(machine.readPages[address >> 11] + (address & 0x7FF));
+      reinterpret_cast<uintptr_t>(mappedReadPage(address >> 11) + (address & 0x7FF));
   const uintptr_t rom = reinterpret_cast<uintptr_t>(imageInfo.prgRom);
   if (byte < rom || byte - rom >= static_cast<uintptr_t>(imageInfo.prgBanks) * 16384)
     return std::nullopt;
@@ -76,7 +79,7 @@ uint16_t cpuLogFlagsAt(uint16_t address) {
   return entry ? *entry : 0;
 }
 
-void executeOpcodeLogged(uint8_t opcode) { cpu6502::executeAt<LoggingCpu>(machine.cpu.pc, opcode); }
+void executeOpcodeLogged(uint8_t opcode) { cpu6502::executeAt<LoggingCpu>(opcode); }
 
 void runCpuCyclesLogged(uint32_t cycles) { cpu6502::runUntilTarget<LoggingCpu>(cycles); }
 

@@ -18,6 +18,7 @@ struct CpuRegisters {
   uint8_t interruptDisable = 0;  // 0x04 or 0
   uint8_t notZero = 0;           // Z while 0
   uint8_t carry = 0;             // 1 or 0
+  bool operator==(const CpuRegisters&) const = default;
 };
 
 enum StatusFlags : uint8_t {

@@ -4,6 +4,7 @@
 #include "cart/host_table.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
+#include "cart/cheats.h"
 #include "cart/image_source.h"
 #include "ppu/palette_file.h"
 #include "cart/mapper_plugin.h"
@@ -60,6 +61,7 @@ void resetMachineRecords() {
   imagePath[0] = '\0';
   resetImageSource();
   resetPalettes();
+  resetCheats();
   saveSlot = 0;
   windowScale = 1;
 }

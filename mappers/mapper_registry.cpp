@@ -14,6 +14,9 @@ extern const MapperDefinition colorDreamsBoard, gxromBoard, jaleco87Board, jalec
     action53Board;
 extern const MapperDefinition un1romBoard, cpromBoard, bxrom241Board, sachen146Board,
     multicart113Board, bandai70Board, bandai152Board, sunsoft89Board, sunsoft93Board;
+extern const MapperDefinition vrc6aBoard, vrc6bBoard, fme7Board, mmc5Board;
+extern const MapperDefinition vrc4aBoard, vrc4cBoard, vrc4acBoard, vrc2aBoard, vrc4fBoard,
+    vrc4eBoard, vrc4efBoard, vrc2bBoard, vrc4bBoard, vrc4dBoard, vrc4bdBoard, vrc2cBoard;
 
 namespace {
 
@@ -32,6 +35,7 @@ const BoardRow boards[] = {
     {&uxromBoard, any, "UxROM"},
     {&cnromBoard, any, "CNROM"},
     {&mmc3Board, any, "MMC3/MMC6"},
+    {&mmc5Board, any, "MMC5"},
     {&axromBoard, any, "AxROM"},
     {&mmc2Board, any, "MMC2"},
     {&mmc4Board, any, "MMC4"},
@@ -59,6 +63,21 @@ const BoardRow boards[] = {
     {&namco108Board, any, "Namco 108"},
     {&camerica232Board, any, "Camerica BF9096"},
     {&bxrom241Board, any, "BxROM"},
+    {&vrc4acBoard, any, "VRC4a/VRC4c"},
+    {&vrc4aBoard, 1, "VRC4a"},
+    {&vrc4cBoard, 2, "VRC4c"},
+    {&vrc2aBoard, any, "VRC2a"},
+    {&vrc4efBoard, any, "VRC4e/VRC4f"},
+    {&vrc4fBoard, 1, "VRC4f"},
+    {&vrc4eBoard, 2, "VRC4e"},
+    {&vrc2bBoard, 3, "VRC2b"},
+    {&vrc4bdBoard, any, "VRC4b/VRC4d"},
+    {&vrc4bBoard, 1, "VRC4b"},
+    {&vrc4dBoard, 2, "VRC4d"},
+    {&vrc2cBoard, 3, "VRC2c"},
+    {&fme7Board, any, "Sunsoft FME-7/5B"},
+    {&vrc6aBoard, any, "VRC6a"},
+    {&vrc6bBoard, any, "VRC6b"},
 };
 
 }  // namespace

@@ -98,6 +98,7 @@ struct ControlTemplate {
   int x = 0, y = 0, width = 0, height = 0;  // dialog units
   bool hidden = false;
   bool centred = false;
+  bool notifiesTextChanges = false;  // an edit: a command with textChange at every change
 };
 
 struct DialogTemplate {
@@ -123,7 +124,8 @@ enum class DialogEventKind {
   user1,
 };
 
-enum class Notification { click, selectionChange, doubleClick };
+// textChange: the user changed an edit's text (only for edits that notify).
+enum class Notification { click, selectionChange, doubleClick, textChange };
 
 struct DialogEvent {
   DialogEventKind kind = DialogEventKind::created;

@@ -67,13 +67,6 @@ void writeData(uint8_t value) {
   stepVramAddress();
 }
 
-void readStatus() {
-  ppu.dataLatch = static_cast<uint8_t>(ppu.spriteOverflow | ppu.spriteZeroHit | ppu.vblankFlag |
-                                       (ppu.dataLatch & 0x1F));
-  ppu.writeToggle = 0;
-  ppu.vblankFlag = 0;
-}
-
 void readOamData() {
   uint8_t value = ppu.spriteRam[ppu.oamAddress];
   // Attribute bytes have no bits 2-4.

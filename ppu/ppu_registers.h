@@ -14,7 +14,13 @@ void writeOamData(uint8_t value);
 void writeScroll(uint8_t value);
 void writeAddress(uint8_t value);
 void writeData(uint8_t value);
-void readStatus();
+// Inline: the CPU reads it in place, polling loops read it all the time.
+inline void readStatus() {
+  ppu.dataLatch = static_cast<uint8_t>(ppu.spriteOverflow | ppu.spriteZeroHit | ppu.vblankFlag |
+                                       (ppu.dataLatch & 0x1F));
+  ppu.writeToggle = 0;
+  ppu.vblankFlag = 0;
+}
 void readOamData();
 void readData();
 

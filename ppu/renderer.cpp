@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
+#include "cart/plugin_extension.h"
 #include "ppu/ppu_state.h"
 #include "ppu/renderer_colours.h"
 #include "ppu/renderer_sprites.h"
@@ -337,10 +339,12 @@ void hookedWalk(const Tiles& tiles, const WalkPlan& plan, MapperFetchHook hook) 
     const uint8_t* page = ppu.nameTablePages[nameTable];
     unsigned offset = v & 0x3FF;
     unsigned tile = page[offset];
-    hook(plan.half, tile, offset);
+    const uintptr_t reported = hook(plan.half, tile, offset);
     if (index >= plan.firstDrawn) {
       unsigned attribute =
           (page[0x3C0 + attributeIndex[v & 0x3BF]] >> attributeShift[v & 0x7F]) & 3;
+      if ((boardLines.fetchReports & fetchPalette) && (reported & fetchPaletteResult))
+        attribute = reported & 3;
       const uint8_t* pattern =
           ppu.chrPages[plan.half * 4 + (tile >> 6)] + (tile & 0x3F) * 16 + plan.fineY;
       tiles.tile(index, BackgroundTile{pattern[0], pattern[8], attribute});
@@ -402,7 +406,9 @@ void drawBackground(Pixel* row, const LineColours<Pixel>& colours, MapperFetchHo
   }
 }
 
-void readSpritePatterns(const LineSprites& sprites, int line, PatternRow* patterns) {
+void readSpritePatterns(const LineSprites& sprites, int line, PatternRow* patterns,
+                        MapperFetchHook hook) {
+  if (hook && (boardLines.fetchReports & fetchSpriteRows)) hook(2, 0, -2);
   for (int i = 0; i < sprites.count; ++i)
     patterns[i] = spriteRow(ppu.spriteRam + sprites.offsets[i], line);
 }
@@ -416,14 +422,14 @@ inline void drawLine(Pixel* row, const LineColours<Pixel>& colours, const LineSp
   if (hook) reportSpriteFetches(sprites, hook);
   PatternRow patterns[8];
   if (sprites.behind) {
-    readSpritePatterns(sprites, line, patterns);
+    readSpritePatterns(sprites, line, patterns, hook);
     uint8_t covered[34] = {};
     drawBackground<Pixel, true>(row, colours, hook, covered);
     uncoverFrontSprites(sprites, patterns, covered);
     drawSprites(row, colours, sprites, patterns, covered);
   } else {
     drawBackground<Pixel, false>(row, colours, hook, nullptr);
-    readSpritePatterns(sprites, line, patterns);
+    readSpritePatterns(sprites, line, patterns, hook);
     drawSprites(row, colours, sprites, patterns, nullptr);
   }
   rightClip(row, colours.palette[0]);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "cart/cheat_codes.h"
 #include "core/breakpoints.h"
 
 namespace {
@@ -63,6 +64,8 @@ const char* usageText() {
          "                      beside it); repeatable, applied in the order given\n"
          "  --palette FILE      the colours of a .pal file (192 or 1536 bytes); a NAME.pal\n"
          "                      beside the image wins\n"
+         "  --cheat CODE        a Game Genie code (6 or 8 letters), a Pro Action Replay code\n"
+         "                      (00AAAAVV) or a RAM cheat ADDRESS:VALUE[:COMPARE]; repeatable\n"
          "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
 }
 
@@ -131,6 +134,15 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
                             : option == "--trace"      ? options.traceFile
                                                        : options.wramDumpFile;
       target = text;
+    } else if (option == "--cheat") {
+      if (!value(text)) return std::nullopt;
+      Cheat cheat;
+      std::string why;
+      if (!decodeCheat(text, cheat, why)) {
+        error = std::string("bad --cheat ") + text + ": " + why;
+        return std::nullopt;
+      }
+      options.cheatCodes.push_back(text);
     } else if (option == "--palette") {
       if (!value(text)) return std::nullopt;
       options.paletteFile = text;

@@ -8,6 +8,7 @@
 #include "app/png_file.h"
 #include "app/startup.h"
 #include "app/time_tools.h"
+#include "cart/cheats.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
@@ -37,6 +38,11 @@ bool loadImageFile(const RunnerOptions& options) {
   setImagePath(options.image);
   for (const std::string& patch : options.patchFiles) addImagePatch(patch);
   loadImage();
+  for (const std::string& code : options.cheatCodes) {
+    Cheat cheat;
+    std::string ignored;  // the options checked every code
+    if (decodeCheat(code, cheat, ignored)) addCheat(cheat);
+  }
   if (!machineHasImage())
     std::fprintf(stderr, "orvandine-run: could not load %s\n", options.image.c_str());
   return machineHasImage();
@@ -146,8 +152,7 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   applyDefaultSettings();
 
   if (createMainWindow() && startSubsystems() == startupDone && usePaletteOption(options) &&
-      loadImageFile(options) &&
-      startDebugging(options)) {
+      loadImageFile(options) && startDebugging(options)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == 1 ? cmdPal : cmdNtsc);
     result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);

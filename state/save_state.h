@@ -23,7 +23,8 @@ enum StateError : int {
   errorMapper = 70,
   error71 = 71,  // codes no section returns; they keep their own messages
   error72 = 72,
-  errorChunks = 73,      // the optional chunks do not split into whole chunks
+  errorChunks = 73,
+  errorBoard = 74,  // the "BRDX" chunk is not the running board's      // the optional chunks do not split into whole chunks
   errorChecksum = 80,    // the file's bytes are not those that were written
   errorOtherImage = 81,  // the state's image CRCs are not those of the image loaded
   errorFileWrite = 90,   // the disk (or the file size limit) is full

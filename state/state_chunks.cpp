@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "state/board_chunk.h"
 #include "state/image_chunk.h"
 #include "state/save_state.h"
 
@@ -15,6 +16,13 @@ constexpr StateChunkKind chunkKinds[] = {
      nullptr,
      errorOtherImage,
      "This state was saved from another image (QuickState)"},
+    {{'B', 'R', 'D', 'X'},
+     saveBoardChunk,
+     checkBoardChunk,
+     loadBoardChunk,
+     boardChunkAbsent,
+     errorBoard,
+     "Error board (QuickState)"},
 };
 
 constexpr size_t chunkHeaderBytes = 8;

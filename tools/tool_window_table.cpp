@@ -7,6 +7,7 @@
 #include "app/video_options_dialog.h"
 #include "platform/command_ids.h"
 #include "tools/bank_pointers_view.h"
+#include "tools/cheats_window.h"
 #include "tools/debugger_window.h"
 #include "tools/dump_window.h"
 #include "tools/image_information.h"
@@ -54,6 +55,8 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
        optionsTemplate, optionsProc, atStart},
       {toolDebugger, cmdDebugger, "&Debugger...\tCtrl + E", cpuTools, 1, 'E',
        debuggerTemplate, debuggerProc, onFirstShow},
+      {toolCheats, cmdCheats, "C&heats...", misc, 4, 0,
+       cheatsTemplate, cheatsProc, onFirstShow},
   };
   return table;
 }

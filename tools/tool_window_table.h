@@ -25,6 +25,7 @@ enum ToolWindow : int {
   toolOptions = 10,
   toolVideoOptions = 11,
   toolDebugger = 12,
+  toolCheats = 13,
   toolWindowCount
 };
 

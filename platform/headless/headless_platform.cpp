@@ -67,6 +67,15 @@ const ControlState& HeadlessDialog::control(int id) const {
 
 std::string HeadlessDialog::text(int id) const { return control(id).text; }
 void HeadlessDialog::setText(int id, const std::string& text) { at(id).text = text; }
+
+void HeadlessDialog::typeText(int id, const std::string& text) {
+  setText(id, text);
+  if (!control(id).source.notifiesTextChanges) return;
+  DialogEvent changed{DialogEventKind::command};
+  changed.control = id;
+  changed.notification = Notification::textChange;
+  deliver(changed);
+}
 bool HeadlessDialog::checked(int id) const { return control(id).checked; }
 void HeadlessDialog::setChecked(int id, bool on) { at(id).checked = on; }
 

@@ -71,7 +71,8 @@ class HeadlessDialog : public Dialog {
   void deliver(const DialogEvent& event);
   void click(int id);
   void select(int id, int index);  // a user's choice in a list: selection change notification
-  void typeText(int id, const std::string& text) { setText(id, text); }
+  // The text as the user types it: an edit that notifies its changes does so.
+  void typeText(int id, const std::string& text);
   void pressKey(int id, int scanCode);
   void close();
   bool hasControl(int id) const { return controls_.count(id) != 0; }

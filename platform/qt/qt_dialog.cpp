@@ -287,6 +287,9 @@ QWidget* QtDialog::build(Control& control) {
       auto* edit = new QLineEdit(toQt(source.text), parent);
       edit->setReadOnly(source.kind == ControlKind::readOnlyEdit);
       edit->setAlignment(horizontal | Qt::AlignVCenter);
+      if (source.notifiesTextChanges)
+        QObject::connect(edit, &QLineEdit::textEdited, context_,
+                         [this, id] { sendCommand(*this, id, Notification::textChange); });
       return edit;
     }
     case ControlKind::label: {

@@ -194,7 +194,7 @@ TEST(LatchBoards, CpromSwitchesTheUpperFourKilobytesOfSixteen) {
 }
 
 TEST(LatchBoards, UnknownMapperHasNoInstance) {
-  FakeCartridge cart(5, 32, 8);
+  FakeCartridge cart(4000, 32, 8);
   EXPECT_FALSE(cart.created());
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/cheat_codes.h"
 #include "tests/support/archive_writer.h"
 #include "tests/support/fifo.h"
 #include "tests/support/machine_fixture.h"
@@ -232,6 +233,22 @@ TEST_F(RunnerTest, PatchesApplyInOrderAndArchivesOpenTheirImage) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("message: Could not apply the patch"), std::string::npos)
       << refused.err;
+}
+
+TEST_F(RunnerTest, CheatCodesChangeWhatTheGameReads) {
+  const std::vector<uint8_t> image = readFileBytes(videoRom("backdrop.nes"));
+  // The operand of lda #$21, as the CPU sees it in the 32 KB at $8000.
+  const uint16_t operand = static_cast<uint16_t>(0x8000 + backdropColourPatch(image).offset - 16);
+  const std::string code = gameGenieCode(operand, 0x16, 0x21);
+  RunnerResult cheated = run({"--frames", "5", "--cheat", code, videoRom("backdrop.nes")});
+  ASSERT_EQ(cheated.status, 0) << cheated.err;
+  EXPECT_EQ(cheated.crc, plainPictureCrc(0xFF2200));
+  EXPECT_EQ(readFileBytes(videoRom("backdrop.nes")), image);
+
+  RunnerResult wrong = run({"--frames", "5", "--cheat", "SXBOPO", videoRom("backdrop.nes")});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("bad --cheat SXBOPO: 'B' (the 3rd letter)"), std::string::npos)
+      << wrong.err;
 }
 
 TEST_F(RunnerTest, APaletteFileChangesThePictureAndOneBesideTheImageWins) {

@@ -51,7 +51,7 @@ TEST(ToolWindowTable, TheMenusHoldTheWindowsItemsInTheirPlaces) {
        {cmdVideoOptions, cmdTileViewer, cmdSpriteViewer, cmdNameTableViewer, cmdRegisterView,
         cmdFullScreen, cmdPalette}},
       {"&PPU/&Edit Memory", {cmdEditCharacter, cmdEditNameTables}},
-      {"&Misc", {cmdHeaderInfo, cmdDumpData, cmdBankPointers}},
+      {"&Misc", {cmdHeaderInfo, cmdDumpData, cmdBankPointers, cmdCheats}},
   };
   for (const MenuCase& c : cases) EXPECT_EQ(popupCommands(c.popup), c.commands) << c.popup;
 }

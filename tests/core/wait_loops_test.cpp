@@ -1,0 +1,130 @@
+// Wait loops run to the end of a budget in one step: every loop, wait loop
+// or not, must end each budget exactly where running it instruction by
+// instruction ends it, with the same registers, cycle count and memory, also
+// when what it polls or its own code changes between budgets.
+#include <functional>
+#include <string>
+
+#include "core/cpu.h"
+#include "tests/core/cpu_fixture.h"
+
+namespace {
+
+struct LoopCase {
+  const char* name;
+  std::vector<uint8_t> code;  // placed at $C000, where it starts
+  uint8_t x, y;
+};
+
+// RAM: $10 = 0 (polled), $11 = 5, $20/$21 -> $0300, $0305 = 0.
+const LoopCase loopCases[] = {
+    {"JmpToItself", {0x4C, 0x00, 0xC0}, 0, 0},
+    {"BranchToItself", {0xF0, 0xFE}, 0, 0},  // Z is set after the reset
+    {"LdaZeroPageBeq", {0xA5, 0x10, 0xF0, 0xFC}, 0, 0},
+    {"LdaThenCmpZeroPageBeq", {0xA5, 0x10, 0xC5, 0x10, 0xF0, 0xFC}, 0, 0},
+    {"BitZeroPageBpl", {0x24, 0x10, 0x10, 0xFC}, 0, 0},
+    {"LdaAbsXBeq", {0xBD, 0x0B, 0x00, 0xF0, 0xFB}, 5, 0},
+    {"LdaIndirectYBeq", {0xB1, 0x20, 0xF0, 0xFC}, 0, 5},
+    {"LdaRomBne", {0xAD, 0x00, 0xC0, 0xD0, 0xFB}, 0, 0},
+    {"InnerBranchAndJmp", {0xA5, 0x10, 0xD0, 0x01, 0xEA, 0x4C, 0x00, 0xC0}, 0, 0},
+    {"AndImmediateBeq", {0xA5, 0x11, 0x29, 0x80, 0xF0, 0xFA}, 0, 0},
+    // Not wait loops: X counts, memory is written, the stack is used.
+    {"DexBne", {0xCA, 0xD0, 0xFD}, 0, 0},
+    {"IncZeroPageJmp", {0xE6, 0x12, 0x4C, 0x00, 0xC0}, 0, 0},
+    {"StaBne", {0x85, 0x13, 0xD0, 0xFC}, 0, 0},
+    {"PhaPlaJmp", {0x48, 0x68, 0x4C, 0x00, 0xC0}, 0, 0},
+    {"JsrRts", {0x20, 0x06, 0xC0, 0x4C, 0x00, 0xC0, 0x60}, 0, 0},
+};
+
+struct MachineView {
+  CpuRegisters cpu;
+  uint32_t cycleCount;
+  std::vector<uint8_t> ram;
+  bool operator==(const MachineView&) const = default;
+};
+
+class WaitLoops : public CpuTest, public ::testing::WithParamInterface<LoopCase> {
+ protected:
+  void start(const LoopCase& c) {
+    std::fill(std::begin(ram), std::end(ram), 0);
+    ram[0x11] = 5;
+    placeWord(0x20, 0x0300);
+    place(0xC000, c.code);
+    resetCpu();
+    machine.cpu.s = 0xFD;
+    machine.cpu.pc = 0xC000;
+    machine.cpu.x = c.x;
+    machine.cpu.y = c.y;
+  }
+  MachineView view() const {
+    return MachineView{machine.cpu, machine.cycleCount, std::vector<uint8_t>(ram, ram + 2048)};
+  }
+  // Runs the budgets, with `between` run before budget n (from 0), either
+  // as the frame loop runs them or one instruction at a time.
+  std::vector<MachineView> runBudgets(const LoopCase& c, bool plain,
+                                      const std::function<void(int)>& between) {
+    start(c);
+    std::vector<MachineView> views;
+    const uint32_t budgets[] = {113, 114, 1, 2, 7, 86, 28, 341, 5, 600};
+    for (int n = 0; n < static_cast<int>(std::size(budgets)); ++n) {
+      if (between) between(n);
+      if (plain) {
+        runCpuCycles(budgets[n]);
+      } else {
+        machine.cycleTarget += budgets[n];
+        while (machine.cycleCount < machine.cycleTarget) step();
+      }
+      views.push_back(view());
+    }
+    return views;
+  }
+};
+
+TEST_P(WaitLoops, EndEveryBudgetWhereSteppingEndsIt) {
+  const LoopCase& c = GetParam();
+  // Between budgets, as an NMI handler would: the polled byte changes once,
+  // then changes back.
+  auto between = [this](int n) {
+    if (n == 4) ram[0x10] = 0x80;
+    if (n == 6) ram[0x10] = 0;
+  };
+  const std::vector<MachineView> stepped = runBudgets(c, false, between);
+  const std::vector<MachineView> plain = runBudgets(c, true, between);
+  for (size_t n = 0; n < stepped.size(); ++n) {
+    SCOPED_TRACE("budget " + std::to_string(n));
+    EXPECT_EQ(plain[n].cpu.pc, stepped[n].cpu.pc);
+    EXPECT_EQ(plain[n].cycleCount, stepped[n].cycleCount);
+    EXPECT_TRUE(plain[n] == stepped[n]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, WaitLoops, ::testing::ValuesIn(loopCases),
+                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(CpuTest, AWaitLoopWhoseCodeChangesBetweenBudgetsRunsTheNewCode) {
+  // LDA $10 / BEQ in RAM at $0400; after two budgets BEQ becomes BNE.
+  auto run = [this](bool plain) {
+    std::fill(std::begin(ram), std::end(ram), 0);
+    place(0x0400, {0xA5, 0x10, 0xF0, 0xFC, 0xE8, 0x4C, 0x04, 0x04});  // ... INX, JMP $0404
+    resetCpu();
+    machine.cpu.s = 0xFD;
+    machine.cpu.pc = 0x0400;
+    for (int n = 0; n < 4; ++n) {
+      if (n == 2) ram[0x402] = 0xD0;
+      if (plain) {
+        runCpuCycles(100);
+      } else {
+        machine.cycleTarget += 100;
+        while (machine.cycleCount < machine.cycleTarget) step();
+      }
+    }
+    return std::make_pair(machine.cycleCount, machine.cpu.pc);
+  };
+  const auto stepped = run(false);
+  EXPECT_EQ(run(true), stepped);
+  EXPECT_GE(stepped.second, 0x0404);
+}
+
+}  // namespace

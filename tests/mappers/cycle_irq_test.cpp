@@ -1,0 +1,64 @@
+// The boards that count CPU cycles: their IRQ comes after the cycle count
+// their registers set, through the board's clock, and an acknowledge takes
+// the line down again.
+#include <gtest/gtest.h>
+
+#include "tests/mappers/board_test_support.h"
+
+namespace {
+
+struct IrqCase {
+  const char* name;
+  int mapper;
+  Writes arm;
+  long cycles;  // until the line goes up
+  Writes acknowledge;
+};
+
+const IrqCase irqCases[] = {
+    // VRC6: latch $FE, cycle mode: $FE -> $FF -> request.
+    {"vrc6Cycles", 24, {{0xF000, 0xFE}, {0xF001, 0x06}}, 2, {{0xF002, 0}}},
+    // Scanline mode: three lines of 113 2/3 cycles (114 + 114 + 113).
+    {"vrc6Lines", 24, {{0xF000, 0xFD}, {0xF001, 0x02}}, 341, {{0xF002, 0}}},
+    // VRC4 (21, both wirings heard): latch $F0 by nibbles, cycle mode.
+    {"vrc4Cycles", 21, {{0xF000, 0x0}, {0xF002, 0xF}, {0xF004, 0x06}}, 16, {{0xF006, 0}}},
+    // VRC4e/f (23): the same through A0-A3.
+    {"vrc4fLines", 23, {{0xF000, 0xF}, {0xF001, 0xF}, {0xF002, 0x02}}, 114, {{0xF003, 0}}},
+    // FME-7: counter 100 counts down to 0, the next cycle passes to $FFFF.
+    {"fme7",
+     69,
+     {{0x8000, 0xE}, {0xA000, 100}, {0x8000, 0xF}, {0xA000, 0}, {0x8000, 0xD}, {0xA000, 0x81}},
+     101,
+     {{0x8000, 0xD}, {0xA000, 0x00}}},
+};
+
+class CycleIrq : public ::testing::TestWithParam<IrqCase> {};
+
+TEST_P(CycleIrq, RequestsAfterItsCyclesAndAcknowledges) {
+  const IrqCase& c = GetParam();
+  FakeCartridge cart(c.mapper, 128, 128);
+  ASSERT_TRUE(cart.created());
+  ASSERT_TRUE(cart.extension && cart.extension->cpuClock);
+  writeAll(cart, c.arm);
+  EXPECT_EQ(cart.clock(100000), c.cycles);
+  EXPECT_TRUE(cart.irqLine);
+  writeAll(cart, c.acknowledge);
+  EXPECT_FALSE(cart.irqLine);
+  EXPECT_EQ(cart.irqCount, 0) << "a clocked board's line is taken by the CPU, not raiseIrq";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CycleIrq, ::testing::ValuesIn(irqCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A state taken between two clocks carries the counter on exactly.
+TEST(CycleIrq, StateKeepsTheCounterMidWay) {
+  FakeCartridge cart(24, 128, 128);
+  writeAll(cart, {{0xF000, 0x00}, {0xF001, 0x06}});
+  cart.clock(100);
+  const std::vector<uint8_t> state = cart.saveState();
+  FakeCartridge fresh(24, 128, 128);
+  fresh.loadState(state);
+  EXPECT_EQ(fresh.clock(1000), 156);
+}
+
+}  // namespace

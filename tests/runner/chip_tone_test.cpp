@@ -1,0 +1,96 @@
+// The cartridge sound chips as the runner's WAV holds them: each tone image
+// plays a 2A03 pulse at volume 15 for a second, then its chip's steady tone.
+// The tone has its pitch, no gap, and the chip's level against the pulse.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/machine_fixture.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+struct ToneImage {
+  const char* image;
+  double hertz;  // the chip's tone
+  double level;  // its peak-to-peak swing over the 2A03 pulse's
+  std::vector<std::string> options;
+};
+
+const ToneImage toneImages[] = {
+    // A VRC6 pulse at volume 15 swings as far as a 2A03 pulse at 15.
+    {"tone_vrc6.nes", 439.7, 1.0, {}},
+    {"tone_vrc6.nes", 439.7 * 1662450 / 1786840, 1.0, {"--pal"}},
+    // A 5B tone at volume 15: about one and a half times the pulse.
+    {"tone_5b.nes", 439.7, 1.5, {}},
+    // The MMC5's pulses are the 2A03's.
+    {"tone_mmc5.nes", 439.7, 1.0, {}},
+};
+
+struct Segment {
+  double swing = 0;
+  double hertz = 0;
+  int longestZeros = 0;
+};
+
+// Frames `first` to `last` of the stream (735 samples a frame).
+Segment measure(const std::vector<int16_t>& samples, int first, int last) {
+  const auto begin = samples.begin() + first * 735;
+  const auto end = samples.begin() + std::min<size_t>(samples.size(), size_t(last) * 735);
+  const std::vector<int16_t> part(begin, end);
+  Segment s;
+  if (part.size() < 2) return s;
+  const auto [low, high] = std::minmax_element(part.begin(), part.end());
+  s.swing = double(*high) - *low;
+  const double middle = (double(*low) + *high) / 2;
+  std::vector<size_t> rises;
+  int zeros = 0;
+  for (size_t i = 1; i < part.size(); ++i) {
+    if (part[i - 1] < middle && part[i] >= middle) rises.push_back(i);
+    zeros = part[i] == 0 ? zeros + 1 : 0;
+    s.longestZeros = std::max(s.longestZeros, zeros);
+  }
+  if (rises.size() > 2)
+    s.hertz = (rises.size() - 1) * 44100.0 / double(rises.back() - rises.front());
+  return s;
+}
+
+class ChipTone : public ::testing::TestWithParam<ToneImage> {};
+
+TEST_P(ChipTone, PlaysItsPitchAtItsLevelWithoutGaps) {
+  const ToneImage& tone = GetParam();
+  char pattern[] = "/tmp/orvandine-tone-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const std::string wav = folder + "/tone.wav";
+  std::vector<std::string> command{ORVANDINE_RUNNER, "--frames", "150", "--wav", wav};
+  command.insert(command.end(), tone.options.begin(), tone.options.end());
+  command.push_back(testRom(tone.image));
+  const ProgramRun run = runProgram(command, folder + "/stderr.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> bytes = readFileBytes(wav);
+  std::filesystem::remove_all(folder);
+  ASSERT_GT(bytes.size(), 44u + 150 * 600 * 2);
+  std::vector<int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+
+  const Segment pulse = measure(samples, 10, 50);
+  const Segment chip = measure(samples, 80, 140);
+  ASSERT_GT(pulse.swing, 1000);
+  EXPECT_NEAR(chip.hertz, tone.hertz, tone.hertz * 0.005);
+  EXPECT_LT(chip.longestZeros, 2);
+  EXPECT_NEAR(chip.swing / pulse.swing, tone.level, tone.level * 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, ChipTone, ::testing::ValuesIn(toneImages), [](const auto& info) {
+  std::string name = info.param.image;
+  name = name.substr(5, name.size() - 9);
+  return name + (info.param.options.empty() ? "" : "Pal");
+});
+
+}  // namespace

@@ -43,8 +43,7 @@ struct LoggingCpu {
   static constexpr bool keepsEffectiveAddress = true;
   // The log is slow anyway; it always tells the observers.
   static constexpr bool observing = true;
-  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
-  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
+  static constexpr bool observesReads = true;
 
   static void markInstruction(uint16_t start, int operandBytes, bool immediate) {
     if (start < 0x8000) return;

@@ -302,8 +302,8 @@ bool runWatchedFrame(bool pal, int resumeAt) {
 }
 
 // One frame of the loop: the plain one, unless the debugger or an observer
-// watches, or a frame they stopped waits to be finished, whatever system
-// that frame began in.
+// of execution watches, or a frame they stopped waits to be finished,
+// whatever system that frame began in.
 void runFrame(bool pal) {
   if (suspended.waiting) {
     const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
@@ -311,7 +311,7 @@ void runFrame(bool pal) {
     return;
   }
   frameStarting();
-  if (debugWatching || cpuObserved) {
+  if (debugWatching || executionObserved) {
     runWatchedFrame(pal, 0);
   } else {
     FrameSteps<false> steps;

@@ -5,8 +5,9 @@
 //
 // While no CPU observer is registered the frame loop runs the plain
 // interpreter, which knows nothing of them. With one, frames run watched: the
-// interpreter reports each data access of an instruction through
-// `noteCpuRead` / `noteCpuWrite`, and while execution is watched (or the
+// interpreter looks each data access of an instruction up in
+// `watchedAccesses` and reports a watched one through `notifyCpuObservers`
+// (with the machine's registers up to date), and while execution is watched (or the
 // debugger watches) asks `cpuObserversStopBefore` at every instruction
 // boundary; with data observers alone it runs while `cycleCount` is below
 // `observedCycleLimit`. Every CPU model and frame loop calls these same
@@ -25,7 +26,9 @@ enum CpuAccess : uint8_t {
 // Called with the access, the bus address and the byte read or written (for
 // execute, the opcode). Returning true stops the machine: before the
 // instruction for execute, after the instruction that made the access for
-// reads and writes, at an instruction boundary in both cases.
+// reads and writes, at an instruction boundary in both cases. While neither
+// the debugger nor an execute observer watches, frames cannot stop in the
+// middle: the machine then stops when the frame ends.
 using CpuObserverFunction = bool (*)(void* context, CpuAccess access, uint16_t address,
                                      uint8_t value);
 
@@ -52,16 +55,6 @@ extern bool readsObserved;
 extern bool executionObserved;
 
 void notifyCpuObservers(CpuAccess access, uint16_t address, uint8_t value);
-
-inline void noteCpuRead(uint16_t address, uint8_t value) {
-  if (watchedAccesses[address] & accessRead) [[unlikely]]
-    notifyCpuObservers(accessRead, address, value);
-}
-
-inline void noteCpuWrite(uint16_t address, uint8_t value) {
-  if (watchedAccesses[address] & accessWrite) [[unlikely]]
-    notifyCpuObservers(accessWrite, address, value);
-}
 
 // The run loop of frames without a check per instruction runs while
 // cycleCount is below this; an observer's stop lowers it to 0.

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "core/debugger.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "input/pads.h"
+#include "platform/command_ids.h"
 #include "ppu/ppu_state.h"
 #include "tests/support/machine_fixture.h"
 
@@ -116,18 +118,21 @@ TEST_F(MachineInterfaceTest, AStopIsTakenAtTheNextInstructionBoundary) {
     const char* name;
     uint8_t access;
     uint16_t address;
+    bool executionWatched;  // by another observer: frames can stop in the middle
     const char* stopsBefore;
   };
   // Execute stops before the instruction, a write after the one that wrote.
   const Case cases[] = {
-      {"execute", accessExecute, at("writeTarget"), "writeTarget"},
-      {"write", accessWrite, 0x0000, "readValue"},
+      {"execute", accessExecute, at("writeTarget"), false, "writeTarget"},
+      {"write", accessWrite, 0x0000, true, "readValue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Recorder stopper;
+    Recorder stopper, other;
     stopper.stop = true;
     const int id = addCpuObserver(stopper.watching(c.access, c.address, c.address));
+    const int otherId =
+        c.executionWatched ? addCpuObserver(other.watching(accessExecute, 0x0700, 0x0700)) : 0;
     runForFrames(2);
     EXPECT_FALSE(machine.running);
     EXPECT_EQ(machine.cpu.pc, at(c.stopsBefore));
@@ -139,7 +144,23 @@ TEST_F(MachineInterfaceTest, AStopIsTakenAtTheNextInstructionBoundary) {
     runForFrames(2);
     EXPECT_EQ(stopper.seen.size(), 2u);
     removeCpuObserver(id);
+    removeCpuObserver(otherId);
   }
+}
+
+TEST_F(MachineInterfaceTest, WithoutWatchedExecutionAStopWaitsForTheEndOfTheFrame) {
+  Recorder stopper;
+  stopper.stop = true;
+  addCpuObserver(stopper.watching(accessWrite, 0x0000, 0x0000));
+  int frames = 0;
+  host.setPumpHandler([&] { ++frames; });
+  runCommand(cmdRun);
+  host.setPumpHandler(nullptr);
+  EXPECT_EQ(frames, 1);
+  EXPECT_FALSE(machine.running);
+  EXPECT_EQ(stopper.seen.size(), 1u);
+  // The frame ran whole: the next begins where frames begin, with no budget left over.
+  EXPECT_EQ(machine.cycleTarget, 0u);
 }
 
 TEST_F(MachineInterfaceTest, FrameObserversAndCountsFollowEveryFrame) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cpu.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 
@@ -63,6 +64,7 @@ void writeAddress(uint8_t value) {
 }
 
 void writeData(uint8_t value) {
+  noteMachineEvent(MachineEvent::ppuWrite, ppu.vramAddress & 0x3FFF, value);
   vramWrite(value);
   stepVramAddress();
 }
@@ -80,6 +82,7 @@ void readData() {
   ppu.readBuffer = vramRead();
   // Palette bytes arrive at once; everything else is one read behind.
   if (palette) ppu.dataLatch = ppu.readBuffer;
+  noteMachineEvent(MachineEvent::ppuRead, ppu.vramAddress & 0x3FFF, ppu.readBuffer);
   stepVramAddress();
 }
 

@@ -57,8 +57,8 @@ bool interruptEntry(uint16_t vector) {
   return true;
 }
 
-// Data observers alone: the plain frame runs the observing interpreter. A
-// stop they ask for cannot end the frame early; the machine stops after it.
+// Observers that never stop the machine: the plain frame runs the observing
+// interpreter (a stop asked for anyway takes effect when the frame ends).
 void runCpuCyclesObserved(uint32_t cycles) {
   auto run = [](uint32_t budget) {
     return readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(budget)
@@ -87,7 +87,7 @@ bool watchedStopBefore(uint16_t pc) {
 
 bool runCpuCyclesWatched(uint32_t cycles) {
   if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
-  if (debugWatching || executionObserved || observersNeedBoundary)
+  if (debugWatching || observersMayStop || observersNeedBoundary)
     return cpu6502::runUntilTargetWatched<ObservedCpu, watchedStopBefore>(cycles);
   const bool stopped = readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(cycles)
                                      : cpu6502::runUntilTargetObserved<ObservedWritesCpu>(cycles);

@@ -305,8 +305,8 @@ bool runWatchedFrame(bool pal, int resumeAt) {
 }
 
 // One frame of the loop: the plain one, unless the debugger or an observer
-// of execution watches, or a frame they stopped waits to be finished,
-// whatever system that frame began in.
+// that may stop the machine watches, or a frame they stopped waits to be
+// finished, whatever system that frame began in.
 void runFrame(bool pal) {
   if (suspended.waiting) {
     const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
@@ -314,7 +314,7 @@ void runFrame(bool pal) {
     return;
   }
   frameStarting();
-  if (debugWatching || executionObserved) {
+  if (debugWatching || observersMayStop) {
     runWatchedFrame(pal, 0);
   } else {
     FrameSteps<false> steps;

@@ -26,9 +26,7 @@ enum CpuAccess : uint8_t {
 // Called with the access, the bus address and the byte read or written (for
 // execute, the opcode). Returning true stops the machine: before the
 // instruction for execute, after the instruction that made the access for
-// reads and writes, at an instruction boundary in both cases. While neither
-// the debugger nor an execute observer watches, frames cannot stop in the
-// middle: the machine then stops when the frame ends.
+// reads and writes, at an instruction boundary in both cases.
 using CpuObserverFunction = bool (*)(void* context, CpuAccess access, uint16_t address,
                                      uint8_t value);
 
@@ -37,14 +35,21 @@ struct CpuObserver {
   uint16_t first = 0, last = 0;
   CpuObserverFunction notify = nullptr;
   void* context = nullptr;
+  // An observer that never asks for a stop leaves frames plain (and fast)
+  // while it watches data alone.
+  bool mayStop = true;
 };
 
 // Returns the observer's id (never 0); removing an unknown id does nothing.
 int addCpuObserver(const CpuObserver& observer);
 void removeCpuObserver(int id);
 void removeAllCpuObservers();
-// Whether any CPU or event observer is registered: frames then run watched.
+// Whether any CPU or event observer is registered: the interpreter then tells them.
 extern bool cpuObserved;
+// Whether one may stop the machine in the middle of a frame (an event
+// observer, an execute observer, or a CPU observer that may stop): frames
+// then run resumable.
+extern bool observersMayStop;
 
 // ---- for the interpreters ----
 // Accesses that some observer watches, per address (CpuAccess bits).

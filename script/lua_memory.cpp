@@ -121,7 +121,7 @@ int registerAccess(lua_State* lua, CpuAccess access) {
       MemoryCallback{&state, access, address, size, luaL_ref(lua, LUA_REGISTRYINDEX), 0});
   callback->observer = addCpuObserver(
       CpuObserver{access, address, static_cast<uint16_t>(address + size - 1),
-                  notifyMemoryCallback, callback.get()});
+                  notifyMemoryCallback, callback.get(), false});
   state.memoryCallbacks.push_back(std::move(callback));
   return 0;
 }

@@ -61,6 +61,17 @@ extern bool executionObserved;
 
 void notifyCpuObservers(CpuAccess access, uint16_t address, uint8_t value);
 
+// Each data access of a CPU whose registers are in the machine while it runs.
+inline void noteCpuRead(uint16_t address, uint8_t value) {
+  if (watchedAccesses[address] & accessRead) [[unlikely]]
+    notifyCpuObservers(accessRead, address, value);
+}
+
+inline void noteCpuWrite(uint16_t address, uint8_t value) {
+  if (watchedAccesses[address] & accessWrite) [[unlikely]]
+    notifyCpuObservers(accessWrite, address, value);
+}
+
 // The run loop of frames without a check per instruction runs while
 // cycleCount is below this; an observer's stop lowers it to 0.
 extern uint32_t observedCycleLimit;

@@ -4,6 +4,7 @@
 #include "ppu/dot_ppu.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
@@ -82,11 +83,15 @@ void startVerticalBlank() {
   dotPpu.frameEnded = true;
 }
 
-void startPreRenderLine() {
+void startPreRenderLine(bool rendering) {
   ppu.vblankFlag = 0;
   ppu.spriteZeroHit = 0;
   ppu.spriteOverflow = 0;
   dotPpu.writesBlocked = false;
+  // Rendering that starts with OAMADDR at 8 or more copies the eight bytes
+  // at OAMADDR & $F8 over the first eight (the 2C02's OAM row corruption).
+  if (rendering && ppu.oamAddress >= 8 && !dotPpu.pal)
+    std::memmove(ppu.spriteRam, ppu.spriteRam + (ppu.oamAddress & 0xF8), 8);
 }
 
 // Dots [from, to) of the current line.
@@ -102,7 +107,7 @@ void runStretch(unsigned from, unsigned to) {
       callScanlineHook(from, to);
     }
   } else if (line == preRenderLine()) {
-    if (inStretch(1, from, to)) startPreRenderLine();
+    if (inStretch(1, from, to)) startPreRenderLine(rendering);
     if (rendering)
       renderedStretch(from, to, lineTick, false);
     else

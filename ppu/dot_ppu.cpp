@@ -217,6 +217,7 @@ void dotPpuPowerUp() {
   ppu.spriteOverflow = 0;
   ppu.oamAddress = 0;
   ppu.dataLatch = 0;
+  recheckOpenBus();
   refreshOpenBus();
   buildSpritePixels();
   startLinePixels(0);

@@ -9,6 +9,7 @@
 #include "core/bus.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "ppu/video_output.h"
@@ -94,6 +95,8 @@ void recordInputCommand() {
   if (!writeLine("# Orvandine input recording of " + imageFileName(imagePath) +
                  ", from a hard reset\n"))
     return;
+  // The runner replays a recording in the model it was made in; none named is classic.
+  if (exactTiming() && !writeLine("# timing exact\n")) return;
   hardReset();
 }
 

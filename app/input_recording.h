@@ -1,7 +1,8 @@
 // Recording the two pads as a pad script that orvandine-run replays: a line
 // "FRAME PAD BUTTON..." for every change of a pad, and at the end a comment
 // "# frames N crc XXXXXXXX": the frames run and the CRC of the last one's
-// picture, which the runner checks.
+// picture, which the runner checks. A recording made with exact timing says
+// so in a line "# timing exact" after the first.
 #pragma once
 
 #include <cstdint>

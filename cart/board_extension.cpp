@@ -8,9 +8,11 @@
 #include "cart/board_lines.h"
 #include "cart/image.h"
 #include "core/cpu.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
+#include "core/timing_model.h"
 #include "platform/platform.h"
 #include "ppu/dot_ppu.h"
 #include "ppu/ppu_state.h"
@@ -55,6 +57,7 @@ uint8_t* boardRam(const char* name, uint32_t bytes) {
 void setIrqLine(uint32_t asserted) {
   const bool rising = asserted && !boardLines.irqLine;
   boardLines.irqLine = asserted != 0;
+  if (rising) noteMachineEvent(MachineEvent::mapperIrq);
   if (rising && !facts.exactTiming && !boardClockAttached()) enterIrq();
 }
 
@@ -107,7 +110,7 @@ void prepareImageFacts() {
   facts.chrNvramBytes = nes2.chrNvramBytes;
   facts.chrRamAvailable = memoryAreas.chrRamBytes;
   facts.tvSystem = tvSystem();
-  facts.exactTiming = 0;
+  facts.exactTiming = exactTiming() ? 1 : 0;
   facts.ticksPerCpuCycle = tvSystem() == tvPal ? 16 : 12;
 }
 

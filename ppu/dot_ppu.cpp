@@ -8,6 +8,7 @@
 
 #include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "ppu/dot_ppu_background.h"
 #include "ppu/dot_ppu_pixels.h"
@@ -80,6 +81,7 @@ void renderedStretch(unsigned from, unsigned to, uint64_t lineTick, bool visible
 void startVerticalBlank() {
   if (!dotPpu.vblankSuppressed) ppu.vblankFlag = 0x80;
   dotPpu.vblankSuppressed = false;
+  noteMachineEvent(MachineEvent::vblankStart);
   dotPpu.frameEnded = true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/machine_observers.h"
 #include "ppu/colour_table.h"
 #include "ppu/dot_ppu_sprites.h"
 #include "ppu/dot_ppu_state.h"
@@ -65,6 +66,7 @@ void findSpriteZeroHit(unsigned from, unsigned to) {
   for (unsigned x = from; x < to; ++x)
     if ((spritePixels[x] & 0x40) && backgroundOpaque(x)) {
       ppu.spriteZeroHit = 0x40;
+      noteMachineEvent(MachineEvent::spriteZeroHit);
       return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/machine_observers.h"
 #include "ppu/dot_ppu_background.h"
 #include "ppu/dot_ppu_bus.h"
 #include "ppu/dot_ppu_sprites.h"
@@ -111,6 +112,8 @@ uint8_t readPpuData() {
     ppu.readBuffer = address < 0x2000 ? readPattern(address) : readNameTable(address);
     driveLatch<0xFF>(result);
   }
+  noteMachineEvent(MachineEvent::ppuRead, static_cast<uint16_t>(address),
+                   address >= 0x3F00 ? result : ppu.readBuffer);
   stepAfterData();
   return result;
 }
@@ -141,6 +144,7 @@ void writePpuData(uint8_t value) {
   // While rendering the PPU's bus is busy with fetches and the byte is lost.
   if (!renderingNow()) {
     announceAddress(now(), ppu.vramAddress);
+    noteMachineEvent(MachineEvent::ppuWrite, ppu.vramAddress & 0x3FFF, value);
     vramWrite(value);
   }
   stepAfterData();

@@ -32,6 +32,16 @@ std::optional<RecordedEnd> recordedEndOf(const std::string& line) {
                      static_cast<uint32_t>(std::stoul(crcText, nullptr, 16))};
 }
 
+// "# timing classic" or "# timing exact".
+std::optional<bool> recordedTimingOf(const std::string& line) {
+  std::istringstream words(line);
+  std::string hash, timingWord, model, rest;
+  if (!(words >> hash >> timingWord >> model) || hash != "#" || timingWord != "timing" ||
+      (words >> rest) || (model != "classic" && model != "exact"))
+    return std::nullopt;
+  return model == "exact";
+}
+
 }  // namespace
 
 bool InputScript::load(const std::string& path, std::string& error) {
@@ -50,6 +60,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
   next_ = 0;
   held_[0] = held_[1] = 0;
   end_.reset();
+  resets_.clear();
+  exactTiming_.reset();
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -58,6 +70,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     if (!(words >> first)) continue;
     if (first[0] == '#') {
       if (auto end = recordedEndOf(line)) end_ = end;
+      if (auto exact = recordedTimingOf(line)) exactTiming_ = exact;
       continue;
     }
     auto fail = [&](const std::string& why) {
@@ -73,7 +86,14 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     } catch (...) {
       return fail("bad frame " + first);
     }
-    if (!(words >> pad) || (pad != "1" && pad != "2")) return fail("the pad is 1 or 2");
+    if (!(words >> pad)) return fail("the pad is 1 or 2");
+    if (pad == "reset") {
+      std::string extra;
+      if (words >> extra) return fail("nothing may follow reset");
+      resets_.push_back(change.frame);
+      continue;
+    }
+    if (pad != "1" && pad != "2") return fail("the pad is 1 or 2 (or the word reset)");
     change.pad = pad == "1" ? 0 : 1;
     std::string word;
     bool any = false;
@@ -89,7 +109,12 @@ bool InputScript::parse(const std::string& text, std::string& error) {
   }
   std::stable_sort(changes_.begin(), changes_.end(),
                    [](const Change& a, const Change& b) { return a.frame < b.frame; });
+  std::sort(resets_.begin(), resets_.end());
   return true;
+}
+
+bool InputScript::resetsAt(int frame) const {
+  return std::binary_search(resets_.begin(), resets_.end(), frame);
 }
 
 void InputScript::advanceTo(int frame) {

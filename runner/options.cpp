@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "cart/cheat_codes.h"
-#include "core/breakpoints.h"
 
 namespace {
 
@@ -21,20 +20,6 @@ bool parseCrc(const char* text, uint32_t& out) {
   return problem == std::errc() && last == end && end - text <= 8;
 }
 
-// "C5F5", "$C5F5" or "0xC5F5".
-bool parseBreakAddress(std::string text, std::optional<uint16_t>& out, std::string& error) {
-  const std::string given = text;
-  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) text.erase(0, 2);
-  uint16_t first = 0, last = 0;
-  std::string problem;
-  if (text.find('-') != std::string::npos || !parseAddressRange(text, first, last, problem)) {
-    error = "bad --break address " + given + (problem.empty() ? "" : ": " + problem);
-    return false;
-  }
-  out = first;
-  return true;
-}
-
 }  // namespace
 
 const char* usageText() {
@@ -42,9 +27,12 @@ const char* usageText() {
          "  --frames N          frames to run (default 60, or as many as the input\n"
          "                      file's recording ran)\n"
          "  --pal, --ntsc       TV system\n"
+         "  --timing MODEL      classic (the default, or a recording's own model) or exact:\n"
+         "                      the cycle-stepped machine\n"
          "  --input FILE        pad script: lines FRAME PAD BUTTON... (frames counted from 0,\n"
          "                      PAD 1 or 2, buttons A B Select Start Up Down Left Right, or -);\n"
-         "                      each line holds from its frame on\n"
+         "                      each line holds from its frame on; FRAME reset presses\n"
+         "                      the Reset button at that frame\n"
          "  --expect-crc HEX    fail unless the last picture's CRC is HEX (a recording's\n"
          "                      last line \"# frames N crc HEX\" expects it too)\n"
          "  --screenshot FILE   the last frame as a 256 x 240 PNG\n"
@@ -55,8 +43,10 @@ const char* usageText() {
          "  --realtime          run at the console's own speed\n"
          "  --save-state N      save the state into slot N (0-9) after the run\n"
          "  --load-state N      load the state of slot N (0-9) before the run\n"
-         "  --break ADDR        stop at the first execution of ADDR (hexadecimal), print the\n"
-         "                      registers and where in which frame; exit 3 when never reached\n"
+         "  --break WHERE       stop at the first execution of WHERE (hexadecimal address or\n"
+         "                      label), or at a breakpoint as the debugger writes it\n"
+         "                      (\"write 0003 if value > $40\"); print the registers and where\n"
+         "                      in which frame; exit 3 when never reached\n"
          "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
          "  --symbols FILE      labels from a symbol file (.dbg, .nl, .mlb) besides those\n"
          "                      beside the image; may be given more than once\n"
@@ -102,6 +92,13 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       options.tvSystem = 1;
     } else if (option == "--ntsc") {
       options.tvSystem = 0;
+    } else if (option == "--timing") {
+      if (!value(text)) return std::nullopt;
+      if (std::strcmp(text, "classic") != 0 && std::strcmp(text, "exact") != 0) {
+        error = std::string("--timing takes classic or exact, not ") + text;
+        return std::nullopt;
+      }
+      options.exactTiming = std::strcmp(text, "exact") == 0;
     } else if (option == "--realtime") {
       options.realtime = true;
     } else if (option == "--answer") {
@@ -120,7 +117,7 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       }
     } else if (option == "--break") {
       if (!value(text)) return std::nullopt;
-      if (!parseBreakAddress(text, options.breakAddress, error)) return std::nullopt;
+      options.breakText = text;
     } else if (option == "--symbols") {
       if (!value(text)) return std::nullopt;
       options.symbolFiles.emplace_back(text);

@@ -12,6 +12,7 @@ struct RunnerOptions {
   bool framesGiven = false;  // else a recording's own frame count, or 60
   std::optional<uint32_t> expectedCrc;
   int tvSystem = -1;  // -1: as the image and its name say; 0 NTSC; 1 PAL
+  std::optional<bool> exactTiming;  // --timing; else a recording's own model, or classic
   std::string inputFile;
   std::string screenshotFile;
   std::string wavFile;
@@ -21,7 +22,7 @@ struct RunnerOptions {
   bool realtime = false;
   int saveStateSlot = -1;
   int loadStateSlot = -1;
-  std::optional<uint16_t> breakAddress;
+  std::string breakText;  // --break as given; read once the symbols are loaded
   std::string traceFile;
   std::vector<std::string> symbolFiles;
   std::vector<std::string> patchFiles;  // applied in this order

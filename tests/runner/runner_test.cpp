@@ -117,9 +117,8 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
       {"--expect-crc", "12345G78", videoRom("backdrop.nes")},
       {"--expect-crc", "123456789", videoRom("backdrop.nes")},
       {"--expect-crc", "0x", videoRom("backdrop.nes")},
-      {"--break", "10000", videoRom("backdrop.nes")},
-      {"--break", "C000-C0FF", videoRom("backdrop.nes")},
-      {"--break", "start", videoRom("backdrop.nes")},
+      {"--timing", "fast", videoRom("backdrop.nes")},
+      {"--timing"},
   };
   for (const auto& arguments : mistakes) {
     RunnerResult result = run(arguments);
@@ -372,8 +371,42 @@ TEST_F(RunnerTest, PadScriptMovesTheDemoShip) {
   EXPECT_LT(movedRight, 140);  // released after ten frames
 }
 
+TEST_F(RunnerTest, ResetLinesPressResetAtTheirFrames) {
+  struct Script {
+    const char* text;
+    int resets;  // $10: 1 after power-up, one more per press
+  };
+  const Script scripts[] = {
+      {"", 1},
+      {"0 reset\n", 1},  // before anything ran: the power-up state once more
+      {"1 reset\n", 2},
+      {"5 reset\n20 reset\n", 3},
+      {"5 reset\n5 1 A\n90 reset\n", 2},  // frame 90 is never run
+  };
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.text);
+    std::ofstream(file("pads.txt")) << script.text;
+    const std::string ram = file("reset.ram");
+    RunnerResult result = run({"--frames", "30", "--input", file("pads.txt"), "--dump-ram", ram,
+                               testRom("reset_count.nes")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFileBytes(ram).at(0x10), script.resets);
+  }
+}
+
+TEST_F(RunnerTest, ARecordingIsReplayedInTheTimingModelItNames) {
+  std::ofstream(file("exact.txt")) << "# Orvandine input recording of demo.nes, from a hard reset\n"
+                                      "# timing exact\n0 1 -\n";
+  RunnerResult classic = run({"--timing", "classic", "--input", file("exact.txt"), ORVANDINE_DEMO});
+  EXPECT_EQ(classic.status, 1);
+  EXPECT_NE(classic.err.find("the input recording was made with exact timing; --timing classic"),
+            std::string::npos)
+      << classic.err;
+  EXPECT_EQ(classic.out, "");
+}
+
 TEST_F(RunnerTest, BadPadScriptsAreRefused) {
-  for (const char* text : {"x 1 A\n", "0 3 A\n", "0 1 Jump\n", "0 1\n"}) {
+  for (const char* text : {"x 1 A\n", "0 3 A\n", "0 1 Jump\n", "0 1\n", "0 reset 1\n"}) {
     std::ofstream(file("pads.txt")) << text;
     RunnerResult result = run({"--input", file("pads.txt"), ORVANDINE_DEMO});
     EXPECT_EQ(result.status, 1) << text;
@@ -734,6 +767,49 @@ TEST_F(RunnerTest, ASymbolFileThatCannotBeReadRunsNothing) {
             std::string::npos)
       << result.err;
   EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST_F(RunnerTest, BreakTakesLabelsConditionsAndTheDebuggersForms) {
+  const std::string symbols = testRom("debug_targets.dbg");
+  const std::string image = testRom("debug_targets.nes");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* firstLine;  // its start
+  };
+  const Case cases[] = {
+      {{"--symbols", symbols, "--break", "readValue"}, 0, "break: frame=0 scanline="},
+      {{"--break", "write 0000 if value == $5A"}, 0, "break: frame=0 scanline="},
+      {{"--break", "write 0000 if value == $5B"},
+       3,
+       "break: write 0000 if value == $5B not reached in 3 frames"},
+      {{"--break", "nmi if frame >= 2"}, 0, "break: frame=2 scanline=24"},
+      {{"--break", "0x0300"}, 3, "break: 0300 not reached in 3 frames"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--frames", "3"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back(image);
+    RunnerResult result = run(arguments);
+    const std::string first = result.out.substr(0, result.out.find('\n'));
+    EXPECT_EQ(result.status, c.status) << c.arguments.back() << result.err;
+    EXPECT_EQ(first.substr(0, std::strlen(c.firstLine)), c.firstLine) << c.arguments.back();
+  }
+  RunnerResult readValue = run({"--symbols", symbols, "--break", "readValue", image});
+  EXPECT_NE(readValue.out.find("A:5A"), std::string::npos) << readValue.out;
+}
+
+TEST_F(RunnerTest, ABreakThatDoesNotReadSaysWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10000", "bad --break 10000: the address 10000 lies outside $0000-$FFFF"},
+      {"start", "bad --break start: not a hexadecimal address or a label: start"},
+      {"write 0003 if value >", "the condition: expected a value at column 8"},
+  };
+  for (const auto& [given, message] : cases) {
+    RunnerResult result = run({"--break", given, videoRom("backdrop.nes")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+  }
 }
 
 }  // namespace

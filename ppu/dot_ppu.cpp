@@ -114,7 +114,8 @@ void runStretch(unsigned from, unsigned to) {
       renderedStretch(from, to, lineTick, false);
     else
       callScanlineHook(from, to);
-    if (!dotPpu.pal && inStretch(339, from, to)) dotPpu.shortLine = dotPpu.oddFrame && rendering;
+    // An odd frame skips the line's last dot when rendering is on as dot 338 runs.
+    if (!dotPpu.pal && inStretch(338, from, to)) dotPpu.shortLine = dotPpu.oddFrame && rendering;
   } else {
     if (line == vblankLine && inStretch(1, from, to)) startVerticalBlank();
     callScanlineHook(from, to);
@@ -158,7 +159,7 @@ uint64_t dotsUntil(int line, int dot) {
   int64_t here = int64_t{dotPpu.line} * dotsPerLine + dotPpu.dot;
   int64_t there = int64_t{line} * dotsPerLine + dot;
   if (there >= here) return static_cast<uint64_t>(there - here);
-  bool knownLong = dotPpu.line == preRenderLine() && dotPpu.dot == 340;
+  bool knownLong = dotPpu.line == preRenderLine() && dotPpu.dot > 338 && !dotPpu.shortLine;
   bool mayBeShort = !dotPpu.pal && dotPpu.oddFrame && !knownLong;
   return static_cast<uint64_t>(there + int64_t{lines} * dotsPerLine - here - (mayBeShort ? 1 : 0));
 }

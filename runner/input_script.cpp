@@ -1,38 +1,10 @@
 #include "runner/input_script.h"
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "input/pads.h"
 #include "platform/headless/headless_platform.h"
-
-namespace {
-
-constexpr const char* buttonNames[8] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
-
-int buttonBit(const std::string& word) {
-  for (int i = 0; i < 8; ++i)
-    if (word == buttonNames[i]) return i;
-  return -1;
-}
-
-// "# frames N crc XXXXXXXX", exactly; other comments say nothing.
-std::optional<RecordedEnd> recordedEndOf(const std::string& line) {
-  std::istringstream words(line);
-  std::string hash, framesWord, crcWord, crcText, rest;
-  long long frames = -1;
-  if (!(words >> hash >> framesWord >> frames >> crcWord >> crcText) || hash != "#" ||
-      framesWord != "frames" || crcWord != "crc" || (words >> rest))
-    return std::nullopt;
-  if (frames < 0 || frames > 100000000 || crcText.size() != 8 ||
-      crcText.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-    return std::nullopt;
-  return RecordedEnd{static_cast<int>(frames),
-                     static_cast<uint32_t>(std::stoul(crcText, nullptr, 16))};
-}
-
-}  // namespace
 
 bool InputScript::load(const std::string& path, std::string& error) {
   std::ifstream in(path);
@@ -46,50 +18,13 @@ bool InputScript::load(const std::string& path, std::string& error) {
 }
 
 bool InputScript::parse(const std::string& text, std::string& error) {
-  changes_.clear();
   next_ = 0;
   held_[0] = held_[1] = 0;
-  end_.reset();
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    std::istringstream words(line);
-    std::string first;
-    if (!(words >> first)) continue;
-    if (first[0] == '#') {
-      if (auto end = recordedEndOf(line)) end_ = end;
-      continue;
-    }
-    auto fail = [&](const std::string& why) {
-      error = "input line " + std::to_string(number) + ": " + why;
-      return false;
-    };
-    Change change{};
-    std::string pad;
-    try {
-      size_t used = 0;
-      change.frame = std::stoi(first, &used);
-      if (used != first.size() || change.frame < 0) return fail("bad frame " + first);
-    } catch (...) {
-      return fail("bad frame " + first);
-    }
-    if (!(words >> pad) || (pad != "1" && pad != "2")) return fail("the pad is 1 or 2");
-    change.pad = pad == "1" ? 0 : 1;
-    std::string word;
-    bool any = false;
-    while (words >> word) {
-      any = true;
-      if (word == "-") continue;
-      int bit = buttonBit(word);
-      if (bit < 0) return fail("unknown button " + word);
-      change.buttons |= static_cast<uint8_t>(1 << bit);
-    }
-    if (!any) return fail("no buttons (write - for none)");
-    changes_.push_back(change);
-  }
-  std::stable_sort(changes_.begin(), changes_.end(),
-                   [](const Change& a, const Change& b) { return a.frame < b.frame; });
-  return true;
+  PadScript script;
+  const bool parsed = parsePadScript(text, script, error);
+  changes_ = std::move(script.changes);
+  end_ = script.end;
+  return parsed;
 }
 
 void InputScript::advanceTo(int frame) {

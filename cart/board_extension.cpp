@@ -8,6 +8,7 @@
 #include "cart/board_lines.h"
 #include "cart/image.h"
 #include "core/cpu.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
@@ -55,6 +56,7 @@ uint8_t* boardRam(const char* name, uint32_t bytes) {
 void setIrqLine(uint32_t asserted) {
   const bool rising = asserted && !boardLines.irqLine;
   boardLines.irqLine = asserted != 0;
+  if (rising) noteMachineEvent(MachineEvent::mapperIrq);
   if (rising && !facts.exactTiming && !boardClockAttached()) enterIrq();
 }
 

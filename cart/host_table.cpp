@@ -11,6 +11,7 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "ppu/ppu_state.h"
@@ -198,7 +199,10 @@ void mirrorSingleLow() { mirror(0, 0, 0, 0); }
 void mirrorSingleHigh() { mirror(1, 1, 1, 1); }
 
 // ---- the rest ----
-void raiseIrq() { enterIrq(); }
+void raiseIrq() {
+  noteMachineEvent(MachineEvent::mapperIrq);
+  enterIrq();
+}
 
 void setSramSize(uintptr_t size) {
   if (size > workRamSize) {

@@ -395,8 +395,9 @@ LoadResult loadImage() {
   usePaletteBesideImage(besideImage(imagePath, "pal"));
   loadImageCheats();
   hardReset();
-  loadImageBreakpoints();
+  // Conditions may name labels.
   loadImageSymbols();
+  loadImageBreakpoints();
   return loadDone;
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* folder = "debug/";
 constexpr const char* extension = "bp";
 constexpr const char* heading =
-    "# Orvandine breakpoints: KIND [ADDRESS[-ADDRESS] [bank N]] [off]\n";
+    "# Orvandine breakpoints: KIND [ADDRESS[-ADDRESS] [bank N]] [off] [if CONDITION]\n";
 // More than anyone sets by hand; a longer file is not ours.
 constexpr size_t mostLines = 4096;
 

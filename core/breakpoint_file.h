@@ -3,9 +3,9 @@
 // breakpoint a line as breakpointText writes it; lines starting with '#' and
 // empty lines are left out:
 //
-//   # Orvandine breakpoints: KIND [ADDRESS[-ADDRESS] [bank N]] [off]
+//   # Orvandine breakpoints: KIND [ADDRESS[-ADDRESS] [bank N]] [off] [if CONDITION]
 //   exec C5F5
-//   write 0000-00FF
+//   write 0000-00FF if value > $40
 //   read 8000-9FFF bank 3 off
 //   nmi
 //

@@ -9,14 +9,20 @@
 #include "core/breakpoint_file.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_log.h"
+#include "core/debug_expression.h"
 #include "core/debugger.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
+#include "core/symbols.h"
 
 namespace {
 
 std::vector<Breakpoint> list;
-bool nmiEntered = false;
-bool irqEntered = false;
+// The conditions of `list`, read; nothing for a breakpoint without one.
+std::vector<std::optional<DebugExpression>> conditions;
+std::vector<int> cpuObserverIds;
+std::vector<int> eventObserverIds;
+int hit = -1;
 
 struct KindName {
   BreakKind kind;
@@ -24,16 +30,18 @@ struct KindName {
 };
 
 constexpr KindName kindNames[] = {
-    {BreakKind::execute, "exec"}, {BreakKind::read, "read"}, {BreakKind::write, "write"},
-    {BreakKind::nmi, "nmi"},      {BreakKind::irq, "irq"},   {BreakKind::undefinedOpcode, "badop"},
+    {BreakKind::execute, "exec"},
+    {BreakKind::read, "read"},
+    {BreakKind::write, "write"},
+    {BreakKind::nmi, "nmi"},
+    {BreakKind::irq, "irq"},
+    {BreakKind::undefinedOpcode, "badop"},
+    {BreakKind::ppuRead, "ppuread"},
+    {BreakKind::ppuWrite, "ppuwrite"},
+    {BreakKind::spriteZeroHit, "sprite0"},
+    {BreakKind::vblankStart, "vblank"},
+    {BreakKind::mapperIrq, "mapperirq"},
 };
-
-// The user changed the list: it decides whether frames run watched, and the
-// image's file keeps it.
-void changedByUser() {
-  updateWatching();
-  saveImageBreakpoints();
-}
 
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> result;
@@ -49,11 +57,17 @@ std::vector<std::string_view> words(std::string_view text) {
 }
 
 bool parseHexAddress(std::string_view text, uint16_t& out, std::string& error) {
+  if (!text.empty() && text.front() != '$' && validSymbolName(text)) {
+    if (std::optional<uint16_t> address = addressOfSymbol(text)) {
+      out = *address;
+      return true;
+    }
+  }
   if (!text.empty() && text.front() == '$') text.remove_prefix(1);
   unsigned value = 0;
   auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
   if (text.empty() || problem == std::errc::invalid_argument || end != text.data() + text.size()) {
-    error = "not a hexadecimal address: " + std::string(text);
+    error = "not a hexadecimal address or a label: " + std::string(text);
     return false;
   }
   if (problem == std::errc::result_out_of_range || value > 0xFFFF) {
@@ -70,11 +84,95 @@ int bankAt(uint16_t address) {
   return position ? static_cast<int>(*position / breakpointBankBytes) : -1;
 }
 
-// The bus sees the low 16 bits of an indexed sum.
-bool covers(const Breakpoint& breakpoint, uint32_t address) {
-  address &= 0xFFFF;
-  return address >= breakpoint.first && address <= breakpoint.last &&
-         (breakpoint.bank == anyBank || bankAt(static_cast<uint16_t>(address)) == breakpoint.bank);
+// Whether the breakpoint fires on this access: its bank and its condition.
+bool fires(size_t index, uint16_t address, uint8_t value) {
+  const Breakpoint& b = list[index];
+  if (b.bank != anyBank && bankAt(address) != b.bank) return false;
+  if (conditions[index] && !conditions[index]->holds(ExpressionContext{address, value}))
+    return false;
+  hit = static_cast<int>(index);
+  return true;
+}
+
+bool cpuAccessSeen(void* context, CpuAccess, uint16_t address, uint8_t value) {
+  return fires(reinterpret_cast<uintptr_t>(context), address, value);
+}
+
+bool eventSeen(void* context, MachineEvent, uint16_t address, uint8_t value) {
+  const size_t index = reinterpret_cast<uintptr_t>(context);
+  const Breakpoint& b = list[index];
+  if (inPpuMemory(b.kind) && (address < b.first || address > b.last)) return false;
+  return fires(index, address, value);
+}
+
+constexpr uint8_t accessesOf(BreakKind kind) {
+  switch (kind) {
+    case BreakKind::execute:
+      return accessExecute;
+    case BreakKind::read:
+      return accessRead;
+    case BreakKind::write:
+      return accessWrite;
+    default:
+      return 0;
+  }
+}
+
+constexpr std::optional<MachineEvent> eventOf(BreakKind kind) {
+  switch (kind) {
+    case BreakKind::nmi:
+      return MachineEvent::nmi;
+    case BreakKind::irq:
+      return MachineEvent::irq;
+    case BreakKind::ppuRead:
+      return MachineEvent::ppuRead;
+    case BreakKind::ppuWrite:
+      return MachineEvent::ppuWrite;
+    case BreakKind::spriteZeroHit:
+      return MachineEvent::spriteZeroHit;
+    case BreakKind::vblankStart:
+      return MachineEvent::vblankStart;
+    case BreakKind::mapperIrq:
+      return MachineEvent::mapperIrq;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Every enabled breakpoint watches through an observer of its own.
+void watchEnabled() {
+  for (int id : cpuObserverIds) removeCpuObserver(id);
+  for (int id : eventObserverIds) removeEventObserver(id);
+  cpuObserverIds.clear();
+  eventObserverIds.clear();
+  conditions.clear();
+  hit = -1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Breakpoint& b = list[i];
+    ExpressionError error;
+    conditions.push_back(b.condition.empty() ? std::nullopt : parseExpression(b.condition, error));
+    if (!b.enabled) continue;
+    void* context = reinterpret_cast<void*>(static_cast<uintptr_t>(i));
+    if (const uint8_t accesses = accessesOf(b.kind))
+      cpuObserverIds.push_back(
+          addCpuObserver(CpuObserver{accesses, b.first, b.last, cpuAccessSeen, context}));
+    else if (const std::optional<MachineEvent> event = eventOf(b.kind))
+      eventObserverIds.push_back(addEventObserver(eventBit(*event), eventSeen, context));
+  }
+  updateWatching();
+}
+
+// The user changed the list: the image's file keeps it.
+void changedByUser() {
+  watchEnabled();
+  saveImageBreakpoints();
+}
+
+bool parseCondition(std::string_view text, std::string& error) {
+  ExpressionError problem;
+  if (parseExpression(text, problem)) return true;
+  error = "the condition: " + errorText(problem);
+  return false;
 }
 
 }  // namespace
@@ -87,7 +185,7 @@ bool parseBank(std::string_view text, Breakpoint& breakpoint, std::string& error
     error = "the bank must be a number from 0 to 255";
     return false;
   }
-  if (breakpoint.first < 0x8000) {
+  if (breakpoint.first < 0x8000 || inPpuMemory(breakpoint.kind)) {
     error = "a bank applies to addresses in $8000-$FFFF only";
     return false;
   }
@@ -109,6 +207,7 @@ std::string breakpointText(const Breakpoint& breakpoint) {
     if (breakpoint.bank != anyBank) text += " bank " + std::to_string(breakpoint.bank);
   }
   if (!breakpoint.enabled) text += " off";
+  if (!breakpoint.condition.empty()) text += " if " + breakpoint.condition;
   return text;
 }
 
@@ -125,13 +224,34 @@ bool parseAddressRange(std::string_view text, uint16_t& first, uint16_t& last, s
   return true;
 }
 
+bool conditionReads(std::string_view condition, std::string& error) {
+  return parseCondition(condition, error);
+}
+
 std::optional<Breakpoint> parseBreakpoint(std::string_view text, std::string& error) {
+  Breakpoint breakpoint;
+  // Everything after the word "if" is the condition.
   std::vector<std::string_view> parts = words(text);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] != "if") continue;
+    const size_t start = static_cast<size_t>(parts[i].data() + 2 - text.data());
+    const std::vector<std::string_view> rest = words(text.substr(start));
+    if (rest.empty()) {
+      error = "if needs a condition";
+      return std::nullopt;
+    }
+    const std::string_view condition = text.substr(
+        static_cast<size_t>(rest.front().data() - text.data()),
+        static_cast<size_t>(rest.back().data() + rest.back().size() - rest.front().data()));
+    if (!parseCondition(condition, error)) return std::nullopt;
+    breakpoint.condition = std::string(condition);
+    parts.resize(i);
+    break;
+  }
   if (parts.empty()) {
     error = "an empty breakpoint";
     return std::nullopt;
   }
-  Breakpoint breakpoint;
   const auto kind = std::find_if(std::begin(kindNames), std::end(kindNames),
                                  [&](const KindName& entry) { return parts[0] == entry.name; });
   if (kind == std::end(kindNames)) {
@@ -140,7 +260,7 @@ std::optional<Breakpoint> parseBreakpoint(std::string_view text, std::string& er
   }
   breakpoint.kind = kind->kind;
   size_t next = 1;
-  if (!parts.empty() && parts.back() == "off") {
+  if (parts.back() == "off" && parts.size() > 1) {
     breakpoint.enabled = false;
     parts.pop_back();
   }
@@ -151,6 +271,10 @@ std::optional<Breakpoint> parseBreakpoint(std::string_view text, std::string& er
     }
     if (!parseAddressRange(parts[next++], breakpoint.first, breakpoint.last, error))
       return std::nullopt;
+    if (inPpuMemory(breakpoint.kind) && breakpoint.last > 0x3FFF) {
+      error = "PPU memory lies in $0000-$3FFF";
+      return std::nullopt;
+    }
     if (next < parts.size() && parts[next] == "bank") {
       const std::string_view number = next + 1 < parts.size() ? parts[next + 1] : "";
       if (!parseBank(number, breakpoint, error)) return std::nullopt;
@@ -168,7 +292,7 @@ const std::vector<Breakpoint>& breakpoints() { return list; }
 
 void setBreakpoints(std::vector<Breakpoint> replacement) {
   list = std::move(replacement);
-  updateWatching();
+  watchEnabled();
 }
 
 bool addBreakpoint(const Breakpoint& breakpoint) {
@@ -199,47 +323,20 @@ bool anyBreakpointEnabled() {
   return std::any_of(list.begin(), list.end(), [](const Breakpoint& b) { return b.enabled; });
 }
 
-void noteInterruptEntry(bool nmi) { (nmi ? nmiEntered : irqEntered) = true; }
+bool undefinedOpcodeWatched() {
+  return std::any_of(list.begin(), list.end(), [](const Breakpoint& b) {
+    return b.enabled && b.kind == BreakKind::undefinedOpcode;
+  });
+}
 
-int breakpointBefore(uint16_t pc) {
-  using namespace cpu6502;
-  const bool nmi = std::exchange(nmiEntered, false);
-  const bool irq = std::exchange(irqEntered, false);
-  uint8_t code[3];
-  for (int i = 0; i < 3; ++i) code[i] = pageRead(static_cast<uint16_t>(pc + i));
-  const OpcodeInfo info = opcodeTable[code[0]];
-  const Access access = accessOf(info.op);
-  const CpuRegisters& r = machine.cpu;
-  std::optional<uint32_t> data;
-  if (access != Access::none) data = dataAddress(info.mode, code, r.x, r.y, internalRam());
-  const bool reads = access == Access::read || access == Access::readModifyWrite;
-  const bool writes = access == Access::write || access == Access::readModifyWrite;
-
-  for (size_t i = 0; i < list.size(); ++i) {
-    const Breakpoint& b = list[i];
-    if (!b.enabled) continue;
-    bool hit = false;
-    switch (b.kind) {
-      case BreakKind::execute:
-        hit = covers(b, pc);
-        break;
-      case BreakKind::read:
-        hit = data && reads && covers(b, *data);
-        break;
-      case BreakKind::write:
-        hit = data && writes && covers(b, *data);
-        break;
-      case BreakKind::nmi:
-        hit = nmi;
-        break;
-      case BreakKind::irq:
-        hit = irq;
-        break;
-      case BreakKind::undefinedOpcode:
-        hit = !info.documented;
-        break;
-    }
-    if (hit) return static_cast<int>(i);
-  }
+int undefinedOpcodeBreakpointAt(uint16_t pc) {
+  const uint8_t opcode = pageRead(pc);
+  if (cpu6502::opcodeTable[opcode].documented) return -1;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].enabled && list[i].kind == BreakKind::undefinedOpcode &&
+        (!conditions[i] || conditions[i]->holds(ExpressionContext{pc, opcode})))
+      return static_cast<int>(i);
   return -1;
 }
+
+int takeBreakpointHit() { return std::exchange(hit, -1); }

@@ -84,11 +84,11 @@ bool runCpuCyclesWatched(uint32_t cycles) {
 void executeOpcode(uint8_t opcode) { cpu6502::executeAt<SteppedCpu>(opcode); }
 
 void enterNmi() {
-  if (interruptEntry(0xFFFA) && debugWatching) debuggerInterruptEntered(true);
+  if (interruptEntry(0xFFFA)) noteMachineEvent(MachineEvent::nmi, machine.cpu.pc);
 }
 
 void enterIrq() {
-  if (interruptEntry(0xFFFE) && debugWatching) debuggerInterruptEntered(false);
+  if (interruptEntry(0xFFFE)) noteMachineEvent(MachineEvent::irq, machine.cpu.pc);
 }
 
 void resetCpu() {

@@ -81,7 +81,7 @@ void stopBefore(uint16_t pc, StopReason reason, int breakpoint) {
 }  // namespace
 
 void updateWatching() {
-  debugWatching = goal.kind != Goal::none || anyBreakpointEnabled() || traceActive();
+  debugWatching = goal.kind != Goal::none || undefinedOpcodeWatched() || traceActive();
 }
 
 void requestBreak() { setGoal(Goal{Goal::nextBoundary, StopReason::request}); }
@@ -161,7 +161,7 @@ void setDebugStopListener(void (*listener)()) { stopListener = listener; }
 bool debuggerStopsBefore(uint16_t pc) {
   const bool resumed = stoppedBefore && pc == stop.pc;
   stoppedBefore = false;
-  const int breakpoint = breakpointBefore(pc);
+  const int breakpoint = undefinedOpcodeBreakpointAt(pc);
   if (goalReached(pc, resumed)) {
     stopBefore(pc, goal.reason, -1);
     return true;
@@ -179,10 +179,11 @@ void debuggerFrameStarted() { goal.frameBegun = true; }
 void debuggerFrameEnding() { traceFrameEnding(); }
 
 void debuggerHalted() {
+  // A breakpoint's observer stopped the machine: it stands before the next instruction.
+  if (const int breakpoint = takeBreakpointHit(); breakpoint >= 0)
+    stopBefore(machine.cpu.pc, StopReason::breakpoint, breakpoint);
   if (stopListener) stopListener();
 }
-
-void debuggerInterruptEntered(bool nmi) { noteInterruptEntry(nmi); }
 
 void resetDebugger() {
   goal = Goal{};

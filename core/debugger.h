@@ -17,8 +17,10 @@ struct DebugStop {
   uint16_t pc = 0;
 };
 
-// Whether frames run watched: a breakpoint is enabled, a stop is asked for or
-// a trace is being written. Kept current by every change of those.
+// Whether frames run with a look at every instruction boundary: a stop is
+// asked for, an undefined-opcode breakpoint is enabled or a trace is being
+// written (the other breakpoints watch through the machine's observers).
+// Kept current by every change of those.
 extern bool debugWatching;
 
 // Each arranges where the machine stops next; running it is up to the caller.
@@ -49,7 +51,6 @@ bool debuggerStopsBefore(uint16_t pc);
 void debuggerFrameStarted();
 void debuggerFrameEnding();
 void debuggerHalted();
-void debuggerInterruptEntered(bool nmi);
 // Recomputes debugWatching.
 void updateWatching();
 

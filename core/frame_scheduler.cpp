@@ -63,7 +63,10 @@ inline void rebaseCycles() {
   machine.cycleTarget = 0;
 }
 
-inline void setVerticalBlankFlag() { ppu.vblankFlag = 0x80; }
+inline void setVerticalBlankFlag() {
+  ppu.vblankFlag = 0x80;
+  noteMachineEvent(MachineEvent::vblankStart);
+}
 
 inline void nmiWhenEnabled() {
   if (ppu.control & 0x80) enterNmi();

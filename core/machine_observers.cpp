@@ -14,6 +14,7 @@ bool readsObserved = false;
 bool executionObserved = false;
 bool observersNeedBoundary = false;
 uint32_t observedCycleLimit = 0;
+uint16_t observedEvents = 0;
 FrameCounts frameCounts;
 
 namespace {
@@ -21,6 +22,13 @@ namespace {
 struct CpuEntry {
   int id;
   CpuObserver observer;
+};
+
+struct EventEntry {
+  int id;
+  uint16_t events;
+  EventObserverFunction notify;
+  void* context;
 };
 
 struct FrameEntry {
@@ -32,6 +40,7 @@ struct FrameEntry {
 // Removed entries are only marked while a notification walks the list, so
 // an observer may remove itself or others from inside its call.
 std::vector<CpuEntry> cpuEntries;
+std::vector<EventEntry> eventEntries;
 std::vector<FrameEntry> frameEntries;
 int notifying = 0;
 int lastId = 0;
@@ -55,7 +64,11 @@ void rebuildWatchTable() {
     for (uint32_t a = o.first; a <= o.last; ++a) watchedAccesses[a] |= o.accesses;
     all |= o.accesses;
   }
-  cpuObserved = all != 0;
+  dropRemoved(eventEntries);
+  observedEvents = 0;
+  for (const EventEntry& entry : eventEntries)
+    if (entry.id != 0) observedEvents |= entry.events;
+  cpuObserved = all != 0 || observedEvents != 0;
   readsObserved = (all & accessRead) != 0;
   executionObserved = (all & accessExecute) != 0;
 }
@@ -97,6 +110,35 @@ void notifyCpuObservers(CpuAccess access, uint16_t address, uint8_t value) {
   }
   --notifying;
   if (notifying == 0) dropRemoved(cpuEntries);
+  if (stopAsked) {
+    observersNeedBoundary = true;
+    observedCycleLimit = 0;
+  }
+}
+
+int addEventObserver(uint16_t events, EventObserverFunction notify, void* context) {
+  if (!notify || events == 0) return 0;
+  eventEntries.push_back(EventEntry{++lastId, events, notify, context});
+  rebuildWatchTable();
+  return lastId;
+}
+
+void removeEventObserver(int id) {
+  for (EventEntry& entry : eventEntries)
+    if (id != 0 && entry.id == id) entry.id = 0;
+  rebuildWatchTable();
+}
+
+void notifyEventObservers(MachineEvent event, uint16_t address, uint8_t value) {
+  ++notifying;
+  const size_t count = eventEntries.size();
+  for (size_t i = 0; i < count; ++i) {
+    const EventEntry entry = eventEntries[i];
+    if (entry.id == 0 || !(entry.events & eventBit(event))) continue;
+    if (entry.notify(entry.context, event, address, value)) stopAsked = true;
+  }
+  --notifying;
+  if (notifying == 0) dropRemoved(eventEntries);
   if (stopAsked) {
     observersNeedBoundary = true;
     observedCycleLimit = 0;
@@ -170,6 +212,7 @@ void frameEnded() {
 void resetFrameCounts() { frameCounts = FrameCounts{}; }
 
 void resetMachineObservers() {
+  for (EventEntry& entry : eventEntries) entry.id = 0;
   removeAllCpuObservers();
   for (FrameEntry& entry : frameEntries) entry.id = 0;
   dropRemoved(frameEntries);

@@ -40,7 +40,7 @@ struct CpuObserver {
 int addCpuObserver(const CpuObserver& observer);
 void removeCpuObserver(int id);
 void removeAllCpuObservers();
-// Whether any CPU observer is registered: frames then run watched.
+// Whether any CPU or event observer is registered: frames then run watched.
 extern bool cpuObserved;
 
 // ---- for the interpreters ----
@@ -82,6 +82,36 @@ inline bool cpuObserversStopBefore(uint16_t pc) {
   if (!observersNeedBoundary && !(executionObserved && (watchedAccesses[pc] & accessExecute)))
     return false;
   return observersAtBoundary(pc);
+}
+
+// ---- events beside the CPU's accesses ----
+enum class MachineEvent : uint8_t {
+  nmi,            // the NMI was entered (address: the handler)
+  irq,            // an IRQ was entered (address: the handler)
+  mapperIrq,      // the cartridge raised its interrupt
+  spriteZeroHit,  // the PPU found sprite 0 over the background
+  vblankStart,    // vertical blank began
+  ppuRead,        // PPU memory was read (address: the PPU's, value: the byte)
+  ppuWrite,       // PPU memory was written through $2007
+};
+constexpr uint16_t eventBit(MachineEvent event) {
+  return static_cast<uint16_t>(1u << static_cast<unsigned>(event));
+}
+
+// Returning true stops the machine before the next instruction.
+using EventObserverFunction = bool (*)(void* context, MachineEvent event, uint16_t address,
+                                       uint8_t value);
+// `events`: eventBit()s. Returns the observer's id (never 0).
+int addEventObserver(uint16_t events, EventObserverFunction notify, void* context);
+void removeEventObserver(int id);
+
+// The events some observer watches.
+extern uint16_t observedEvents;
+void notifyEventObservers(MachineEvent event, uint16_t address, uint8_t value);
+// Called by the PPU, the CPU and the cartridge where each event happens.
+inline void noteMachineEvent(MachineEvent event, uint16_t address = 0, uint8_t value = 0) {
+  if (observedEvents & eventBit(event)) [[unlikely]]
+    notifyEventObservers(event, address, value);
 }
 
 // ---- frames ----

@@ -79,6 +79,7 @@ uintptr_t* createInstance(uintptr_t mapperNumber) {
   instanceTable[instanceFetchHook] = word(definition->fetchHook);
   instanceTable[instanceSaveState] = word(definition->saveState);
   instanceTable[instanceLoadState] = word(definition->loadState);
+  if (definition->created) definition->created();
   return instanceTable;
 }
 

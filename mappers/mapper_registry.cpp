@@ -15,6 +15,9 @@ extern const MapperDefinition colorDreamsBoard, gxromBoard, jaleco87Board, jalec
 extern const MapperDefinition un1romBoard, cpromBoard, bxrom241Board, sachen146Board,
     multicart113Board, bandai70Board, bandai152Board, sunsoft89Board, sunsoft93Board;
 extern const MapperDefinition vrc6aBoard, vrc6bBoard, fme7Board, mmc5Board;
+extern const MapperDefinition namco163Board, namco175Board, namco340Board;
+extern const MapperDefinition bandaiFcgBoard, bandaiLz93d50Board, bandai16Board, bandai153Board,
+    bandai157Board, bandai159Board;
 extern const MapperDefinition vrc4aBoard, vrc4cBoard, vrc4acBoard, vrc2aBoard, vrc4fBoard,
     vrc4eBoard, vrc4efBoard, vrc2bBoard, vrc4bBoard, vrc4dBoard, vrc4bdBoard, vrc2cBoard;
 
@@ -57,12 +60,22 @@ const BoardRow boards[] = {
     {&jaleco140Board, any, "Jaleco"},
     {&sachen146Board, any, "Sachen"},
     {&bandai152Board, any, "Bandai"},
+    {&bandai153Board, any, "Bandai LZ93D50 with RAM"},
+    {&bandai157Board, any, "Bandai Datach"},
+    {&bandai159Board, any, "Bandai LZ93D50 with 24C01"},
     {&uxrom180Board, any, "UxROM"},
+    {&namco175Board, any, "Namco 175"},
+    {&namco175Board, 1, "Namco 175"},
+    {&namco340Board, 2, "Namco 340"},
     {&sunsoft1Board, any, "Sunsoft-1"},
     {&cnrom185Board, any, "CNROM (protected)"},
     {&namco108Board, any, "Namco 108"},
     {&camerica232Board, any, "Camerica BF9096"},
     {&bxrom241Board, any, "BxROM"},
+    {&bandai16Board, any, "Bandai FCG/LZ93D50"},
+    {&bandaiFcgBoard, 4, "Bandai FCG-1/2"},
+    {&bandaiLz93d50Board, 5, "Bandai LZ93D50"},
+    {&namco163Board, any, "Namco 163"},
     {&vrc4acBoard, any, "VRC4a/VRC4c"},
     {&vrc4aBoard, 1, "VRC4a"},
     {&vrc4cBoard, 2, "VRC4c"},

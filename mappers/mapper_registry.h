@@ -19,6 +19,9 @@ struct MapperDefinition {
   const BoardExtension* extension = nullptr;
   // The battery file's size; null: the header's battery RAM.
   uintptr_t (*batteryBytes)() = nullptr;
+  // Called when an instance is made for an image, before the host reads the
+  // extension: a board whose extension depends on the image sets it here.
+  void (*created)() = nullptr;
 };
 
 // Any submapper.

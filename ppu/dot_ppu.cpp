@@ -7,6 +7,7 @@
 
 #include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "ppu/dot_ppu_background.h"
 #include "ppu/dot_ppu_pixels.h"
@@ -79,6 +80,7 @@ void renderedStretch(unsigned from, unsigned to, uint64_t lineTick, bool visible
 void startVerticalBlank() {
   if (!dotPpu.vblankSuppressed) ppu.vblankFlag = 0x80;
   dotPpu.vblankSuppressed = false;
+  noteMachineEvent(MachineEvent::vblankStart);
   dotPpu.frameEnded = true;
 }
 
@@ -125,6 +127,7 @@ void startNextLine() {
   dotPpu.tiles[0] = dotPpu.tiles[34];
   dotPpu.tiles[1] = dotPpu.tiles[35];
   startLineSprites();
+  startLinePixels(0);
 }
 
 // Runs the dots whose time is before `limit`.
@@ -213,6 +216,8 @@ void dotPpuPowerUp() {
   ppu.dataLatch = 0;
   refreshOpenBus();
   buildSpritePixels();
+  startLinePixels(0);
+  forgetOwedFetches();
 }
 
 void dotPpuReset() {
@@ -225,14 +230,35 @@ void dotPpuRunTo(uint64_t masterTick) {
   uint64_t limit = masterTick + 1;
   while (dotPpu.copyPending && dotPpu.copyTick < limit) {
     runDotsBefore(dotPpu.copyTick);
+    settleBackgroundFetches();
     applyAddressCopy();
   }
   runDotsBefore(limit);
 }
 
-uint8_t dotPpuReadRegister(uint16_t address) { return readDotRegister(address); }
+namespace {
 
-void dotPpuWriteRegister(uint16_t address, uint8_t value) { writeDotRegister(address, value); }
+// $2000 (sprite height), $2001 (rendering), $2003 and $2004 see or change
+// the sprite evaluation; every write may change the pixels still to draw.
+bool touchesEvaluation(uint16_t address) {
+  unsigned reg = address & 7;
+  return reg <= 1 || reg == 3 || reg == 4;
+}
+
+}  // namespace
+
+uint8_t dotPpuReadRegister(uint16_t address) {
+  if ((address & 7) == 4) settleSpriteEvaluation();
+  if ((address & 7) == 7) settleBackgroundFetches();
+  return readDotRegister(address);
+}
+
+void dotPpuWriteRegister(uint16_t address, uint8_t value) {
+  flushDotPixels();
+  settleBackgroundFetches();
+  if (touchesEvaluation(address)) settleSpriteEvaluation();
+  writeDotRegister(address, value);
+}
 
 bool dotPpuNmiLine() { return ppu.vblankFlag && (ppu.control & 0x80); }
 

@@ -1,5 +1,7 @@
 #include "ppu/dot_ppu_background.h"
 
+#include <cstring>
+
 #include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
 #include "ppu/dot_ppu_bus.h"
@@ -46,21 +48,29 @@ void fetchPatternHigh(unsigned dot, uint64_t tick, const FetchListeners& listene
       DotTile{dotPpu.patternLow, readPattern(address), dotPpu.attributeBits};
 }
 
-// A whole group with nobody listening: its four fetches and the coarse-X step.
-void quietGroup(unsigned dot) {
+// Whole groups with nobody listening: their fetches and coarse-X steps, the
+// group ending at dot 256 with the fine-Y step too.
+void quietGroups(unsigned dot, unsigned groups) {
   uint16_t v = ppu.vramAddress;
-  const uint8_t* page = ppu.nameTablePages[(v >> 10) & 3];
-  uint8_t name = page[v & 0x3FF];
-  uint8_t attribute =
-      (page[0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 0x07)] >> attributeShiftOf(v)) & 3;
-  unsigned address = patternAddress(name, v);
-  const uint8_t* row = ppu.chrPages[(address >> 10) & 7] + (address & 0x3FF);
+  const unsigned half = (ppu.control & 0x10) << 8;
+  DotTile* out = dotPpu.tiles + tileIndex(dot);
+  uint8_t name = dotPpu.nameByte;
+  uint8_t attribute = dotPpu.attributeBits;
+  for (unsigned i = 0; i < groups; ++i) {
+    const uint8_t* page = ppu.nameTablePages[(v >> 10) & 3];
+    name = page[v & 0x3FF];
+    attribute = (page[0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 0x07)] >> attributeShiftOf(v)) & 3;
+    unsigned address = half | (name << 4) | ((v >> 12) & 7);
+    const uint8_t* row = ppu.chrPages[address >> 10] + (address & 0x3FF);
+    out[i] = DotTile{row[0], row[8], attribute};
+    v = (v & 0x1F) == 31 ? static_cast<uint16_t>((v & ~0x1Fu) ^ 0x0400)
+                         : static_cast<uint16_t>(v + 1);
+  }
   dotPpu.nameByte = name;
   dotPpu.attributeBits = attribute;
-  dotPpu.patternLow = row[0];
-  dotPpu.tiles[tileIndex(dot)] = DotTile{row[0], row[8], attribute};
-  stepCoarseX();
-  if (dot == 249) stepFineY();
+  dotPpu.patternLow = out[groups - 1].low;
+  ppu.vramAddress = v;
+  if (dot + 8 * groups == 257) stepFineY();
 }
 
 // One dot of a fetch group (dots 1-256 and 321-336).
@@ -87,20 +97,82 @@ void groupDot(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   }
 }
 
+// Quiet dots of a group nobody hears, done at group granularity.
+void quietDots(unsigned from, unsigned to) {
+  static const FetchListeners nobody{false, nullptr};
+  for (unsigned dot = from; dot < to; ++dot) groupDot(dot, 0, nobody);
+}
+
+// A group nobody hears that a stretch began but did not finish. Its dots
+// are owed: done whole with the rest of the group when a later stretch
+// finishes it, or one by one when something that shapes the fetches is
+// about to change first. The pages are kept in case a bank switch comes
+// between, so that the owed fetches read what they would have read.
+struct OwedGroup {
+  bool owed = false;
+  unsigned from = 0;
+  unsigned to = 0;
+  uint8_t* patterns[8] = {};
+  uint8_t* names[4] = {};
+
+  void owe(unsigned a, unsigned b) {
+    owed = true;
+    from = a;
+    to = b;
+    std::memcpy(patterns, ppu.chrPages, sizeof patterns);
+    std::memcpy(names, ppu.nameTablePages, sizeof names);
+  }
+  bool pagesKept() const {
+    return std::memcmp(patterns, ppu.chrPages, sizeof patterns) == 0 &&
+           std::memcmp(names, ppu.nameTablePages, sizeof names) == 0;
+  }
+  // Does the owed dots now, with the pages they would have seen.
+  void pay() {
+    owed = false;
+    if (pagesKept()) return quietDots(from, to);
+    uint8_t* patternsNow[8];
+    uint8_t* namesNow[4];
+    std::memcpy(patternsNow, ppu.chrPages, sizeof patternsNow);
+    std::memcpy(namesNow, ppu.nameTablePages, sizeof namesNow);
+    std::memcpy(ppu.chrPages, patterns, sizeof patterns);
+    std::memcpy(ppu.nameTablePages, names, sizeof names);
+    quietDots(from, to);
+    std::memcpy(ppu.chrPages, patternsNow, sizeof patternsNow);
+    std::memcpy(ppu.nameTablePages, namesNow, sizeof namesNow);
+  }
+};
+
+OwedGroup owedGroup;
+
 void groupDots(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners) {
   unsigned dot = from;
-  while (dot < to) {
-    if ((dot & 7) == 1 && dot + 8 <= to && !listeners.announce && !listeners.hook) {
-      quietGroup(dot);
-      dot += 8;
-      continue;
-    }
-    groupDot(dot, lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
-    ++dot;
+  if (listeners.announce || listeners.hook) {
+    for (; dot < to; ++dot) groupDot(dot, lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
+    return;
   }
+  if (owedGroup.owed) {
+    if (owedGroup.pagesKept()) {
+      dot = owedGroup.from;
+      owedGroup.owed = false;
+    } else {
+      owedGroup.pay();
+    }
+  }
+  for (; dot < to && (dot & 7) != 1; ++dot) quietDots(dot, dot + 1);
+  if (unsigned groups = dot < to ? (to - dot) / 8 : 0) {
+    quietGroups(dot, groups);
+    dot += 8 * groups;
+  }
+  if (dot < to) owedGroup.owe(dot, to);
 }
 
 }  // namespace
+
+void settleBackgroundFetches() {
+  if (owedGroup.owed) owedGroup.pay();
+}
+
+void forgetOwedFetches() { owedGroup.owed = false; }
 
 FetchListeners fetchListeners() {
   if (boardLines.ppuAddress) return FetchListeners{true, nullptr};

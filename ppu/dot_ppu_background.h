@@ -18,6 +18,13 @@ FetchListeners fetchListeners();
 // 1-256 or 321-340; lineTick is the tick of the line's dot 0.
 void backgroundDots(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners);
 
+// A stretch nobody hears may leave the fetches of its last, unfinished group
+// owed. Settle them before anything that shapes the fetches changes (a
+// register write, a $2007 read, the delayed $2006 copy, a saved state);
+// forget them when a state is loaded.
+void settleBackgroundFetches();
+void forgetOwedFetches();
+
 // The scroll steps of v while rendering.
 void stepCoarseX();
 void stepFineY();

@@ -1,8 +1,11 @@
 #include "ppu/dot_ppu_chunk.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/machine_state.h"
+#include "ppu/dot_ppu_background.h"
+#include "ppu/dot_ppu_pixels.h"
 #include "ppu/dot_ppu_sprites.h"
 #include "ppu/dot_ppu_state.h"
 
@@ -82,6 +85,16 @@ void visit(Archive& a, DotPpu& d) {
   a.field(d.shownZero);
 }
 
+// While scanning, secondary OAM holds four bytes a sprite found, less what
+// is still to copy of the last one; the scan stops at eight whole sprites.
+bool evaluationInRange(const SpriteEvaluation& e) {
+  if (e.phase > EvaluationPhase::done || e.found > 8 || e.copyLeft > 3 || e.written > 32)
+    return false;
+  if (e.phase != EvaluationPhase::scanning) return true;
+  if (e.copyLeft && !e.found) return false;
+  return e.written == 4 * e.found - e.copyLeft && (e.found < 8 || e.copyLeft);
+}
+
 bool inRange(const DotPpu& d) {
   bool pal = tvSystem() == tvPal;
   int lines = pal ? 312 : 262;
@@ -89,10 +102,7 @@ bool inRange(const DotPpu& d) {
   if (d.line >= lines || d.dot > 340 || d.attributeBits > 3) return false;
   for (const DotTile& tile : d.tiles)
     if (tile.attribute > 3) return false;
-  const SpriteEvaluation& e = d.evaluation;
-  if (e.phase > EvaluationPhase::done || e.found > 8 || e.copyLeft > 3 || e.written > 32)
-    return false;
-  return d.fetchedCount <= 8 && d.shownCount <= 8;
+  return evaluationInRange(d.evaluation) && d.fetchedCount <= 8 && d.shownCount <= 8;
 }
 
 std::optional<DotPpu> unpack(const uint8_t* bytes, size_t size) {
@@ -107,6 +117,8 @@ std::optional<DotPpu> unpack(const uint8_t* bytes, size_t size) {
 }  // namespace
 
 std::vector<uint8_t> saveDotPpuChunk() {
+  settleSpriteEvaluation();
+  settleBackgroundFetches();
   Packer out;
   out.bytes.push_back(chunkVersion);
   DotPpu copy = dotPpu;
@@ -120,5 +132,7 @@ void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
   std::optional<DotPpu> staged = unpack(bytes, size);
   if (!staged) return;
   dotPpu = *staged;
+  forgetOwedFetches();
   buildSpritePixels();
+  startLinePixels(dotPpu.dot ? std::min(dotPpu.dot - 1u, 256u) : 0);
 }

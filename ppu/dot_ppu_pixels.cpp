@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/machine_observers.h"
 #include "ppu/colour_table.h"
 #include "ppu/dot_ppu_sprites.h"
 #include "ppu/dot_ppu_state.h"
@@ -41,8 +42,7 @@ inline bool backgroundOpaque(unsigned x) {
 }
 
 // Sprites over the background already in `line`: the lowest slot's opaque
-// pixel decides, in front or behind an opaque background; sprite 0 over an
-// opaque background sets the hit flag (not at X 255).
+// pixel decides, in front or behind an opaque background.
 template <typename Pixel>
 void overlaySprites(Pixel* line, const LineColours<Pixel>& colours, unsigned from, unsigned to) {
   unsigned mask = ppu.mask;
@@ -53,9 +53,22 @@ void overlaySprites(Pixel* line, const LineColours<Pixel>& colours, unsigned fro
     unsigned sprite = spritePixels[x];
     if (!sprite) continue;
     bool opaque = background && x >= backgroundFrom && backgroundOpaque(x);
-    if ((sprite & 0x40) && opaque && x != 255) ppu.spriteZeroHit = 0x40;
     if (!opaque || !(sprite & 0x20)) line[x] = colours.palette[0x10 | (sprite & 0x0F)];
   }
+}
+
+// The sprite-0 hit over pixels [from, to) without drawing them.
+void findSpriteZeroHit(unsigned from, unsigned to) {
+  unsigned mask = ppu.mask;
+  if ((mask & 0x18) != 0x18 || !dotPpu.shownZero || ppu.spriteZeroHit) return;
+  from = std::max({from, spritePixelsFrom, (mask & 0x06) == 0x06 ? 0u : 8u});
+  to = std::min({to, spritePixelsTo, 255u});
+  for (unsigned x = from; x < to; ++x)
+    if ((spritePixels[x] & 0x40) && backgroundOpaque(x)) {
+      ppu.spriteZeroHit = 0x40;
+      noteMachineEvent(MachineEvent::spriteZeroHit);
+      return;
+    }
 }
 
 template <typename Pixel>
@@ -93,12 +106,8 @@ void drawBlank(const Pixel* table, ColourCache<Pixel>& cache, unsigned x0, unsig
   fill(rowOfLine<Pixel>(dotPpu.line), x0, x1, colours.palette[index]);
 }
 
-// The pixels of dots [from, to): X = dot - 1.
 template <typename Draw32, typename Draw16>
-void forPixels(unsigned from, unsigned to, Draw32 draw32, Draw16 draw16) {
-  unsigned x0 = std::max(from, 1u) - 1;
-  unsigned x1 = std::min(to, 257u) - 1;
-  if (x0 >= x1) return;
+void inPixelFormat(unsigned x0, unsigned x1, Draw32 draw32, Draw16 draw16) {
   if (colourTable32)
     draw32(colourTable32, x0, x1);
   else if (colourTable16)
@@ -109,6 +118,8 @@ void forPixels(unsigned from, unsigned to, Draw32 draw32, Draw16 draw16) {
 
 }  // namespace
 
+// Pixels still due go to the new picture: a frame the debugger stopped
+// locks the same picture again.
 void setDotPicture(void* base, int pitch) {
   pictureBase = base;
   picturePitch = pitch;
@@ -119,24 +130,51 @@ void recheckDotColours() {
   dotColours16.recheck();
 }
 
-void drawRenderedPixels(unsigned from, unsigned to) {
-  forPixels(
-      from, to,
+// Rendered pixels are drawn when something that shapes them is about to
+// change (a register write) or the line's last pixel has run, so that a CPU
+// that looks often at the PPU does not split the drawing into tiny pieces.
+// Pixels [drawnTo, pendingTo) of the current line are due.
+namespace {
+unsigned drawnTo = 0;
+unsigned pendingTo = 0;
+}  // namespace
+
+void flushDotPixels() {
+  if (drawnTo >= pendingTo) return;
+  inPixelFormat(
+      drawnTo, pendingTo,
       [](const uint32_t* table, unsigned x0, unsigned x1) {
         drawRendered(table, dotColours32, x0, x1);
       },
       [](const uint16_t* table, unsigned x0, unsigned x1) {
         drawRendered(table, dotColours16, x0, x1);
       });
+  drawnTo = pendingTo;
+}
+
+void startLinePixels(unsigned x) { drawnTo = pendingTo = x; }
+
+void drawRenderedPixels(unsigned from, unsigned to) {
+  unsigned x0 = std::max(from, 1u) - 1;
+  unsigned x1 = std::min(to, 257u) - 1;
+  if (x0 >= x1) return;
+  if (x0 != pendingTo) {
+    flushDotPixels();
+    drawnTo = pendingTo = x0;
+  }
+  findSpriteZeroHit(x0, x1);
+  pendingTo = x1;
+  if (x1 == 256) flushDotPixels();
 }
 
 void drawBlankPixels(unsigned from, unsigned to) {
-  forPixels(
-      from, to,
-      [](const uint32_t* table, unsigned x0, unsigned x1) {
-        drawBlank(table, dotColours32, x0, x1);
-      },
-      [](const uint16_t* table, unsigned x0, unsigned x1) {
-        drawBlank(table, dotColours16, x0, x1);
-      });
+  unsigned x0 = std::max(from, 1u) - 1;
+  unsigned x1 = std::min(to, 257u) - 1;
+  if (x0 >= x1) return;
+  flushDotPixels();
+  inPixelFormat(
+      x0, x1,
+      [](const uint32_t* table, unsigned a, unsigned b) { drawBlank(table, dotColours32, a, b); },
+      [](const uint16_t* table, unsigned a, unsigned b) { drawBlank(table, dotColours16, a, b); });
+  drawnTo = pendingTo = x1;
 }

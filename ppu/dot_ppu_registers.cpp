@@ -1,5 +1,6 @@
 #include "ppu/dot_ppu_registers.h"
 
+#include "core/machine_observers.h"
 #include "ppu/dot_ppu_background.h"
 #include "ppu/dot_ppu_bus.h"
 #include "ppu/dot_ppu_sprites.h"
@@ -96,6 +97,8 @@ uint8_t readPpuData() {
     ppu.readBuffer = address < 0x2000 ? readPattern(address) : readNameTable(address);
     driveLatch(result, 0xFF);
   }
+  noteMachineEvent(MachineEvent::ppuRead, static_cast<uint16_t>(address),
+                   address >= 0x3F00 ? result : ppu.readBuffer);
   stepAfterData();
   return result;
 }
@@ -126,6 +129,7 @@ void writePpuData(uint8_t value) {
   // While rendering the PPU's bus is busy with fetches and the byte is lost.
   if (!renderingNow()) {
     announceAddress(now(), ppu.vramAddress);
+    noteMachineEvent(MachineEvent::ppuWrite, ppu.vramAddress & 0x3FFF, value);
     vramWrite(value);
   }
   stepAfterData();

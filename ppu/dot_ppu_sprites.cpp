@@ -107,6 +107,101 @@ void act(SpriteEvaluation& e) {
   }
 }
 
+// Which sprites cover each line, the first eight by number, for evaluations
+// that run whole from OAMADDR 0. Built afresh when sprite memory or the
+// sprite height changes, which a comparison with a copy finds whatever wrote
+// the memory.
+class CoverTable {
+ public:
+  struct Line {
+    uint8_t sprites[8];
+    uint8_t count;  // 8 for eight or more
+  };
+
+  const Line& line(int line) {
+    unsigned height = spriteHeight();
+    if (height != height_ || std::memcmp(oam_, ppu.spriteRam, sizeof oam_) != 0) build(height);
+    return lines_[line];
+  }
+
+ private:
+  void build(unsigned height) {
+    height_ = height;
+    std::memcpy(oam_, ppu.spriteRam, sizeof oam_);
+    for (Line& line : lines_) line.count = 0;
+    for (unsigned n = 0; n < 64; ++n) {
+      unsigned y = oam_[n * 4];
+      for (unsigned l = y; l < y + height && l < visibleLines; ++l)
+        if (lines_[l].count < 8) lines_[l].sprites[lines_[l].count++] = static_cast<uint8_t>(n);
+    }
+  }
+
+  Line lines_[visibleLines] = {};
+  uint8_t oam_[256] = {};
+  unsigned height_ = 0;  // 0 until built
+};
+
+CoverTable coverTable;
+
+// Whether the line's evaluation can be done whole at its end: it starts at
+// OAMADDR 0 and fewer than eight sprites cover the line, so that it cannot
+// raise the overflow flag on the way.
+bool wholeLineFits() {
+  const SpriteEvaluation& e = dotPpu.evaluation;
+  return ppu.oamAddress == 0 && e.first && coverTable.line(dotPpu.line).count < 8;
+}
+
+// Such an evaluation at once: what its dots would have left.
+void evaluateWholeLine() {
+  SpriteEvaluation& e = dotPpu.evaluation;
+  const CoverTable::Line& cover = coverTable.line(dotPpu.line);
+  unsigned count = cover.count;
+  const uint8_t* oam = ppu.spriteRam;
+  for (unsigned i = 0; i < count; ++i)
+    std::memcpy(dotPpu.secondary + 4 * i, oam + 4 * cover.sprites[i], 4);
+  // The next slot holds the last Y looked at after the last sprite found.
+  bool lastCovers = count && cover.sprites[count - 1] == 63;
+  if (!lastCovers) dotPpu.secondary[4 * count] = oam[252];
+  e = SpriteEvaluation{EvaluationPhase::done,
+                       static_cast<uint8_t>(count),
+                       0,
+                       static_cast<uint8_t>(4 * count),
+                       0,
+                       false,
+                       count && cover.sprites[0] == 0};
+  // A dot pair per sprite and three more per sprite found, then a sprite's
+  // Y every pair until dot 256, OAMADDR going round from 0.
+  unsigned restPairs = 96 - 64 - 3 * count;
+  e.bus = oam[(4 * (restPairs - 1)) & 0xFF];
+  ppu.oamAddress = static_cast<uint8_t>(4 * restPairs);
+}
+
+// Set while a whole-line evaluation waits for the line's dot 256.
+bool evaluationDeferred = false;
+
+// Evaluation dots [dot, end) one pair at a time.
+void stepEvaluation(unsigned dot, unsigned end) {
+  SpriteEvaluation& e = dotPpu.evaluation;
+  const uint8_t* oam = ppu.spriteRam;
+  if (!(dot & 1)) {  // the second half of a pair begun before
+    act(e);
+    ++dot;
+  }
+  while (dot + 1 < end) {
+    if (e.phase == EvaluationPhase::done) {
+      unsigned pairs = (end - dot) / 2;
+      e.bus = oam[(ppu.oamAddress + 4 * (pairs - 1)) & 0xFF];
+      ppu.oamAddress = static_cast<uint8_t>(ppu.oamAddress + 4 * pairs);
+      dot += 2 * pairs;
+      break;
+    }
+    e.bus = oam[ppu.oamAddress];
+    act(e);
+    dot += 2;
+  }
+  if (dot < end) e.bus = oam[ppu.oamAddress];  // acted on at the next dot
+}
+
 // The address of a sprite row in pattern memory, for the sprite in secondary
 // OAM slot `slot`, drawn on the line after the current one.
 unsigned spriteRowAddress(unsigned slot) {
@@ -176,25 +271,18 @@ void evaluateSprites(unsigned from, unsigned to) {
   unsigned dot = std::max(from, 65u);
   unsigned end = std::min(to, 257u);
   if (dot >= end) return;
-  SpriteEvaluation& e = dotPpu.evaluation;
-  const uint8_t* oam = ppu.spriteRam;
-  if (!(dot & 1)) {  // the second half of a pair begun before
-    act(e);
-    ++dot;
+  if (dot == 65 && wholeLineFits()) evaluationDeferred = true;
+  if (!evaluationDeferred) return stepEvaluation(dot, end);
+  if (end == 257) {
+    evaluationDeferred = false;
+    evaluateWholeLine();
   }
-  while (dot + 1 < end) {
-    if (e.phase == EvaluationPhase::done) {
-      unsigned pairs = (end - dot) / 2;
-      e.bus = oam[(ppu.oamAddress + 4 * (pairs - 1)) & 0xFF];
-      ppu.oamAddress = static_cast<uint8_t>(ppu.oamAddress + 4 * pairs);
-      dot += 2 * pairs;
-      break;
-    }
-    e.bus = oam[ppu.oamAddress];
-    act(e);
-    dot += 2;
-  }
-  if (dot < end) e.bus = oam[ppu.oamAddress];  // acted on at the next dot
+}
+
+void settleSpriteEvaluation() {
+  if (!evaluationDeferred) return;
+  evaluationDeferred = false;
+  stepEvaluation(65, std::min<unsigned>(dotPpu.dot, 257));
 }
 
 void fetchSprites(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners) {
@@ -224,6 +312,7 @@ void startLineSprites() {
   dotPpu.shownZero = dotPpu.fetchedZero;
   dotPpu.fetchedCount = 0;
   dotPpu.evaluation = SpriteEvaluation{};
+  evaluationDeferred = false;
   buildSpritePixels();
 }
 

@@ -9,8 +9,12 @@
 
 // Dots 1-64 fill secondary OAM with $FF; call for a stretch that touches them.
 void clearSecondaryOam();
-// The evaluation's dots among [from, to) of the current visible line.
+// The evaluation's dots among [from, to) of the current visible line. A
+// line that cannot overflow is evaluated whole when it reaches dot 256;
+// before a register access that sees or changes the evaluation, settle it:
+// it then steps up to the dot that has run.
 void evaluateSprites(unsigned from, unsigned to);
+void settleSpriteEvaluation();
 // The sprite fetches among dots [from, to) (within 257-320) of the current
 // line; lineTick is the tick of its dot 0.
 void fetchSprites(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners);

@@ -10,7 +10,7 @@
 
 // A background tile as the fetches left it: the pattern row's two planes and
 // the palette number from the attribute byte.
-struct DotTile {
+struct alignas(4) DotTile {
   uint8_t low = 0;
   uint8_t high = 0;
   uint8_t attribute = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cpu.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 
@@ -37,7 +38,10 @@ void writeMask(uint8_t value) { ppu.mask = value; }
 
 void writeOamAddress(uint8_t value) { ppu.oamAddress = value; }
 
-void writeOamData(uint8_t value) { ppu.spriteRam[ppu.oamAddress++] = value; }
+void writeOamData(uint8_t value) {
+  ppu.spriteRam[ppu.oamAddress++] = value;
+  ppu.spriteRamChanged = true;
+}
 
 void writeScroll(uint8_t value) {
   if (ppu.writeToggle == 0) {
@@ -63,6 +67,7 @@ void writeAddress(uint8_t value) {
 }
 
 void writeData(uint8_t value) {
+  noteMachineEvent(MachineEvent::ppuWrite, ppu.vramAddress & 0x3FFF, value);
   vramWrite(value);
   stepVramAddress();
 }
@@ -80,6 +85,7 @@ void readData() {
   ppu.readBuffer = vramRead();
   // Palette bytes arrive at once; everything else is one read behind.
   if (palette) ppu.dataLatch = ppu.readBuffer;
+  noteMachineEvent(MachineEvent::ppuRead, ppu.vramAddress & 0x3FFF, ppu.readBuffer);
   stepVramAddress();
 }
 
@@ -117,6 +123,7 @@ void pokePpuMemory(uint16_t address, uint8_t value) {
     if (ppu.nameTablePages[(a >> 10) & 3]) ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] = value;
   } else {
     ppu.paletteRam[paletteIndex(a)] = value & 0x3F;
+    ppu.paletteChanged = true;
   }
 }
 
@@ -136,6 +143,7 @@ void vramWrite(uint8_t value) {
     ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] = value;
   } else {
     ppu.paletteRam[paletteIndex(a)] = value & 0x3F;
+    ppu.paletteChanged = true;
   }
 }
 
@@ -143,6 +151,7 @@ void spriteDma(uint8_t page) {
   // A 256-byte page never straddles a 2 KB window.
   const uint8_t* source = machine.readPages[page >> 3] + ((page & 7) << 8);
   for (int i = 0; i < 256; ++i) ppu.spriteRam[ppu.oamAddress++] = source[i];
+  ppu.spriteRamChanged = true;
   // The 512 cycles the copy takes are added by the $4014 write of the bus.
 }
 
@@ -161,6 +170,8 @@ void resetPpu() {
   ppu.oamAddress = 0;
   std::memset(ppu.spriteRam, 0, sizeof ppu.spriteRam);
   std::memset(ppu.paletteRam, 0, sizeof ppu.paletteRam);
+  ppu.spriteRamChanged = true;
+  ppu.paletteChanged = true;
   if (memoryAreas.chrRam) {
     std::memset(memoryAreas.chrRam, 0, memoryAreas.chrRamBytes);
     for (int k = 0; k < 16; ++k) {

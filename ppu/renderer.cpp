@@ -10,6 +10,7 @@
 #include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
 #include "cart/plugin_extension.h"
+#include "core/machine_observers.h"
 #include "ppu/ppu_state.h"
 #include "ppu/renderer_colours.h"
 #include "ppu/renderer_sprites.h"
@@ -464,7 +465,10 @@ void spriteZeroTest(int line, uint16_t start) {
   unsigned bits = backgroundBits(start, column);
   if (shift) bits = ((bits << shift) | (backgroundBits(start, column + 1) >> (8 - shift))) & 0xFF;
   if (!(ppu.mask & 0x02) && leftEdge) bits &= leftKeep;
-  if (spriteBits & bits) ppu.spriteZeroHit = 0x40;
+  if (spriteBits & bits) {
+    ppu.spriteZeroHit = 0x40;
+    noteMachineEvent(MachineEvent::spriteZeroHit);
+  }
 }
 
 const LineSprites noSprites{};

@@ -1,6 +1,7 @@
 #include "runner/debugging.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/breakpoints.h"
 #include "core/cpu_trace.h"
@@ -12,6 +13,30 @@
 namespace {
 // Kept past the session, whose end resets the machine's records.
 bool reached = false;
+std::string breakWhere;  // what the "not reached" line names
+
+// A breakpoint as the debugger writes it ("write 0003 if value > $40"), or
+// an address ("C5F5", "$C5F5", "0xC5F5") or label to execute.
+bool setBreak(const std::string& given) {
+  std::string error;
+  std::optional<Breakpoint> breakpoint = parseBreakpoint(given, error);
+  const bool bare = !breakpoint && error.rfind("unknown breakpoint kind", 0) == 0;
+  if (bare) {
+    std::string address = given;
+    if (address.rfind("0x", 0) == 0 || address.rfind("0X", 0) == 0) address.replace(0, 2, "$");
+    breakpoint = parseBreakpoint("exec " + address, error);
+  }
+  if (!breakpoint) {
+    std::fprintf(stderr, "orvandine-run: bad --break %s: %s\n", given.c_str(), error.c_str());
+    return false;
+  }
+  char address[8];
+  std::snprintf(address, sizeof address, "%04X", breakpoint->first);
+  breakWhere = bare ? address : breakpointText(*breakpoint);
+  addBreakpoint(*breakpoint);
+  return true;
+}
+
 }  // namespace
 
 bool startDebugging(const RunnerOptions& options) {
@@ -24,8 +49,7 @@ bool startDebugging(const RunnerOptions& options) {
       return false;
     }
   }
-  if (options.breakAddress)
-    addBreakpoint(Breakpoint{BreakKind::execute, *options.breakAddress, *options.breakAddress});
+  if (!options.breakText.empty() && !setBreak(options.breakText)) return false;
   return options.traceFile.empty() || startTrace(options.traceFile, 0);
 }
 
@@ -33,14 +57,14 @@ bool breakReached() { return reached; }
 
 bool finishDebugging(const RunnerOptions& options, int framesRun) {
   reached = lastStop().reason == StopReason::breakpoint;
-  if (options.breakAddress) {
+  if (!options.breakText.empty()) {
     if (reached) {
       const uint32_t cycles = frameCycles();
       const FramePosition position = framePosition(cycles);
       std::printf("break: frame=%d scanline=%d dot=%d cycle=%u %s\n", framesRun, position.scanline,
                   position.dot, cycles, registerText().c_str());
     } else {
-      std::printf("break: %04X not reached in %d frames\n", *options.breakAddress, framesRun);
+      std::printf("break: %s not reached in %d frames\n", breakWhere.c_str(), framesRun);
     }
   }
   return stopTrace();

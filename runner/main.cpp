@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   const double fps = result.milliseconds > 0 ? result.frames * 1000.0 / result.milliseconds : 0;
   std::printf("frames=%d ms=%.0f fps=%.0f badop=%d crc=%08X\n", result.frames, result.milliseconds,
               fps, result.badOpcode ? 1 : 0, result.crc);
-  if (options->breakAddress && result.loaded && result.outputsWritten)
+  if (!options->breakText.empty() && result.loaded && result.outputsWritten)
     return breakReached() ? 0 : exitBreakNotReached;
   if (result.stopSignal != 0)
     std::fprintf(stderr, "orvandine-run: stopped by signal %d after %d frames\n", result.stopSignal,

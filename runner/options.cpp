@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "cart/cheat_codes.h"
-#include "core/breakpoints.h"
 
 namespace {
 
@@ -19,20 +18,6 @@ bool parseCrc(const char* text, uint32_t& out) {
   if (end - text > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
   auto [last, problem] = std::from_chars(text, end, out, 16);
   return problem == std::errc() && last == end && end - text <= 8;
-}
-
-// "C5F5", "$C5F5" or "0xC5F5".
-bool parseBreakAddress(std::string text, std::optional<uint16_t>& out, std::string& error) {
-  const std::string given = text;
-  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) text.erase(0, 2);
-  uint16_t first = 0, last = 0;
-  std::string problem;
-  if (text.find('-') != std::string::npos || !parseAddressRange(text, first, last, problem)) {
-    error = "bad --break address " + given + (problem.empty() ? "" : ": " + problem);
-    return false;
-  }
-  out = first;
-  return true;
 }
 
 }  // namespace
@@ -55,8 +40,10 @@ const char* usageText() {
          "  --realtime          run at the console's own speed\n"
          "  --save-state N      save the state into slot N (0-9) after the run\n"
          "  --load-state N      load the state of slot N (0-9) before the run\n"
-         "  --break ADDR        stop at the first execution of ADDR (hexadecimal), print the\n"
-         "                      registers and where in which frame; exit 3 when never reached\n"
+         "  --break WHERE       stop at the first execution of WHERE (hexadecimal address or\n"
+         "                      label), or at a breakpoint as the debugger writes it\n"
+         "                      (\"write 0003 if value > $40\"); print the registers and where\n"
+         "                      in which frame; exit 3 when never reached\n"
          "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
          "  --symbols FILE      labels from a symbol file (.dbg, .nl, .mlb) besides those\n"
          "                      beside the image; may be given more than once\n"
@@ -120,7 +107,7 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       }
     } else if (option == "--break") {
       if (!value(text)) return std::nullopt;
-      if (!parseBreakAddress(text, options.breakAddress, error)) return std::nullopt;
+      options.breakText = text;
     } else if (option == "--symbols") {
       if (!value(text)) return std::nullopt;
       options.symbolFiles.emplace_back(text);

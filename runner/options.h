@@ -21,7 +21,7 @@ struct RunnerOptions {
   bool realtime = false;
   int saveStateSlot = -1;
   int loadStateSlot = -1;
-  std::optional<uint16_t> breakAddress;
+  std::string breakText;  // --break as given; read once the symbols are loaded
   std::string traceFile;
   std::vector<std::string> symbolFiles;
   std::vector<std::string> patchFiles;  // applied in this order

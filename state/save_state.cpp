@@ -280,6 +280,7 @@ void applyState(const StagedState& s, MapperStateFn loadMapperState) {
   loadCpuSection(s.cpu);
   loadPpuRegisters(s.ppuRegisters);
   std::memcpy(ppu.spriteRam, s.spriteRam, sizeof s.spriteRam);
+  ppu.spriteRamChanged = true;
   loadPalette(s.palette);
   loadPadPort(s.padPort);
   // The rest of work RAM keeps its contents; a state without any held a

@@ -11,6 +11,8 @@
 
 #include "core/breakpoint_file.h"
 #include "core/debugger.h"
+#include "core/machine_observers.h"
+#include "core/symbols.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -33,7 +35,7 @@ const TextCase textCases[] = {
     {"exec 123456789012345678901", std::nullopt, "lies outside $0000-$FFFF"},
     {"exec", std::nullopt, "exec needs an address"},
     {"exec C000-B000", std::nullopt, "ends before it starts"},
-    {"exec C0G0", std::nullopt, "not a hexadecimal address: C0G0"},
+    {"exec C0G0", std::nullopt, "not a hexadecimal address or a label: C0G0"},
     {"exec -C000", std::nullopt, "not a hexadecimal address"},
     {"read 8000 bank 256", std::nullopt, "the bank must be a number from 0 to 255"},
     {"read 8000 bank", std::nullopt, "the bank must be a number from 0 to 255"},
@@ -42,6 +44,22 @@ const TextCase textCases[] = {
     {"exec C000 C001", std::nullopt, "unexpected C001"},
     {"nmi 8000", std::nullopt, "unexpected 8000"},
     {"", std::nullopt, "an empty breakpoint"},
+    {"write 0003 if value > $40", Breakpoint{BreakKind::write, 3, 3, anyBank, true, "value > $40"},
+     ""},
+    {"exec 8000 bank 1 off if A == 1 && [$10] != X",
+     Breakpoint{BreakKind::execute, 0x8000, 0x8000, 1, false, "A == 1 && [$10] != X"}, ""},
+    {"nmi if frame >= 100", Breakpoint{BreakKind::nmi, 0, 0, anyBank, true, "frame >= 100"}, ""},
+    {"ppuwrite 2000-23FF", Breakpoint{BreakKind::ppuWrite, 0x2000, 0x23FF}, ""},
+    {"ppuread 3F00 if value == $0F",
+     Breakpoint{BreakKind::ppuRead, 0x3F00, 0x3F00, anyBank, true, "value == $0F"}, ""},
+    {"sprite0", Breakpoint{BreakKind::spriteZeroHit}, ""},
+    {"vblank off", Breakpoint{BreakKind::vblankStart, 0, 0, anyBank, false}, ""},
+    {"mapperirq", Breakpoint{BreakKind::mapperIrq}, ""},
+    {"write 0003 if value >", std::nullopt, "the condition: expected a value at column 8"},
+    {"write 0003 if (A", std::nullopt, "the condition: expected ')' at column 3"},
+    {"write 0003 if", std::nullopt, "if needs a condition"},
+    {"ppuwrite 4000", std::nullopt, "PPU memory lies in $0000-$3FFF"},
+    {"ppuread 2000 bank 1", std::nullopt, "a bank applies to addresses in $8000-$FFFF only"},
 };
 
 class BreakpointText : public ::testing::TestWithParam<TextCase> {};
@@ -68,6 +86,24 @@ TEST(BreakpointTextForm, IsTheFileLine) {
   EXPECT_EQ(breakpointText(Breakpoint{BreakKind::execute, 0x8000, 0x80FF, 2, false}),
             "exec 8000-80FF bank 2 off");
   EXPECT_EQ(breakpointText(Breakpoint{BreakKind::undefinedOpcode}), "badop");
+  EXPECT_EQ(breakpointText(Breakpoint{BreakKind::write, 3, 3, anyBank, false, "value > 3"}),
+            "write 0003 off if value > 3");
+}
+
+class BreakpointLabels : public MachineTest {};
+
+TEST_F(BreakpointLabels, AddressesAndConditionsMayNameLabels) {
+  ASSERT_EQ(startUp(), 0);
+  SymbolSet set;
+  set.symbols[SymbolPlace{false, 3}] = Symbol{"player_x", "", 3, 1};
+  setFileSymbols(set);
+  std::string error;
+  EXPECT_EQ(parseBreakpoint("write player_x if [player_x] > 3", error),
+            (Breakpoint{BreakKind::write, 3, 3, anyBank, true, "[player_x] > 3"}))
+      << error;
+  EXPECT_EQ(parseBreakpoint("read 0000-player_x", error), (Breakpoint{BreakKind::read, 0, 3}));
+  EXPECT_FALSE(parseBreakpoint("write player_y", error));
+  EXPECT_EQ(error, "not a hexadecimal address or a label: player_y");
 }
 
 class BreakpointFileTest : public MachineTest {
@@ -98,7 +134,7 @@ TEST_F(BreakpointFileTest, ChangesAreKeptAndComeBackWithTheImage) {
   addBreakpoint(Breakpoint{BreakKind::nmi});
   enableBreakpoint(2, false);
   EXPECT_EQ(fileText(),
-            "# Orvandine breakpoints: KIND [ADDRESS[-ADDRESS] [bank N]] [off]\n"
+            "# Orvandine breakpoints: KIND [ADDRESS[-ADDRESS] [bank N]] [off] [if CONDITION]\n"
             "write 0003\nexec 8000-80FF bank 1\nnmi off\n");
 
   setBreakpoints({});
@@ -106,7 +142,7 @@ TEST_F(BreakpointFileTest, ChangesAreKeptAndComeBackWithTheImage) {
   ASSERT_EQ(breakpoints().size(), 3u);
   EXPECT_EQ(breakpoints()[1], (Breakpoint{BreakKind::execute, 0x8000, 0x80FF, 1}));
   EXPECT_FALSE(breakpoints()[2].enabled);
-  EXPECT_TRUE(debugWatching);
+  EXPECT_TRUE(cpuObserved);
 
   for (int i = 0; i < 3; ++i) removeBreakpoint(0);
   EXPECT_FALSE(std::filesystem::exists(filePath())) << "an empty list leaves no file";
@@ -118,7 +154,7 @@ TEST_F(BreakpointFileTest, AnotherImageBringsItsOwnBreakpoints) {
   addBreakpoint(Breakpoint{BreakKind::irq});
   ASSERT_EQ(loadImageFile("smoke.nes", readFileBytes(testRom("smoke.nes"))), 0);
   EXPECT_TRUE(breakpoints().empty());
-  EXPECT_FALSE(debugWatching);
+  EXPECT_FALSE(cpuObserved);
 }
 
 TEST_F(BreakpointFileTest, ADamagedFileIsReportedAndLeftAsItIs) {

@@ -13,16 +13,19 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "core/beam_position.h"
 #include "core/breakpoints.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/cpu_log.h"
 #include "core/cpu_trace.h"
 #include "core/frame_scheduler.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/startup_sequence.h"
 #include "platform/command_ids.h"
+#include "ppu/ppu_state.h"
 #include "state/save_state.h"
 #include "tests/support/machine_fixture.h"
 
@@ -64,7 +67,7 @@ class DebuggerTest : public MachineTest {
 struct BreakCase {
   const char* name;
   const char* breakpoint;  // as the breakpoint file writes it; labels in {braces}
-  const char* stopsAt;     // label, or "" when it must not stop
+  const char* stopsAt;     // label or {label+N}, or "" when it must not stop
   uint8_t callsBefore;     // banked routines run before the stop
   int bankAt8000 = -1;     // the PRG bank seen at $8000 at the stop, when it matters
 };
@@ -86,27 +89,33 @@ std::string withAddresses(std::string text, const std::map<std::string, uint16_t
   return text;
 }
 
+// Reads and writes stop after their instruction.
 const BreakCase breakCases[] = {
     {"execute", "exec {afterBank0}", "afterBank0", 1},
-    {"write", "write {target}", "writeTarget", 2},
-    {"read", "read {value}", "readValue", 2},
+    {"write", "write {target}", "readValue", 2},
+    {"read", "read {value}", "{readValue+2}", 2},
     // LDA romTable,X with X = 2 reads romTable + 2.
-    {"read range", "read {romTable+1}-{romTable+3}", "readTable", 2},
+    {"read range", "read {romTable+1}-{romTable+3}", "undefined", 2},
     {"read range missed by the index", "read {romTable+3}", "", 0},
     // INC calls both reads and writes; the first write to $02-$03 is the
     // banked routine's, in bank 0.
-    {"write range, read-modify-write", "write {frames}-{calls}", "bankRoutine0", 0},
+    {"write range, read-modify-write", "write {frames}-{calls}", "{bankRoutine0+2}", 1},
     {"execute in bank 0", "exec 8000 bank 0", "bankRoutine0", 0, 0},
     {"execute in bank 1 only", "exec 8000 bank 1", "bankRoutine0", 1, 1},
     {"NMI entry", "nmi", "nmi", 2},
     {"IRQ entry", "irq", "irq", 2},
     {"undefined opcode", "badop", "undefined", 2},
     {"disabled", "exec {afterBank0} off", "", 0},
+    {"condition that holds", "write {target} if value == $5A && A == $5A", "readValue", 2},
+    {"condition that never holds", "write {target} if value != $5A", "", 0},
+    {"execute on a register's value", "exec {afterBank0} if A == $B0", "afterBank0", 1},
+    {"execute on a value it never has", "exec {afterBank0} if A == $B1", "", 0},
+    {"condition on memory", "exec {writeTarget} if [{calls}] >= 4", "writeTarget", 4},
 };
 
 class BreakpointKinds : public DebuggerTest, public ::testing::WithParamInterface<BreakCase> {};
 
-TEST_P(BreakpointKinds, StopBeforeTheInstruction) {
+TEST_P(BreakpointKinds, StopWhereTheirKindSays) {
   const BreakCase& c = GetParam();
   std::string error;
   const std::optional<Breakpoint> breakpoint =
@@ -124,7 +133,9 @@ TEST_P(BreakpointKinds, StopBeforeTheInstruction) {
   EXPECT_EQ(lastStop().reason, StopReason::breakpoint);
   EXPECT_EQ(lastStop().breakpoint, 0);
   // bankRoutine0 is where either bank's routine is seen, at $8000.
-  EXPECT_EQ(machine.cpu.pc, at(c.stopsAt));
+  const std::string stopsAt = withAddresses(c.stopsAt, labels);
+  EXPECT_EQ(machine.cpu.pc,
+            stopsAt == c.stopsAt ? at(c.stopsAt) : std::stoul(stopsAt, nullptr, 16));
   EXPECT_EQ(ram(at("calls")) % 2, c.callsBefore % 2) << "banked routines run before the stop";
   if (c.bankAt8000 >= 0) {
     ASSERT_TRUE(prgPositionOf(0x8000));
@@ -133,6 +144,61 @@ TEST_P(BreakpointKinds, StopBeforeTheInstruction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BreakpointKinds, ::testing::ValuesIn(breakCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+struct EventCase {
+  const char* name;
+  const char* image;
+  const char* breakpoint;
+  std::function<void()> check;  // at the stop
+};
+
+// ppu_frame writes the palette and a name table through $2007 and reads them
+// back, then renders with sprite 0 over a tile; mapper_mmc3 counts scanlines.
+const EventCase eventCases[] = {
+    {"PPU write with a condition", "ppu_frame.nes", "ppuwrite 3F00-3F1F if value == $16",
+     [] {
+       EXPECT_EQ(machine.cpu.a, 0x16);
+       EXPECT_EQ(ppu.paletteRam[3], 0x16);
+     }},
+    {"PPU write of a name table", "ppu_frame.nes", "ppuwrite 2150 if value != 0",
+     [] { EXPECT_EQ(machine.cpu.a, 1); }},
+    {"PPU read", "ppu_frame.nes", "ppuread 3F03", [] { EXPECT_EQ(machine.cpu.a, 0x16); }},
+    {"sprite 0 hit", "ppu_frame.nes", "sprite0", [] { EXPECT_EQ(ppu.spriteZeroHit, 0x40); }},
+    {"VBlank start", "ppu_frame.nes", "vblank",
+     [] {
+       EXPECT_EQ(ppu.vblankFlag, 0x80);
+       // The classic frame's line budget puts the start a few dots early.
+       const FramePosition at = beamPosition();
+       EXPECT_NEAR(at.scanline * 341 + at.dot, 241 * 341 + 1, 20) << at.scanline << "," << at.dot;
+     }},
+    {"mapper IRQ", "mapper_mmc3.nes", "mapperirq", [] {}},
+};
+
+class EventBreakpoints : public MachineTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(EventBreakpoints, StopBeforeTheNextInstruction) {
+  const EventCase& c = GetParam();
+  ASSERT_EQ(startUp(), 0);
+  ASSERT_EQ(loadImageFile(c.image, readFileBytes(testRom(c.image))), 0);
+  std::string error;
+  const std::optional<Breakpoint> breakpoint = parseBreakpoint(c.breakpoint, error);
+  ASSERT_TRUE(breakpoint) << error;
+  addBreakpoint(*breakpoint);
+  runForFrames(30);
+  ASSERT_FALSE(machine.running);
+  EXPECT_EQ(lastStop().reason, StopReason::breakpoint);
+  EXPECT_EQ(lastStop().breakpoint, 0);
+  EXPECT_EQ(lastStop().pc, machine.cpu.pc);
+  c.check();
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, EventBreakpoints, ::testing::ValuesIn(eventCases),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            for (char& c : name)
@@ -258,17 +324,25 @@ TEST_F(DebuggerTest, ABreakRequestedWhileRunningStopsAtTheNextFrame) {
 }
 
 TEST_F(DebuggerTest, WithNothingToWatchFramesRunPlain) {
-  EXPECT_FALSE(debugWatching);
+  auto watched = [] { return debugWatching || cpuObserved; };
+  EXPECT_FALSE(watched());
   addBreakpoint(Breakpoint{BreakKind::nmi, 0, 0, anyBank, false});
-  EXPECT_FALSE(debugWatching) << "a disabled breakpoint watches nothing";
+  addBreakpoint(Breakpoint{BreakKind::write, 3, 3, anyBank, false});
+  EXPECT_FALSE(watched()) << "a disabled breakpoint watches nothing";
   enableBreakpoint(0, true);
-  EXPECT_TRUE(debugWatching);
-  removeBreakpoint(0);
+  EXPECT_TRUE(cpuObserved);
+  EXPECT_FALSE(debugWatching) << "no look at every instruction for an interrupt";
+  enableBreakpoint(0, false);
+  enableBreakpoint(1, true);
+  EXPECT_TRUE(cpuObserved);
   EXPECT_FALSE(debugWatching);
+  removeBreakpoint(1);
+  removeBreakpoint(0);
+  EXPECT_FALSE(watched());
   stepInto();
   EXPECT_TRUE(debugWatching);
   continueToBreakpoint();
-  EXPECT_FALSE(debugWatching);
+  EXPECT_FALSE(watched());
 }
 
 // What a run leaves behind, to compare two runs.

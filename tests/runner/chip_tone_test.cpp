@@ -30,6 +30,8 @@ const ToneImage toneImages[] = {
     {"tone_5b.nes", 439.7, 1.5, {}},
     // The MMC5's pulses are the 2A03's.
     {"tone_mmc5.nes", 439.7, 1.0, {}},
+    // The Namco 163 mixed 12 dB over a pulse (the submapper's default).
+    {"tone_n163.nes", 440.0, 3.98, {}},
 };
 
 struct Segment {

@@ -117,9 +117,6 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
       {"--expect-crc", "12345G78", videoRom("backdrop.nes")},
       {"--expect-crc", "123456789", videoRom("backdrop.nes")},
       {"--expect-crc", "0x", videoRom("backdrop.nes")},
-      {"--break", "10000", videoRom("backdrop.nes")},
-      {"--break", "C000-C0FF", videoRom("backdrop.nes")},
-      {"--break", "start", videoRom("backdrop.nes")},
   };
   for (const auto& arguments : mistakes) {
     RunnerResult result = run(arguments);
@@ -734,6 +731,49 @@ TEST_F(RunnerTest, ASymbolFileThatCannotBeReadRunsNothing) {
             std::string::npos)
       << result.err;
   EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST_F(RunnerTest, BreakTakesLabelsConditionsAndTheDebuggersForms) {
+  const std::string symbols = testRom("debug_targets.dbg");
+  const std::string image = testRom("debug_targets.nes");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* firstLine;  // its start
+  };
+  const Case cases[] = {
+      {{"--symbols", symbols, "--break", "readValue"}, 0, "break: frame=0 scanline="},
+      {{"--break", "write 0000 if value == $5A"}, 0, "break: frame=0 scanline="},
+      {{"--break", "write 0000 if value == $5B"},
+       3,
+       "break: write 0000 if value == $5B not reached in 3 frames"},
+      {{"--break", "nmi if frame >= 2"}, 0, "break: frame=2 scanline=24"},
+      {{"--break", "0x0300"}, 3, "break: 0300 not reached in 3 frames"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--frames", "3"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back(image);
+    RunnerResult result = run(arguments);
+    const std::string first = result.out.substr(0, result.out.find('\n'));
+    EXPECT_EQ(result.status, c.status) << c.arguments.back() << result.err;
+    EXPECT_EQ(first.substr(0, std::strlen(c.firstLine)), c.firstLine) << c.arguments.back();
+  }
+  RunnerResult readValue = run({"--symbols", symbols, "--break", "readValue", image});
+  EXPECT_NE(readValue.out.find("A:5A"), std::string::npos) << readValue.out;
+}
+
+TEST_F(RunnerTest, ABreakThatDoesNotReadSaysWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10000", "bad --break 10000: the address 10000 lies outside $0000-$FFFF"},
+      {"start", "bad --break start: not a hexadecimal address or a label: start"},
+      {"write 0003 if value >", "the condition: expected a value at column 8"},
+  };
+  for (const auto& [given, message] : cases) {
+    RunnerResult result = run({"--break", given, videoRom("backdrop.nes")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+  }
 }
 
 }  // namespace

@@ -96,23 +96,24 @@ TEST_F(DebuggerWindowTest, AStopIsShownAndTheWindowsKeysStepOn) {
   window->click(debuggerContinueButton);
   pumpFrames(10);
   ASSERT_FALSE(machine.running);
-  ASSERT_EQ(machine.cpu.pc, labels.at("writeTarget"));
+  // A write stops after the instruction that made it.
+  ASSERT_EQ(machine.cpu.pc, labels.at("readValue"));
+  EXPECT_EQ(memoryAreas.internalRam[labels.at("target")], 0x5A);
 
   EXPECT_EQ(window->text(debuggerStatus), "Stopped: Breakpoint 1: write " + hex("target"));
   EXPECT_NE(window->text(debuggerRegisters).find("A:5A"), std::string::npos);
-  EXPECT_NE(window->text(debuggerRegisters).find("PC:" + hex("writeTarget")), std::string::npos);
+  EXPECT_NE(window->text(debuggerRegisters).find("PC:" + hex("readValue")), std::string::npos);
   const int row = window->listSelection(debuggerListing);
   ASSERT_GE(row, 0);
-  EXPECT_EQ(window->listItemText(debuggerListing, row).substr(0, 6), " >" + hex("writeTarget"));
-  EXPECT_NE(window->listItemText(debuggerListing, row).find("STA $00 = "), std::string::npos);
+  EXPECT_EQ(window->listItemText(debuggerListing, row).substr(0, 6), " >" + hex("readValue"));
+  EXPECT_NE(window->listItemText(debuggerListing, row).find("LDA $01 = "), std::string::npos);
   EXPECT_EQ(window->focusedControl(), debuggerListing) << "the keys work at once";
 
   window->pressKey(debuggerListing, debuggerStepOverKey);
   EXPECT_EQ(window->text(debuggerStatus), "Running");
   pumpFrames(10);
-  EXPECT_EQ(machine.cpu.pc, labels.at("readValue"));
+  EXPECT_EQ(machine.cpu.pc, labels.at("readValue") + 2);
   EXPECT_EQ(window->text(debuggerStatus), "Stopped: Step");
-  EXPECT_EQ(memoryAreas.internalRam[labels.at("target")], 0x5A);
 }
 
 TEST_F(DebuggerWindowTest, GotoShowsMemoryFromTheRowHoldingTheAddress) {

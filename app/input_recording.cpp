@@ -13,6 +13,7 @@
 #include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/replacement_file.h"
+#include "core/timing_model.h"
 #include "input/fm2_file.h"
 #include "input/movie_player.h"
 #include "input/pad_script.h"
@@ -74,7 +75,8 @@ std::string headerText() {
     header.frames.clear();
     return fm2Text(header, recording.facts);
   }
-  return "# Orvandine input recording of " + imageFileName(imagePath) + ", from a hard reset\n";
+  return "# Orvandine input recording of " + imageFileName(imagePath) + ", from a hard reset\n" +
+         (recording.movie.exactTiming ? "# timing exact\n" : "");
 }
 
 // What frame `index` adds to the file: an FM2 line, or the pad script's
@@ -173,6 +175,8 @@ void recordInputCommand() {
   recording.path = path;
   recording.format = endsWith(path, ".fm2") ? RecordingFormat::fm2 : RecordingFormat::padScript;
   recording.movie.pal = tvSystem() == tvPal;
+  // The runner replays a recording in the model it was made in; none named is classic.
+  if (exactTiming()) recording.movie.exactTiming = true;
   recording.facts = imageFacts();
   // The check mark on "Record Input..." says a recording runs.
   platform().checkMenuItem(cmdRecordInput, true);

@@ -5,6 +5,8 @@
 // movie, which also holds the resets made while recording. Loading a state
 // saved during the recording takes the recording back to that state's frame
 // and counts a rerecord.
+// A recording made with exact timing says so ("# timing exact" after the
+// first line of a pad script, a comment line of an FM2 movie).
 #pragma once
 
 #include <cstdint>

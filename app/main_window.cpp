@@ -21,6 +21,7 @@
 #include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
+#include "core/timing_model.h"
 #include "core/tv_system.h"
 #include "input/pad_movie.h"
 #include "input/pads.h"
@@ -160,6 +161,13 @@ void changeTvSystem(int mode) {
   selectMode(mode);
 }
 
+// The other timing model makes a hard reset, as a TV-system change does.
+void toggleExactTiming() {
+  if (refusedWhileRecording("Exact Timing")) return;
+  forgetRewindStates();
+  selectTimingModel(!exactTiming());
+}
+
 // Labels and source lines for the loaded image from a file the user picks.
 void loadSymbolsCommand() {
   if (!machine.imageLoaded) {
@@ -274,6 +282,7 @@ const CommandAction commandActions[] = {
     {cmdScreenshot, saveScreenshot},
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},
+    {cmdExactTiming, toggleExactTiming},
     {cmdApplyPatch, applyPatch},
     {cmdPlayMovie, playMovieCommand},
     {cmdPalette, paletteCommand},

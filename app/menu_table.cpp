@@ -110,6 +110,8 @@ const std::vector<MenuEntry>& mainMenu() {
       windows(ToolMenu::cpuTools),
       separator,
       item(cmdFrameAdvance, "Frame &Advance\tF6"),
+      separator,
+      item(cmdExactTiming, "Exact &Timing"),
       end,
 
       popup("&PPU"),

@@ -37,25 +37,6 @@ void mark(uint32_t address, uint16_t flags) {
   if (uint16_t* entry = entryAt(address)) *entry |= flags;
 }
 
-struct LoggingCpu {
-  static constexpr bool logging = true;
-  static constexpr bool skipsWaitLoops = false;
-  static constexpr bool keepsEffectiveAddress = true;
-  // The log is slow anyway; it always tells the observers.
-  static constexpr bool observing = true;
-  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
-  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
-
-  static void markInstruction(uint16_t start, int operandBytes, bool immediate) {
-    if (start < 0x8000) return;
-    mark(start, cpu6502::opcodeByte);
-    const uint16_t operandFlag = immediate ? cpu6502::immediateByte : cpu6502::operandByte;
-    for (int i = 1; i <= operandBytes; ++i) mark(static_cast<uint16_t>(start + i), operandFlag);
-  }
-  static void markData(uint32_t effectiveAddress, uint16_t flags) { mark(effectiveAddress, flags); }
-  static void markTarget(uint16_t target, uint16_t flag) { mark(target, flag); }
-};
-
 bool endsWithSuffix(const std::string& path) {
   const std::string suffix = cpuLogSuffix;
   return path.size() >= suffix.size() &&
@@ -63,6 +44,21 @@ bool endsWithSuffix(const std::string& path) {
 }
 
 }  // namespace
+
+void LoggingCpu::noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
+
+void LoggingCpu::noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
+
+void LoggingCpu::markInstruction(uint16_t start, int operandBytes, bool immediate) {
+  if (start < 0x8000) return;
+  mark(start, cpu6502::opcodeByte);
+  const uint16_t operandFlag = immediate ? cpu6502::immediateByte : cpu6502::operandByte;
+  for (int i = 1; i <= operandBytes; ++i) mark(static_cast<uint16_t>(start + i), operandFlag);
+}
+
+void LoggingCpu::markData(uint32_t effectiveAddress, uint16_t flags) { mark(effectiveAddress, flags); }
+
+void LoggingCpu::markTarget(uint16_t target, uint16_t flag) { mark(target, flag); }
 
 std::optional<uint32_t> prgPositionOf(uint16_t address) {
   if (address < 0x8000 || !imageInfo.prgRom) return std::nullopt;

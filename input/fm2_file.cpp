@@ -124,6 +124,8 @@ bool parseFm2(const std::string& text, PadMovie& movie, Fm2Header& header, std::
     if (std::sscanf(line.c_str(), "comment Orvandine: last picture CRC-32 %8x after %u frames",
                     &crc, &frames) == 2)
       movie.lastPictureCrc = crc;
+    if (line == "comment Orvandine: timing exact" || line == "comment Orvandine: timing classic")
+      movie.exactTiming = line.back() == 't';
   }
   if (!versionSeen) {
     error = "the FM2 movie has no \"version 3\" line";
@@ -147,6 +149,9 @@ std::string fm2Text(const PadMovie& movie, const Fm2Facts& facts) {
                      "\nromFilename " + facts.romFilename + "\nromChecksum " + facts.romChecksum +
                      "\nguid " + facts.guid +
                      "\nfourscore 0\nmicrophone 0\nport0 1\nport1 1\nport2 0\n";
+  if (movie.exactTiming)
+    text += std::string("comment Orvandine: timing ") + (*movie.exactTiming ? "exact" : "classic") +
+            "\n";
   if (movie.lastPictureCrc)
     text += "comment Orvandine: last picture CRC-32 " + hexCrc(*movie.lastPictureCrc) + " after " +
             std::to_string(movie.frames.size()) + " frames\n";

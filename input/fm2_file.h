@@ -21,7 +21,8 @@ struct Fm2Facts {
   std::string romChecksum;  // "base64:..."
   std::string guid;
 };
-// The movie as an FM2 file: version 3, two pads in ports 0 and 1.
+// The movie as an FM2 file: version 3, two pads in ports 0 and 1; the
+// timing model and the last picture's CRC, when known, as comments of ours.
 std::string fm2Text(const PadMovie& movie, const Fm2Facts& facts);
 // One input line, with its newline.
 std::string fm2FrameLine(const MovieFrame& frame);

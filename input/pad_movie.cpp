@@ -25,12 +25,16 @@ bool fromPadScript(const std::string& text, PadMovie& movie, std::string& error)
             std::to_string(largestMovieFrames);
     return false;
   }
+  movie.exactTiming = script.exactTiming;
   MovieFrame frame;
-  size_t next = 0;
+  size_t next = 0, nextReset = 0;
   movie.frames.reserve(static_cast<size_t>(frames));
   for (int n = 0; n < frames; ++n) {
     for (; next < script.changes.size() && script.changes[next].frame <= n; ++next)
       frame.held[script.changes[next].pad] = script.changes[next].buttons;
+    frame.commands = 0;
+    for (; nextReset < script.resets.size() && script.resets[nextReset] <= n; ++nextReset)
+      if (script.resets[nextReset] == n) frame.commands = movieSoftReset;
     movie.frames.push_back(frame);
   }
   return true;

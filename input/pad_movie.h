@@ -28,6 +28,8 @@ struct PadMovie {
   std::string romChecksum;  // FM2's "base64:..." of the ROM's MD5, "" when unknown
   // The CRC-32 of the last frame's picture, when the file gives it.
   std::optional<uint32_t> lastPictureCrc;
+  // The timing model it was made in, when the file says.
+  std::optional<bool> exactTiming;
 };
 
 // A pad script or an FM2 movie, told apart by their text. False with `error`

@@ -28,6 +28,16 @@ std::optional<RecordedEnd> recordedEndOf(const std::string& line) {
                      static_cast<uint32_t>(std::stoul(crcText, nullptr, 16))};
 }
 
+// "# timing classic" or "# timing exact".
+std::optional<bool> recordedTimingOf(const std::string& line) {
+  std::istringstream words(line);
+  std::string hash, timingWord, model, rest;
+  if (!(words >> hash >> timingWord >> model) || hash != "#" || timingWord != "timing" ||
+      (words >> rest) || (model != "classic" && model != "exact"))
+    return std::nullopt;
+  return model == "exact";
+}
+
 }  // namespace
 
 bool parsePadScript(const std::string& text, PadScript& script, std::string& error) {
@@ -40,6 +50,7 @@ bool parsePadScript(const std::string& text, PadScript& script, std::string& err
     if (!(words >> first)) continue;
     if (first[0] == '#') {
       if (auto end = recordedEndOf(line)) script.end = end;
+      if (auto exact = recordedTimingOf(line)) script.exactTiming = exact;
       continue;
     }
     auto fail = [&](const std::string& why) {
@@ -55,7 +66,14 @@ bool parsePadScript(const std::string& text, PadScript& script, std::string& err
     } catch (...) {
       return fail("bad frame " + first);
     }
-    if (!(words >> pad) || (pad != "1" && pad != "2")) return fail("the pad is 1 or 2");
+    if (!(words >> pad)) return fail("the pad is 1 or 2");
+    if (pad == "reset") {
+      std::string extra;
+      if (words >> extra) return fail("nothing may follow reset");
+      script.resets.push_back(change.frame);
+      continue;
+    }
+    if (pad != "1" && pad != "2") return fail("the pad is 1 or 2 (or the word reset)");
     change.pad = pad == "1" ? 0 : 1;
     std::string word;
     bool any = false;
@@ -72,5 +90,6 @@ bool parsePadScript(const std::string& text, PadScript& script, std::string& err
   std::stable_sort(
       script.changes.begin(), script.changes.end(),
       [](const PadScriptChange& a, const PadScriptChange& b) { return a.frame < b.frame; });
+  std::sort(script.resets.begin(), script.resets.end());
   return true;
 }

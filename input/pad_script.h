@@ -1,6 +1,7 @@
 // Pad scripts: lines "FRAME PAD BUTTON..." telling from which frame on which
-// buttons of pad 1 or 2 are held, '#' comments, and a recording's last line
-// "# frames N crc XXXXXXXX".
+// buttons of pad 1 or 2 are held, "FRAME reset" for the Reset button pressed
+// before that frame, '#' comments, a recording's "# timing exact|classic" and
+// its last line "# frames N crc XXXXXXXX".
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,9 @@ struct PadScriptChange {
 
 struct PadScript {
   std::vector<PadScriptChange> changes;  // in frame order, lines of one frame in file order
+  std::vector<int> resets;               // frames, in increasing order
   std::optional<RecordedEnd> end;
+  std::optional<bool> exactTiming;  // the timing model a recording was made in
 };
 
 // False with `error` naming the line on a mistake.

@@ -1,5 +1,6 @@
 #include "runner/input_script.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -23,8 +24,14 @@ bool InputScript::parse(const std::string& text, std::string& error) {
   PadScript script;
   const bool parsed = parsePadScript(text, script, error);
   changes_ = std::move(script.changes);
+  resets_ = std::move(script.resets);
   end_ = script.end;
+  exactTiming_ = script.exactTiming;
   return parsed;
+}
+
+bool InputScript::resetsAt(int frame) const {
+  return std::binary_search(resets_.begin(), resets_.end(), frame);
 }
 
 void InputScript::advanceTo(int frame) {

@@ -77,6 +77,7 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
   if (frames <= 0 || stopSignal() != 0) return 0;
   input.advanceTo(0);
   input.pressKeys(host);
+  if (input.resetsAt(0)) resetMachine();
   host.setPumpHandler([&] {
     ++done;
     if (done >= frames || stopSignal() != 0) {
@@ -85,6 +86,7 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
     }
     input.advanceTo(done);
     input.pressKeys(host);
+    if (input.resetsAt(done)) resetMachine();
     // The frame's own poll came before this pump: poll again, so that the
     // next frame reads the line of its own number, as a recording wrote it.
     pollPads();
@@ -145,6 +147,19 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
   result.outputsWritten = finishDebugging(options, result.frames) && result.outputsWritten;
 }
 
+// --timing, else the model a recording was made in, else classic; a --timing
+// that contradicts the recording would replay it on another machine.
+std::optional<bool> exactTimingOfRun(const RunnerOptions& options,
+                                     const std::optional<bool>& recorded, std::string& error) {
+  if (options.exactTiming && recorded && *options.exactTiming != *recorded) {
+    error = std::string("the input recording was made with ") + (*recorded ? "exact" : "classic") +
+            " timing; --timing " + (*options.exactTiming ? "exact" : "classic") +
+            " would replay it on another machine";
+    return std::nullopt;
+  }
+  return options.exactTiming.value_or(recorded.value_or(false));
+}
+
 }  // namespace
 
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
@@ -154,6 +169,9 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   if (playsMovie && !readMovieFile(options.inputFile, movie, error)) return false;
   if (!playsMovie && !options.inputFile.empty() && !input.load(options.inputFile, error))
     return false;
+  const std::optional<bool> exactTiming = exactTimingOfRun(
+      options, playsMovie ? movie.exactTiming : input.recordedExactTiming(), error);
+  if (!exactTiming) return false;
   const std::optional<RecordedEnd> recorded = playsMovie ? movieEnd(movie) : input.recordedEnd();
   result.framesAsked = options.framesGiven || !recorded ? options.frames : recorded->frames;
   result.expectedCrc = options.expectedCrc;
@@ -180,6 +198,7 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
       loadImageFile(options) && startDebugging(options)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == 1 ? cmdPal : cmdNtsc);
+    if (*exactTiming) runCommand(cmdExactTiming);
     if (playsMovie) playMovie(options, movie);
     result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);
     if (result.stateDone) runAndSave(options, host, input, result);

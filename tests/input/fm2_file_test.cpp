@@ -40,6 +40,7 @@ TEST(Fm2File, WrittenMoviesReadBackTheSame) {
   movie.pal = false;
   movie.rerecords = 3;
   movie.lastPictureCrc = 0x5A0C31F2;
+  movie.exactTiming = true;
   movie.frames = {{{0x00, 0x00}, 0}, {{0x81, 0x40}, movieSoftReset}, {{0xFF, 0x01}, 0}};
   const Fm2Facts facts{"Hero (U)", fm2Checksum(nullptr, 0, nullptr, 0), newFm2Guid()};
   const std::string text = fm2Text(movie, facts);
@@ -54,6 +55,7 @@ TEST(Fm2File, WrittenMoviesReadBackTheSame) {
   EXPECT_EQ(read.frames, movie.frames);
   EXPECT_EQ(read.rerecords, 3);
   EXPECT_EQ(read.lastPictureCrc, movie.lastPictureCrc);
+  EXPECT_EQ(read.exactTiming, std::optional<bool>(true));
   EXPECT_EQ(read.romChecksum, facts.romChecksum);
   EXPECT_EQ(facts.guid.size(), 36u);
 }
@@ -83,7 +85,7 @@ TEST(PadMovieText, PadScriptsHoldTheirButtonsFrameByFrame) {
   PadMovie movie;
   std::string error;
   ASSERT_TRUE(
-      parseMovie("# a recording\n0 1 -\n0 2 -\n2 1 A Right\n4 2 Start\n"
+      parseMovie("# a recording\n# timing exact\n0 1 -\n0 2 -\n2 1 A Right\n3 reset\n4 2 Start\n"
                  "# frames 6 crc 0000ABCD\n",
                  movie, error))
       << error;
@@ -93,6 +95,9 @@ TEST(PadMovieText, PadScriptsHoldTheirButtonsFrameByFrame) {
   EXPECT_EQ(movie.frames[5].held[0], 0x81);
   EXPECT_EQ(movie.frames[5].held[1], 0x08);
   EXPECT_EQ(movie.lastPictureCrc, 0xABCDu);
+  EXPECT_EQ(movie.frames[3].commands, movieSoftReset);
+  EXPECT_EQ(movie.frames[4].commands, 0);
+  EXPECT_EQ(movie.exactTiming, std::optional<bool>(true));
 
   EXPECT_FALSE(parseMovie("# frames 30000000 crc 00000000\n", movie, error));
   EXPECT_NE(error.find("more than 20000000"), std::string::npos) << error;

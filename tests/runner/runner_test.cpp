@@ -117,6 +117,8 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
       {"--expect-crc", "12345G78", videoRom("backdrop.nes")},
       {"--expect-crc", "123456789", videoRom("backdrop.nes")},
       {"--expect-crc", "0x", videoRom("backdrop.nes")},
+      {"--timing", "fast", videoRom("backdrop.nes")},
+      {"--timing"},
   };
   for (const auto& arguments : mistakes) {
     RunnerResult result = run(arguments);
@@ -369,8 +371,42 @@ TEST_F(RunnerTest, PadScriptMovesTheDemoShip) {
   EXPECT_LT(movedRight, 140);  // released after ten frames
 }
 
+TEST_F(RunnerTest, ResetLinesPressResetAtTheirFrames) {
+  struct Script {
+    const char* text;
+    int resets;  // $10: 1 after power-up, one more per press
+  };
+  const Script scripts[] = {
+      {"", 1},
+      {"0 reset\n", 1},  // before anything ran: the power-up state once more
+      {"1 reset\n", 2},
+      {"5 reset\n20 reset\n", 3},
+      {"5 reset\n5 1 A\n90 reset\n", 2},  // frame 90 is never run
+  };
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.text);
+    std::ofstream(file("pads.txt")) << script.text;
+    const std::string ram = file("reset.ram");
+    RunnerResult result = run({"--frames", "30", "--input", file("pads.txt"), "--dump-ram", ram,
+                               testRom("reset_count.nes")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFileBytes(ram).at(0x10), script.resets);
+  }
+}
+
+TEST_F(RunnerTest, ARecordingIsReplayedInTheTimingModelItNames) {
+  std::ofstream(file("exact.txt")) << "# Orvandine input recording of demo.nes, from a hard reset\n"
+                                      "# timing exact\n0 1 -\n";
+  RunnerResult classic = run({"--timing", "classic", "--input", file("exact.txt"), ORVANDINE_DEMO});
+  EXPECT_EQ(classic.status, 1);
+  EXPECT_NE(classic.err.find("the input recording was made with exact timing; --timing classic"),
+            std::string::npos)
+      << classic.err;
+  EXPECT_EQ(classic.out, "");
+}
+
 TEST_F(RunnerTest, BadPadScriptsAreRefused) {
-  for (const char* text : {"x 1 A\n", "0 3 A\n", "0 1 Jump\n", "0 1\n"}) {
+  for (const char* text : {"x 1 A\n", "0 3 A\n", "0 1 Jump\n", "0 1\n", "0 reset 1\n"}) {
     std::ofstream(file("pads.txt")) << text;
     RunnerResult result = run({"--input", file("pads.txt"), ORVANDINE_DEMO});
     EXPECT_EQ(result.status, 1) << text;

@@ -1,9 +1,12 @@
 #include "app/input_recording.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/shell.h"
@@ -12,7 +15,7 @@
 #include "core/bus.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "core/timing_model.h"
 #include "input/fm2_file.h"
 #include "input/movie_player.h"
@@ -26,7 +29,7 @@ namespace {
 enum class RecordingFormat { padScript, fm2 };
 
 struct Recording {
-  std::FILE* file = nullptr;
+  std::unique_ptr<OutputFile> file;
   std::string path;
   RecordingFormat format = RecordingFormat::padScript;
   PadMovie movie;                        // every frame recorded so far
@@ -43,26 +46,31 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 void closeRecording() {
   if (!recording.file) return;
-  std::fclose(recording.file);
+  recording.file->commit();
   recording = Recording{};
   platform().checkMenuItem(cmdRecordInput, false);
 }
 
-void reportWriteFailure(int error) {
+void reportWriteFailure() {
+  const std::string problem =
+      recording.file->problem().empty() ? std::strerror(errno) : recording.file->problem();
   const std::string path = recording.path;
   closeRecording();
-  reportError("Couldn't write the input recording \"" + path + "\": " + std::strerror(error) +
+  reportError("Couldn't write the input recording \"" + path + "\": " + problem +
               ". The recording has stopped.");
 }
 
 // Every line reaches the file at once, so a crash loses nothing recorded.
 bool writeLine(const std::string& line) {
-  errno = 0;
-  if (std::fputs(line.c_str(), recording.file) >= 0 && std::fflush(recording.file) == 0)
+  if (recording.file->write(line.data(), line.size()) && std::fflush(recording.file->file()) == 0)
     return true;
-  reportWriteFailure(errno);
+  reportWriteFailure();
   return false;
 }
+
+// A recording into a file may be written again from its start; one into a
+// pipe or a device goes only forward.
+bool rewritable() { return std::fseek(recording.file->file(), 0, SEEK_CUR) == 0; }
 
 std::string padLine(size_t frame, int pad, uint8_t held) {
   return std::to_string(frame) + " " + std::to_string(pad + 1) + " " +
@@ -91,8 +99,8 @@ std::string frameText(size_t index) {
   return text;
 }
 
+// A pad script's last lines.
 std::string endText(uint32_t crc) {
-  if (recording.format == RecordingFormat::fm2) return "";
   std::string text;
   if (recording.movie.rerecords > 0)
     text += "# rerecords " + std::to_string(recording.movie.rerecords) + "\n";
@@ -101,28 +109,19 @@ std::string endText(uint32_t crc) {
   return text + line;
 }
 
-// The whole file anew (its header changed, or frames were taken back), then
-// open for the next frames' lines.
-bool rewriteFile(const std::string& end) {
-  std::string text = headerText();
-  if (recording.format == RecordingFormat::fm2)
-    text = fm2Text(recording.movie, recording.facts);
-  else
+// The whole file anew, in place: its header changed, or frames were taken back.
+bool rewriteFile() {
+  std::string text = recording.format == RecordingFormat::fm2
+                         ? fm2Text(recording.movie, recording.facts)
+                         : headerText();
+  if (recording.format == RecordingFormat::padScript)
     for (size_t i = 0; i < recording.movie.frames.size(); ++i) text += frameText(i);
-  text += end;
-  ReplacementFile out(recording.path);
-  errno = 0;
-  if (!out.isOpen() || !out.write(text.data(), text.size()) || !out.commit()) {
-    reportWriteFailure(errno ? errno : EIO);
+  std::FILE* file = recording.file->file();
+  if (std::fseek(file, 0, SEEK_SET) != 0 || !recording.file->write(text.data(), text.size()) ||
+      std::fflush(file) != 0 || ftruncate(fileno(file), static_cast<off_t>(text.size())) != 0) {
+    reportWriteFailure();
     return false;
   }
-  std::FILE* reopened = std::fopen(recording.path.c_str(), "a");
-  if (!reopened) {
-    reportWriteFailure(errno);
-    return false;
-  }
-  std::fclose(recording.file);
-  recording.file = reopened;
   return true;
 }
 
@@ -161,9 +160,9 @@ void recordInputCommand() {
                               {FileFilter{"Pad script", "*.txt"}, FileFilter{"FM2 movie", "*.fm2"}},
                               "txt"))
     return;
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) {
-    reportError("Couldn't create the input recording \"" + path + "\": " + std::strerror(errno));
+  auto file = std::make_unique<OutputFile>(path, OutputFile::inPlace);
+  if (!file->isOpen()) {
+    reportError("Couldn't create the input recording \"" + path + "\": " + file->problem());
     return;
   }
   // What was typed into the file dialog reached the key state too, as taps:
@@ -171,7 +170,7 @@ void recordInputCommand() {
   pollPads();
   pollPads();
   stopMoviePlayback();
-  recording.file = file;
+  recording.file = std::move(file);
   recording.path = path;
   recording.format = endsWith(path, ".fm2") ? RecordingFormat::fm2 : RecordingFormat::padScript;
   recording.movie.pal = tvSystem() == tvPal;
@@ -199,8 +198,10 @@ void stopRecordingCommand() {
   if (!recordingInput()) return;
   const uint32_t crc = pictureCrc(shownPicture());
   recording.movie.lastPictureCrc = crc;
-  const bool written =
-      recording.format == RecordingFormat::fm2 ? rewriteFile("") : writeLine(endText(crc));
+  // An FM2 movie's header gains the last picture; a pipe has had its lines.
+  const bool written = recording.format != RecordingFormat::fm2 ? writeLine(endText(crc))
+                       : rewritable()                           ? rewriteFile()
+                                                                : true;
   if (written) closeRecording();
 }
 
@@ -223,7 +224,13 @@ void stateSavedWhileRecording(const std::string& statePath) {
 }
 
 bool stateMayLoadWhileRecording(const std::string& statePath, int slot) {
-  if (!recordingInput() || recording.states.count(statePath)) return true;
+  if (!recordingInput()) return true;
+  if (recording.states.count(statePath) && !rewritable()) {
+    reportError("Load State is off while input is being recorded into \"" + recording.path +
+                "\": it is no file whose frames can be taken back. Stop Recording first.");
+    return false;
+  }
+  if (recording.states.count(statePath)) return true;
   reportError(
       "Load State is off while input is being recorded for states saved before it: the "
       "state in slot " +
@@ -244,7 +251,7 @@ void stateLoadedWhileRecording(const std::string& statePath) {
   // States of the frames taken back belong to a run the recording no longer holds.
   for (auto state = recording.states.begin(); state != recording.states.end();)
     state = state->second > frame ? recording.states.erase(state) : std::next(state);
-  if (rewriteFile(""))
+  if (rewriteFile())
     showNotice("Recording back at frame " + std::to_string(frame) + ", rerecord " +
                std::to_string(recording.movie.rerecords));
 }

@@ -55,6 +55,7 @@ void resetMachineRecords() {
   forgetStoppedFrame();
   resetDebugger();
   resetMachineObservers();
+  clearPadOverride();
   useBreakpointFiles(false);
   useUserLabelFile(false);
   forgetSymbols();

@@ -16,6 +16,7 @@ extern const MapperDefinition un1romBoard, cpromBoard, bxrom241Board, sachen146B
     multicart113Board, bandai70Board, bandai152Board, sunsoft89Board, sunsoft93Board;
 extern const MapperDefinition vrc6aBoard, vrc6bBoard, fme7Board, mmc5Board;
 extern const MapperDefinition namco163Board, namco175Board, namco340Board;
+extern const MapperDefinition vrc7Board, vrc7aBoard, vrc7bBoard;
 extern const MapperDefinition bandaiFcgBoard, bandaiLz93d50Board, bandai16Board, bandai153Board,
     bandai157Board, bandai159Board;
 extern const MapperDefinition vrc4aBoard, vrc4cBoard, vrc4acBoard, vrc2aBoard, vrc4fBoard,
@@ -48,6 +49,9 @@ const BoardRow boards[] = {
     {&bnromNina001Board, any, "BNROM/NINA-001"},
     {&gxromBoard, any, "GxROM"},
     {&bandai70Board, any, "Bandai"},
+    {&vrc7Board, any, "VRC7"},
+    {&vrc7bBoard, 1, "VRC7b"},
+    {&vrc7aBoard, 2, "VRC7a"},
     {&camerica71Board, any, "Camerica BF909x"},
     {&nina0306Board, any, "NINA-03/06"},
     {&jaleco87Board, any, "Jaleco"},

@@ -61,6 +61,10 @@ typedef struct HostExtension {
   /* Exact timing model, inside ppuAddress: the master-clock tick of the
      access being heard. */
   uint64_t (*ppuTick)(void);
+  /* The battery file holds `bytes` of `memory` (a board's flash ROM) in
+     place of work RAM, for the rest of the image's run; the board calls it
+     in reset, before the host table's battery functions. */
+  void (*batteryMemory)(uint8_t* memory, uint32_t bytes);
 } HostExtension;
 
 /* The board's side, for the instance createInstance made last; the host

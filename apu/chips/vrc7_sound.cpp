@@ -8,20 +8,28 @@ namespace {
 
 // The chip's built-in instruments 1-15, eight bytes each as registers $00-$07.
 constexpr uint8_t builtIn[15][8] = {
-    {0x03, 0x21, 0x05, 0x06, 0xE8, 0x81, 0x42, 0x27}, {0x13, 0x41, 0x14, 0x0D, 0xD8, 0xF6, 0x23, 0x12},
-    {0x11, 0x11, 0x08, 0x08, 0xFA, 0xB2, 0x20, 0x12}, {0x31, 0x61, 0x0C, 0x07, 0xA8, 0x64, 0x61, 0x27},
-    {0x32, 0x21, 0x1E, 0x06, 0xE1, 0x76, 0x01, 0x28}, {0x02, 0x01, 0x06, 0x00, 0xA3, 0xE2, 0xF4, 0xF4},
-    {0x21, 0x61, 0x1D, 0x07, 0x82, 0x81, 0x11, 0x07}, {0x23, 0x21, 0x22, 0x17, 0xA2, 0x72, 0x01, 0x17},
-    {0x35, 0x11, 0x25, 0x00, 0x40, 0x73, 0x72, 0x01}, {0xB5, 0x01, 0x0F, 0x0F, 0xA8, 0xA5, 0x51, 0x02},
-    {0x17, 0xC1, 0x24, 0x07, 0xF8, 0xF8, 0x22, 0x12}, {0x71, 0x23, 0x11, 0x06, 0x65, 0x74, 0x18, 0x16},
-    {0x01, 0x02, 0xD3, 0x05, 0xC9, 0x95, 0x03, 0x02}, {0x61, 0x63, 0x0C, 0x00, 0x94, 0xC0, 0x33, 0xF6},
+    {0x03, 0x21, 0x05, 0x06, 0xE8, 0x81, 0x42, 0x27},
+    {0x13, 0x41, 0x14, 0x0D, 0xD8, 0xF6, 0x23, 0x12},
+    {0x11, 0x11, 0x08, 0x08, 0xFA, 0xB2, 0x20, 0x12},
+    {0x31, 0x61, 0x0C, 0x07, 0xA8, 0x64, 0x61, 0x27},
+    {0x32, 0x21, 0x1E, 0x06, 0xE1, 0x76, 0x01, 0x28},
+    {0x02, 0x01, 0x06, 0x00, 0xA3, 0xE2, 0xF4, 0xF4},
+    {0x21, 0x61, 0x1D, 0x07, 0x82, 0x81, 0x11, 0x07},
+    {0x23, 0x21, 0x22, 0x17, 0xA2, 0x72, 0x01, 0x17},
+    {0x35, 0x11, 0x25, 0x00, 0x40, 0x73, 0x72, 0x01},
+    {0xB5, 0x01, 0x0F, 0x0F, 0xA8, 0xA5, 0x51, 0x02},
+    {0x17, 0xC1, 0x24, 0x07, 0xF8, 0xF8, 0x22, 0x12},
+    {0x71, 0x23, 0x11, 0x06, 0x65, 0x74, 0x18, 0x16},
+    {0x01, 0x02, 0xD3, 0x05, 0xC9, 0x95, 0x03, 0x02},
+    {0x61, 0x63, 0x0C, 0x00, 0x94, 0xC0, 0x33, 0xF6},
     {0x21, 0x72, 0x0D, 0x00, 0xC1, 0xD5, 0x56, 0x06},
 };
 
 // Multipliers, doubled (0 is a half).
 constexpr uint8_t multipliers[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 // Key scale levels by the frequency number's top four bits, in 0.75 dB.
-constexpr int32_t keyScaleBase[16] = {0, 24, 32, 37, 40, 43, 45, 47, 48, 50, 51, 52, 53, 54, 55, 56};
+constexpr int32_t keyScaleBase[16] = {0,  24, 32, 37, 40, 43, 45, 47,
+                                      48, 50, 51, 52, 53, 54, 55, 56};
 
 enum Stage : uint8_t { released, attack, decay, sustain };
 constexpr int32_t silent = 127 << 8;
@@ -29,9 +37,9 @@ constexpr int32_t silent = 127 << 8;
 constexpr int32_t logPerStep = 16;
 
 struct Tables {
-  std::array<uint16_t, 256> logSine{};  // -log2(sin) x 256, a quarter wave
-  std::array<uint16_t, 256> exponent{};  // (2^(i/256) - 1) x 1024
-  std::array<int32_t, 64> decayStep{};   // envelope steps a sample, x 256
+  std::array<uint16_t, 256> logSine{};    // -log2(sin) x 256, a quarter wave
+  std::array<uint16_t, 256> exponent{};   // (2^(i/256) - 1) x 1024
+  std::array<int32_t, 64> decayStep{};    // envelope steps a sample, x 256
   std::array<int32_t, 64> attackShare{};  // of the distance to 0 a sample, x 65536
   std::array<int8_t, 64> vibrato{};       // frequency offset in 1/1024 of the number
   std::array<uint8_t, 64> tremolo{};      // envelope steps
@@ -42,7 +50,8 @@ const Tables tables = [] {
   const double pi = 3.14159265358979323846;
   const double rate = 3579545.0 / 72;
   for (int i = 0; i < 256; ++i) {
-    t.logSine[i] = static_cast<uint16_t>(std::lround(-std::log2(std::sin((i + 0.5) * pi / 512)) * 256));
+    t.logSine[i] =
+        static_cast<uint16_t>(std::lround(-std::log2(std::sin((i + 0.5) * pi / 512)) * 256));
     t.exponent[i] = static_cast<uint16_t>(std::lround((std::pow(2.0, i / 256.0) - 1) * 1024));
   }
   // 127 steps (47.6 dB) take 1.2 ms at the fastest decay rate, twice as long
@@ -51,7 +60,10 @@ const Tables tables = [] {
     const double seconds = 0.0012 * std::pow(2.0, (60 - std::min(r, 60)) / 4.0);
     t.decayStep[r] = r < 4 ? 0 : static_cast<int32_t>(127 * 256 / (seconds * rate));
     const double attackSeconds = 0.0002 * std::pow(2.0, (56 - std::min(r, 56)) / 4.0);
-    t.attackShare[r] = r < 4 ? 0 : r >= 60 ? 65536 : static_cast<int32_t>(65536 * (1 - std::exp(-5.0 / (attackSeconds * rate))));
+    t.attackShare[r] =
+        r < 4     ? 0
+        : r >= 60 ? 65536
+                  : static_cast<int32_t>(65536 * (1 - std::exp(-5.0 / (attackSeconds * rate))));
   }
   for (int i = 0; i < 64; ++i) {
     t.vibrato[i] = static_cast<int8_t>(std::lround(8 * std::sin(2 * pi * i / 64)));
@@ -144,7 +156,8 @@ void stepEnvelope(Vrc7Sound::Operator& op, const Vrc7Sound::Channel& c, const ui
   switch (op.stage) {
     case attack: {
       const int32_t share = tables.attackShare[effectiveRate(attackRate, c, keyScaleRate)];
-      op.attenuation -= static_cast<int32_t>((int64_t{op.attenuation} * share) >> 16) + (share ? 1 : 0);
+      op.attenuation -=
+          static_cast<int32_t>((int64_t{op.attenuation} * share) >> 16) + (share ? 1 : 0);
       if (op.attenuation <= 0) {
         op.attenuation = 0;
         op.stage = decay;
@@ -161,7 +174,8 @@ void stepEnvelope(Vrc7Sound::Operator& op, const Vrc7Sound::Channel& c, const ui
     case sustain:
       // A sustained instrument holds its level while the key is down; the
       // others fall away at their release rate.
-      if (!sustained) op.attenuation += tables.decayStep[effectiveRate(releaseRate, c, keyScaleRate)];
+      if (!sustained)
+        op.attenuation += tables.decayStep[effectiveRate(releaseRate, c, keyScaleRate)];
       break;
     default: {
       const unsigned rate = c.sustain ? 5 : (sustained ? releaseRate : 7);
@@ -186,7 +200,8 @@ int32_t Vrc7Sound::channelSample(Channel& c) {
     const uint8_t flags = p[which];
     int32_t number = c.number;
     if (flags & 0x40) number += number * tables.vibrato[vibratoStep] / 1024;
-    op.phase = (op.phase + ((static_cast<uint32_t>(number) << c.octave) * multipliers[flags & 0x0F] >> 1)) &
+    op.phase = (op.phase +
+                ((static_cast<uint32_t>(number) << c.octave) * multipliers[flags & 0x0F] >> 1)) &
                0x7FFFF;
     stepEnvelope(op, c, p, which);
   }
@@ -200,13 +215,13 @@ int32_t Vrc7Sound::channelSample(Channel& c) {
   Operator& m = c.modulator;
   const unsigned feedback = p[3] & 7;
   const int32_t self = feedback ? (m.output + m.previous) >> (9 - feedback) : 0;
-  const int32_t modulatorLevel = sineLevel((m.phase >> 9) + self, levelOf(m, 0, (p[2] & 0x3F) * 32),
-                                           p[3] & 0x08);
+  const int32_t modulatorLevel =
+      sineLevel((m.phase >> 9) + self, levelOf(m, 0, (p[2] & 0x3F) * 32), p[3] & 0x08);
   m.previous = m.output;
   m.output = modulatorLevel;
   Operator& k = c.carrier;
-  k.output = sineLevel((k.phase >> 9) + (modulatorLevel >> 1), levelOf(k, 1, c.volume * 128),
-                       p[3] & 0x10);
+  k.output =
+      sineLevel((k.phase >> 9) + (modulatorLevel >> 1), levelOf(k, 1, c.volume * 128), p[3] & 0x10);
   return k.output;
 }
 

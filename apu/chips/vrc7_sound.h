@@ -33,9 +33,9 @@ class Vrc7Sound {
   int32_t level() const { return output_; }
 
   struct Operator {
-    uint32_t phase = 0;  // 19 bits, the top 10 index the sine
+    uint32_t phase = 0;              // 19 bits, the top 10 index the sine
     int32_t attenuation = 127 << 8;  // envelope, 1/256 of its 0.375 dB steps
-    uint8_t stage = 0;   // released, attack, decay, sustain
+    uint8_t stage = 0;               // released, attack, decay, sustain
     int32_t output = 0;
     int32_t previous = 0;  // the modulator's last two outputs, for feedback
   };

@@ -188,6 +188,10 @@ void mapNameTable(uint32_t quarter, uint8_t* page) {
 }
 uint32_t ppuRegisters() { return cart->ppuRegisters; }
 uint64_t ppuTick() { return cart->ppuTick; }
+void batteryMemory(uint8_t* memory, uint32_t bytes) {
+  cart->batteryMemory = memory;
+  cart->batteryMemoryBytes = bytes;
+}
 
 const HostExtension hostExtension{BOARD_EXTENSION_VERSION,
                                   &hostFacts,

@@ -61,6 +61,8 @@ struct FakeCartridge {
   uint8_t* nameTablePages[4] = {};  // set by mapNameTable, null while a screen number holds
   uint32_t ppuRegisters = 0;
   uint64_t ppuTick = 0;
+  uint8_t* batteryMemory = nullptr;  // what the board keeps in its battery file, if not work RAM
+  uint32_t batteryMemoryBytes = 0;
 
   uintptr_t* instance = nullptr;
   std::vector<uint8_t> prg;

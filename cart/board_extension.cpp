@@ -131,6 +131,8 @@ void connectBoard() {
   attachBoardClock(board ? board->cpuClock : nullptr);
   if (board && facts.exactTiming) boardLines.ppuAddress = board->ppuAddress;
   if (board) boardLines.fetchReports = board->fetchReports;
+  if (board && !facts.exactTiming && (board->fetchReports & fetchDataAccesses))
+    boardLines.ppuDataAddress = board->ppuAddress;
   resetExpansionSound();
   setExpansionUnit(board ? board->soundUnit : 0);
 }

@@ -95,7 +95,10 @@ typedef struct BoardExtension {
   uint32_t fetchReports;
 } BoardExtension;
 
-enum { fetchPalette = 1, fetchSpriteRows = 2, fetchPaletteResult = 0x100 };
+/* fetchDataAccesses: in the classic model the board's ppuAddress also hears
+   the address of every $2007 access, before it (the exact model's PPU gives
+   it every address anyway). */
+enum { fetchPalette = 1, fetchSpriteRows = 2, fetchDataAccesses = 4, fetchPaletteResult = 0x100 };
 
 typedef struct PluginExtension {
   uint32_t version;

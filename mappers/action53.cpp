@@ -12,8 +12,9 @@
 //       modes shows the matching half of this bank
 // In the one-screen modes a write to $00 or $01 also sets the screen from bit 4,
 // as a game written for AxROM expects. The outer bank is $FF at power-on, so
-// the last 32 KB (the menu) start. The host offers 16 KB of CHR RAM: the
-// board's 32 KB are banks 0-1 here, banks 2-3 showing them again.
+// the last 32 KB (the menu) start. The board's 32 KB of CHR RAM are all
+// there when an NES 2.0 header declares them; an iNES 1 image gets the
+// host's 16 KB, banks 2-3 showing 0-1 again.
 #include <cstring>
 
 #include "mappers/board.h"
@@ -42,10 +43,7 @@ uintptr_t prgBank(unsigned half) {
 void apply() {
   host::mapPrg16k(8, prgBank(0));
   host::mapPrg16k(12, prgBank(1));
-  if (board::chrIsRam())
-    host::mapChrRam8k(0, regs.chr & 1);
-  else
-    host::mapChrRom8k(0, regs.chr);
+  board::mapChr8k(regs.chr);
   board::mirrorByMode(regs.mode);
 }
 

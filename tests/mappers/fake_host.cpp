@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -367,4 +368,22 @@ std::vector<uint8_t> FakeCartridge::saveBoardState() {
 bool FakeCartridge::loadBoardState(const std::vector<uint8_t>& bytes) {
   return extension && extension->loadState &&
          extension->loadState(bytes.data(), static_cast<uint32_t>(bytes.size())) != 0;
+}
+
+std::vector<BoardRow> pluginBoardRows() {
+  loadLibrary();
+  std::vector<BoardRow> rows;
+  if (!pluginExtension || !pluginExtension->boardList) return rows;
+  std::istringstream lines(pluginExtension->boardList());
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    BoardRow row;
+    std::string submapper;
+    fields >> row.number >> submapper;
+    row.submapper = submapper == "-" ? -1 : std::stoi(submapper);
+    std::getline(fields >> std::ws, row.name);
+    rows.push_back(row);
+  }
+  return rows;
 }

@@ -13,6 +13,14 @@
 #include "cart/plugin_abi.h"
 #include "cart/plugin_extension.h"
 
+// The plug-in's rows as its extension lists them: "number submapper name".
+struct BoardRow {
+  int number;
+  int submapper;  // -1 for any
+  std::string name;
+};
+std::vector<BoardRow> pluginBoardRows();
+
 struct FakeCartridge {
   // Loads the plug-in (once per process), creates the mapper's instance and
   // runs the hard reset's calls: reset with power-on, shutdown, the default

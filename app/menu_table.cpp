@@ -68,6 +68,7 @@ const std::vector<MenuEntry>& mainMenu() {
       separator,
       item(cmdRecordInput, "Record Input..."),
       item(cmdStopRecording, "Stop Recording"),
+      item(cmdPlayMovie, "Play &Movie..."),
       separator,
       item(cmdScreenshot, "Save S&creenshot\tF9"),
       separator,
@@ -109,6 +110,8 @@ const std::vector<MenuEntry>& mainMenu() {
       windows(ToolMenu::cpuTools),
       separator,
       item(cmdFrameAdvance, "Frame &Advance\tF6"),
+      separator,
+      item(cmdExactTiming, "Exact &Timing"),
       end,
 
       popup("&PPU"),

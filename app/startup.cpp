@@ -16,6 +16,7 @@
 #include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
+#include "core/timing_model.h"
 #include "core/tv_system.h"
 #include "input/pads.h"
 #include "ppu/video_options.h"
@@ -92,6 +93,7 @@ void finishStartup() {
   removeLeftoverBatteryFiles();
   platform().acceptDroppedFiles();
   switchMode(tvSystem());
+  applyTimingModel(exactTiming());
   selectSaveSlot(0);
   setPadMode(0, padMode[0]);
   setPadMode(1, padMode[1]);

@@ -14,6 +14,7 @@
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
+#include "core/timing_model.h"
 #include "platform/platform.h"
 #include "ppu/dot_ppu.h"
 #include "ppu/ppu_state.h"
@@ -119,7 +120,7 @@ void prepareImageFacts() {
   facts.chrNvramBytes = nes2.chrNvramBytes;
   facts.chrRamAvailable = memoryAreas.chrRamBytes;
   facts.tvSystem = tvSystem();
-  facts.exactTiming = 0;
+  facts.exactTiming = exactTiming() ? 1 : 0;
   facts.ticksPerCpuCycle = tvSystem() == tvPal ? 16 : 12;
 }
 

@@ -17,9 +17,8 @@
 //   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
 //   static void markData(uint32_t effectiveAddress, uint16_t flags);
 //   static void markTarget(uint16_t target, uint16_t flag);
-//   static constexpr bool observing;  // then also, after each data access:
-//   static void noteRead(uint16_t address, uint8_t value);
-//   static void noteWrite(uint16_t address, uint8_t value);
+//   static constexpr bool observing;  // writes go to the machine's observers
+//   static constexpr bool observesReads;  // with observing: reads too
 #pragma once
 
 #include <array>
@@ -30,7 +29,9 @@
 #include "core/cpu.h"
 #include "core/cpu_access.h"
 #include "core/cpu_alu.h"
+#include "core/cpu_core.h"
 #include "core/cpu_opcodes.h"
+#include "core/cpu_wait_loops.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "ppu/ppu_registers.h"
@@ -90,58 +91,6 @@ constexpr uint16_t dataLogFlags(OpcodeInfo info) {
       return 0;
   }
   return 0;
-}
-
-// ---- the registers the run loop keeps close ----
-
-// The registers as the run loops keep them: the busy ones wide enough to
-// live in a host register of their own, the seldom used flags left in the
-// machine's record, so the busy ones have the host registers to themselves.
-struct LocalRegisters {
-  unsigned a, x, y, s, pc;
-  unsigned negative, notZero, carry;
-  uint8_t& overflow = machine.cpu.overflow;
-  uint8_t& decimal = machine.cpu.decimal;
-  uint8_t& interruptDisable = machine.cpu.interruptDisable;
-};
-
-struct CpuCore {
-  LocalRegisters r;
-  uint32_t cycles;  // cycleCount
-  uint32_t target;  // cycleTarget: nothing an instruction does moves it
-};
-
-CPU6502_INLINE void loadCore(CpuCore& c) {
-  const CpuRegisters& m = machine.cpu;
-  c.r.a = m.a;
-  c.r.x = m.x;
-  c.r.y = m.y;
-  c.r.s = m.s;
-  c.r.pc = m.pc;
-  c.r.negative = m.negative;
-  c.r.notZero = m.notZero;
-  c.r.carry = m.carry;
-  c.cycles = machine.cycleCount;
-  c.target = machine.cycleTarget;
-}
-
-CPU6502_INLINE CpuCore loadCore() {
-  CpuCore c;
-  loadCore(c);
-  return c;
-}
-
-CPU6502_INLINE void storeCore(const CpuCore& c) {
-  CpuRegisters& m = machine.cpu;
-  m.a = static_cast<uint8_t>(c.r.a);
-  m.x = static_cast<uint8_t>(c.r.x);
-  m.y = static_cast<uint8_t>(c.r.y);
-  m.s = static_cast<uint8_t>(c.r.s);
-  m.pc = static_cast<uint16_t>(c.r.pc);
-  m.negative = static_cast<uint8_t>(c.r.negative);
-  m.notZero = static_cast<uint8_t>(c.r.notZero);
-  m.carry = static_cast<uint8_t>(c.r.carry);
-  machine.cycleCount = c.cycles;
 }
 
 // ---- memory paths ----
@@ -230,21 +179,28 @@ inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8
 }
 
 // The machine's observers hear of a data access with the machine up to date,
-// and may change it.
+// and may change it. Only an access to a watched address brings the machine
+// up to date.
 template <class Log>
 CPU6502_INLINE void noteRead(CpuCore& c, uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
-    storeCore(c);
-    Log::noteRead(address, value);
-    loadCore(c);
+    if constexpr (Log::observesReads) {
+      if (!(watchedAccesses[address] & accessRead)) [[likely]]
+        return;
+      storeCore(c);
+      notifyCpuObservers(accessRead, address, value);
+      loadCore(c);
+    }
   }
 }
 
 template <class Log>
 CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
+    if (!(watchedAccesses[address] & accessWrite)) [[likely]]
+      return;
     storeCore(c);
-    Log::noteWrite(address, value);
+    notifyCpuObservers(accessWrite, address, value);
     loadCore(c);
   }
 }
@@ -253,33 +209,6 @@ CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t address, uint8_t value) {
 template <class Log>
 CPU6502_INLINE void setEffectiveAddress(uint32_t address) {
   if constexpr (Log::keepsEffectiveAddress) machine.effectiveAddress = address;
-}
-
-// ---- wait loops ----
-
-// A loop that only reads memory (no register, no write, no stack) and comes
-// back to `head` with every register and flag as it left it repeats exactly
-// until the budget ends: nothing but the CPU's own writes and register
-// accesses can change what it reads before then. Returns the cycles of one
-// turn of the loop at `head` given the registers there, or 0 when the loop
-// is not such a one. Out of line, and given copies, so the run loop's
-// registers stay in host registers.
-uint32_t idleLoopCycles(LocalRegisters r, uint16_t branch);
-// A loop head that failed that test twice in a row and is not tried again
-// until another loop is; 0x10000 while there is none.
-extern uint32_t idleLoopRefused;
-
-// After a jump or taken branch from `branch` back to `head`: runs the whole
-// turns of a wait loop that end by the target in one step.
-template <class Log>
-[[gnu::always_inline]] inline void afterBackwardJump(CpuCore& c, uint16_t branch) {
-  if constexpr (Log::skipsWaitLoops) {
-    if (static_cast<uint16_t>(branch - c.r.pc) >= 16 || c.r.pc == idleLoopRefused ||
-        c.cycles >= c.target)
-      return;
-    if (const uint32_t turn = idleLoopCycles(c.r, branch))
-      c.cycles += (c.target - c.cycles) / turn * turn;
-  }
 }
 
 // ---- one instruction ----

@@ -1,12 +1,10 @@
-// Wait loops: telling a loop that only polls memory from any other, by
-// running one turn of it on a copy of the registers, and remembering the
-// last one found with every byte its turn read (its code included, which a
-// patch or the companion editor may change), so that coming back to it costs
-// a few comparisons.
+#include "core/cpu_wait_loops.h"
+
 #include "core/cpu_instructions.h"
 
 namespace cpu6502 {
 
+IdleLoop knownIdleLoop;
 uint32_t idleLoopRefused = 0x10000;
 
 namespace {
@@ -22,49 +20,19 @@ struct TrialCpu {
   static void markTarget(uint16_t, uint16_t) {}
 };
 
-// The longest turn tried.
-constexpr int turnInstructions = 8;
-
-struct ByteRead {
-  uint16_t address;
-  uint8_t value;
-};
-
-// Every register, the seldom used flags in the machine's record included.
-struct RegisterValues {
-  unsigned a, x, y, s, negative, notZero, carry;
-  uint8_t overflow, decimal, interruptDisable;
-  bool operator==(const RegisterValues&) const = default;
-};
-
-RegisterValues valuesOf(const LocalRegisters& r) {
-  return RegisterValues{r.a,       r.x,     r.y,        r.s,       r.negative,
-                        r.notZero, r.carry, r.overflow, r.decimal, r.interruptDisable};
-}
-
-// A loop found to wait: where, with which registers, what a turn costs and
-// every byte its turn read: code, data, the pointers of indirect modes.
-struct KnownLoop {
-  uint32_t head = 0x10000;
-  uint16_t branch = 0;
-  RegisterValues registers{};
-  uint32_t turnCycles = 0;
-  ByteRead reads[turnInstructions * 6] = {};
-  int readCount = 0;
-
-  void note(uint16_t address) { reads[readCount++] = ByteRead{address, pageRead(address)}; }
-};
-
-KnownLoop known;
 uint32_t lastRefusedHead = 0x10000;
 
-// Notes the data bytes the instruction reads in `loop`. Whether the
-// instruction only changes the registers and reads memory that nothing but
-// the CPU's own writes can change: no write, no stack, no register read, no
-// interrupt.
-bool noteReads(const LocalRegisters& r, const uint8_t* code, KnownLoop& loop) {
+void note(IdleLoop& loop, uint16_t address) {
+  loop.reads[loop.readCount++] = IdleLoop::ByteRead{address, pageRead(address)};
+}
+
+// Notes the bytes the instruction at r.pc reads: its own, its data, the
+// pointer of an indirect mode. Whether it only changes the registers and reads
+// memory that nothing but the CPU's own writes can change: no write, no
+// stack, no register read, no interrupt.
+bool noteReads(const LocalRegisters& r, const uint8_t* code, IdleLoop& loop) {
   const OpcodeInfo info = opcodeTable[code[0]];
-  for (int i = 0; i < lengthOf(info.mode); ++i) loop.note(static_cast<uint16_t>(r.pc + i));
+  for (int i = 0; i < lengthOf(info.mode); ++i) note(loop, static_cast<uint16_t>(r.pc + i));
   switch (accessOf(info.op)) {
     case Access::read: {
       if (info.mode == Mode::implied) return true;
@@ -75,10 +43,10 @@ bool noteReads(const LocalRegisters& r, const uint8_t* code, KnownLoop& loop) {
       if (info.mode == Mode::indirectX || info.mode == Mode::indirectY) {
         const auto pointer =
             static_cast<uint8_t>(code[1] + (info.mode == Mode::indirectX ? r.x : 0));
-        loop.note(pointer);
-        loop.note(static_cast<uint8_t>(pointer + 1));
+        note(loop, pointer);
+        note(loop, static_cast<uint8_t>(pointer + 1));
       }
-      loop.note(address);
+      note(loop, address);
       return true;
     }
     case Access::write:
@@ -109,8 +77,8 @@ bool noteReads(const LocalRegisters& r, const uint8_t* code, KnownLoop& loop) {
 // Runs one turn from `head` on `trial`, noting its reads in `loop`: whether
 // it came back to the head with nothing but register changes on the way,
 // within the loop's bytes.
-bool runTurn(CpuCore& trial, uint16_t head, uint16_t span, KnownLoop& loop) {
-  for (int n = 0; n < turnInstructions; ++n) {
+bool runTurn(CpuCore& trial, uint16_t head, uint16_t span, IdleLoop& loop) {
+  for (int n = 0; n < idleTurnInstructions; ++n) {
     uint8_t spare[3];
     const uint8_t* code = instructionBytes(trial.r.pc, spare);
     if (!noteReads(trial.r, code, loop)) return false;
@@ -121,14 +89,17 @@ bool runTurn(CpuCore& trial, uint16_t head, uint16_t span, KnownLoop& loop) {
   return false;
 }
 
-// Whether the loop at `head` is the known one, with the same registers and
-// the same bytes to read: then its turn is the same.
-bool isKnown(const LocalRegisters& r, uint16_t branch) {
-  const KnownLoop& k = known;
-  if (k.head != r.pc || k.branch != branch || !(k.registers == valuesOf(r))) return false;
-  for (int i = 0; i < k.readCount; ++i)
-    if (pageRead(k.reads[i].address) != k.reads[i].value) return false;
-  return true;
+void keepRegisters(IdleLoop& loop, const LocalRegisters& r) {
+  loop.a = r.a;
+  loop.x = r.x;
+  loop.y = r.y;
+  loop.s = r.s;
+  loop.negative = r.negative;
+  loop.notZero = r.notZero;
+  loop.carry = r.carry;
+  loop.overflow = r.overflow;
+  loop.decimal = r.decimal;
+  loop.interruptDisable = r.interruptDisable;
 }
 
 uint32_t refuse(uint16_t head) {
@@ -143,25 +114,29 @@ uint32_t refuse(uint16_t head) {
 
 }  // namespace
 
-uint32_t idleLoopCycles(LocalRegisters r, uint16_t branch) {
-  if (isKnown(r, branch)) return known.turnCycles;
+uint32_t tryIdleLoop(LocalRegisters r, uint16_t branch) {
   const auto head = static_cast<uint16_t>(r.pc);
-  const RegisterValues before = valuesOf(r);
-  KnownLoop loop;
-  CpuCore trial{r, 0, ~0u};
-  const bool cameBack = runTurn(trial, head, static_cast<uint16_t>(branch - head), loop);
-  // The seldom used flags live in the machine's record: compared, then put back.
-  const bool same = cameBack && valuesOf(trial.r) == before;
-  machine.cpu.overflow = before.overflow;
-  machine.cpu.decimal = before.decimal;
-  machine.cpu.interruptDisable = before.interruptDisable;
-  if (!same) return refuse(head);
-  lastRefusedHead = 0x10000;
+  IdleLoop loop;
   loop.head = head;
   loop.branch = branch;
-  loop.registers = before;
+  keepRegisters(loop, r);
+  CpuCore trial{r, 0, ~0u};
+  const bool cameBack = runTurn(trial, head, static_cast<uint16_t>(branch - head), loop);
+  // The seldom used flags live in the machine's record, where the turn left
+  // them: kept, compared, then put back.
+  IdleLoop after;
+  keepRegisters(after, trial.r);
+  machine.cpu.overflow = loop.overflow;
+  machine.cpu.decimal = loop.decimal;
+  machine.cpu.interruptDisable = loop.interruptDisable;
+  if (!cameBack || after.a != loop.a || after.x != loop.x || after.y != loop.y ||
+      after.s != loop.s || after.negative != loop.negative || after.notZero != loop.notZero ||
+      after.carry != loop.carry || after.overflow != loop.overflow ||
+      after.decimal != loop.decimal || after.interruptDisable != loop.interruptDisable)
+    return refuse(head);
+  lastRefusedHead = 0x10000;
   loop.turnCycles = trial.cycles;
-  known = loop;
+  knownIdleLoop = loop;
   return trial.cycles;
 }
 

@@ -111,6 +111,8 @@ bool pokeMemory(MemoryArea area, uint32_t address, uint8_t value) {
     return true;
   }
   blockOf(area).bytes[address] = area == MemoryArea::paletteRam ? value & 0x3F : value;
+  if (area == MemoryArea::spriteRam) ppu.spriteRamChanged = true;
+  if (area == MemoryArea::paletteRam) ppu.paletteChanged = true;
   return true;
 }
 

@@ -147,7 +147,8 @@ void reset218(uintptr_t*, uintptr_t) {
     host::mapNameTable(quarter, host::getPpuPage(8 + pageOf(8 + quarter)));
 }
 
-uintptr_t flashBytes() { return host::prgSize(); }
+// The flash is the battery file; no work RAM is declared for it.
+uintptr_t noWorkRam() { return 0; }
 
 }  // namespace
 
@@ -155,7 +156,7 @@ extern const MapperDefinition unrom512Board{.number = 30,
                                             .reset = resetUnrom,
                                             .saveState = UnromState::save128,
                                             .loadState = UnromState::load128,
-                                            .batteryBytes = flashBytes};
+                                            .batteryBytes = noWorkRam};
 extern const MapperDefinition nsfBoard{31,      resetNsf,          nullptr,          nullptr,
                                        nullptr, NsfState::save128, NsfState::load128};
 extern const MapperDefinition gtromBoard = LatchBoard<gtrom>::definition();

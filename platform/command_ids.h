@@ -62,4 +62,7 @@ enum MenuCommand : int {
   cmdPlayMovie = 40301,
   cmdCheats = 40302,
   cmdPalette = 40303,
+
+  // The CPU menu's choice of the cycle-stepped machine.
+  cmdExactTiming = 40200,
 };

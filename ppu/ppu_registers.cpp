@@ -39,7 +39,10 @@ void writeMask(uint8_t value) { ppu.mask = value; }
 
 void writeOamAddress(uint8_t value) { ppu.oamAddress = value; }
 
-void writeOamData(uint8_t value) { ppu.spriteRam[ppu.oamAddress++] = value; }
+void writeOamData(uint8_t value) {
+  ppu.spriteRam[ppu.oamAddress++] = value;
+  ppu.spriteRamChanged = true;
+}
 
 void writeScroll(uint8_t value) {
   if (ppu.writeToggle == 0) {
@@ -123,6 +126,7 @@ void pokePpuMemory(uint16_t address, uint8_t value) {
     if (ppu.nameTablePages[(a >> 10) & 3]) ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] = value;
   } else {
     ppu.paletteRam[paletteIndex(a)] = value & 0x3F;
+    ppu.paletteChanged = true;
   }
 }
 
@@ -143,6 +147,7 @@ void vramWrite(uint8_t value) {
     ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] = value;
   } else {
     ppu.paletteRam[paletteIndex(a)] = value & 0x3F;
+    ppu.paletteChanged = true;
   }
 }
 
@@ -150,6 +155,7 @@ void spriteDma(uint8_t page) {
   // A 256-byte page never straddles a 2 KB window.
   const uint8_t* source = machine.readPages[page >> 3] + ((page & 7) << 8);
   for (int i = 0; i < 256; ++i) ppu.spriteRam[ppu.oamAddress++] = source[i];
+  ppu.spriteRamChanged = true;
   // The 512 cycles the copy takes are added by the $4014 write of the bus.
 }
 
@@ -168,6 +174,8 @@ void resetPpu() {
   ppu.oamAddress = 0;
   std::memset(ppu.spriteRam, 0, sizeof ppu.spriteRam);
   std::memset(ppu.paletteRam, 0, sizeof ppu.paletteRam);
+  ppu.spriteRamChanged = true;
+  ppu.paletteChanged = true;
   if (memoryAreas.chrRam) {
     std::memset(memoryAreas.chrRam, 0, memoryAreas.chrRamBytes);
     for (int k = 0; k < 16; ++k) {

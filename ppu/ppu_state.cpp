@@ -33,4 +33,5 @@ void loadPpuRegisters(const uint8_t (&bytes)[ppuRegisterSectionBytes]) {
 void loadPalette(const uint8_t (&bytes)[sizeof PpuState::paletteRam]) {
   // Palette RAM holds six bits per entry.
   for (std::size_t i = 0; i < sizeof ppu.paletteRam; ++i) ppu.paletteRam[i] = bytes[i] & 0x3F;
+  ppu.paletteChanged = true;
 }

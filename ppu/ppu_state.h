@@ -21,6 +21,11 @@ struct PpuState {
   uint8_t* chrPages[16] = {};
   uint8_t* chrWritePages[16] = {};
   uint8_t* nameTablePages[4] = {};
+  // Set by whatever writes sprite or palette memory; the renderer, which
+  // keeps what it built from them, looks at them again when it finds these
+  // set (and at the first line of every frame in any case), then clears them.
+  bool spriteRamChanged = true;
+  bool paletteChanged = true;
 };
 
 extern PpuState ppu;

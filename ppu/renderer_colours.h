@@ -1,7 +1,8 @@
 // The colours the renderer draws with: the 32 palette entries under the
 // mask's emphasis and grey bits, and the background's pixels four at a time.
 // Kept from line to line and rebuilt only when palette RAM, those mask bits
-// or the colours of the colour table change.
+// or the colours of the colour table change; palette RAM is compared with a
+// copy when its writers say they wrote, and at every frame's first line.
 #pragma once
 
 #include <array>
@@ -55,9 +56,11 @@ class ColourCache {
  public:
   // The colours for the current palette RAM and mask from this colour table.
   const LineColours<Pixel>& colours(const Pixel* table) {
-    if (table != table_ || (ppu.mask & maskBits) != mask_ || recheck_ ||
-        std::memcmp(paletteRam_, ppu.paletteRam, sizeof paletteRam_) != 0)
-      refresh(table);
+    if (ppu.paletteChanged) [[unlikely]] {
+      ppu.paletteChanged = false;
+      if (std::memcmp(paletteRam_, ppu.paletteRam, sizeof paletteRam_) != 0) table_ = nullptr;
+    }
+    if (table != table_ || (ppu.mask & maskBits) != mask_ || recheck_) refresh(table);
     return colours_;
   }
   // Makes the next line look at the colour table's contents again: they

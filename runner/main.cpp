@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
 #include "runner/debugging.h"
 #include "runner/options.h"
 #include "runner/session.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   watchStopSignals();
+  takeWriteSignalsAsErrors();
   RunResult result;
   if (!runSession(*options, result, error)) {
     std::fprintf(stderr, "orvandine-run: %s\n", error.c_str());

@@ -27,9 +27,12 @@ const char* usageText() {
          "  --frames N          frames to run (default 60, or as many as the input\n"
          "                      file's recording ran)\n"
          "  --pal, --ntsc       TV system\n"
+         "  --timing MODEL      classic (the default, or a recording's own model) or exact:\n"
+         "                      the cycle-stepped machine\n"
          "  --input FILE        pad script: lines FRAME PAD BUTTON... (frames counted from 0,\n"
          "                      PAD 1 or 2, buttons A B Select Start Up Down Left Right, or -);\n"
-         "                      each line holds from its frame on\n"
+         "                      each line holds from its frame on; FRAME reset presses\n"
+         "                      the Reset button at that frame\n"
          "  --expect-crc HEX    fail unless the last picture's CRC is HEX (a recording's\n"
          "                      last line \"# frames N crc HEX\" expects it too)\n"
          "  --screenshot FILE   the last frame as a 256 x 240 PNG\n"
@@ -93,6 +96,13 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       options.tvSystem = 1;
     } else if (option == "--ntsc") {
       options.tvSystem = 0;
+    } else if (option == "--timing") {
+      if (!value(text)) return std::nullopt;
+      if (std::strcmp(text, "classic") != 0 && std::strcmp(text, "exact") != 0) {
+        error = std::string("--timing takes classic or exact, not ") + text;
+        return std::nullopt;
+      }
+      options.exactTiming = std::strcmp(text, "exact") == 0;
     } else if (option == "--realtime") {
       options.realtime = true;
     } else if (option == "--answer") {

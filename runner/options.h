@@ -12,6 +12,7 @@ struct RunnerOptions {
   bool framesGiven = false;  // else a recording's own frame count, or 60
   std::optional<uint32_t> expectedCrc;
   int tvSystem = -1;  // -1: as the image and its name say; 0 NTSC; 1 PAL
+  std::optional<bool> exactTiming;  // --timing; else a recording's own model, or classic
   std::string inputFile;
   std::string screenshotFile;
   std::string wavFile;

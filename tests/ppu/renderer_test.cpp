@@ -13,6 +13,8 @@
 
 #include "cart/mapper_plugin.h"
 #include "cart/plugin_abi.h"
+#include "core/machine_state.h"
+#include "ppu/ppu_registers.h"
 #include "ppu/ppu_state.h"
 #include "ppu/video_options.h"
 #include "ppu/video_output.h"
@@ -95,14 +97,19 @@ class RendererTest : public ::testing::Test {
     std::memset(nameTables + screen * 1024, tile, 960);
     std::memset(nameTables + screen * 1024 + 960, attribute, 64);
   }
+  // Sprite memory written as a state load writes it, saying so.
   void setSprite(int n, uint8_t y, uint8_t tile, uint8_t attributes, uint8_t x) {
     uint8_t* s = ppu.spriteRam + n * 4;
     s[0] = y;
     s[1] = tile;
     s[2] = attributes;
     s[3] = x;
+    ppu.spriteRamChanged = true;
   }
-  void hideAllSprites() { std::memset(ppu.spriteRam, 0xFF, sizeof ppu.spriteRam); }
+  void hideAllSprites() {
+    std::memset(ppu.spriteRam, 0xFF, sizeof ppu.spriteRam);
+    ppu.spriteRamChanged = true;
+  }
 
   void render(int line) { renderLine(line, frame.data(), pitch); }
   uint32_t at(int line, int x) const { return frame[line * pitch + x]; }
@@ -304,7 +311,10 @@ TEST_F(RendererTest, MemoryAndRegistersReplacedBetweenTwoDrawsOfALineShow) {
   EXPECT_EQ(indices(44)[10], 0x11);
 
   setSprite(0, 40, 1, 0x01, 100);
-  ppu.paletteRam[0x15] = 0x05;
+  uint8_t palette[32];
+  std::memcpy(palette, ppu.paletteRam, sizeof palette);
+  palette[0x15] = 0x05;
+  loadPalette(palette);
   render(44);
   EXPECT_EQ(at(44, 10), colour(0));
   EXPECT_EQ(at(44, 100), table32[0x05]);
@@ -319,6 +329,42 @@ TEST_F(RendererTest, MemoryAndRegistersReplacedBetweenTwoDrawsOfALineShow) {
   ppu.mask = 0x16 | 0x40 | 0x01;
   render(44);
   EXPECT_EQ(at(44, 100), table32[(2 << 6) | (ppu.paletteRam[0x11] & 0x30)]);
+}
+
+// The renderer keeps what it built from sprite and palette memory from line
+// to line; writes through the registers and sprite DMA in the middle of a
+// frame show on the next line drawn.
+TEST_F(RendererTest, RegisterWritesAndDmaInTheMiddleOfAFrameShowOnTheNextLine) {
+  hideAllSprites();
+  setTile(0, 1, 0xFF, 0x00);  // value 1
+  ppu.mask = 0x16;
+  render(43);
+  render(44);
+  EXPECT_EQ(indices(44)[10], 0);
+
+  writeOamAddress(0);
+  for (uint8_t byte : {40, 1, 0, 10}) writeOamData(byte);
+  render(44);
+  EXPECT_EQ(indices(44)[10], 0x11);
+
+  writeAddress(0x3F);
+  writeAddress(0x11);
+  writeData(0x05);
+  render(44);
+  EXPECT_EQ(at(44, 10), table32[0x05]);
+
+  uint8_t page[2048];
+  std::memset(page, 0xFF, sizeof page);
+  const uint8_t sprite[] = {40, 1, 0, 100};
+  std::memcpy(page, sprite, sizeof sprite);
+  uint8_t* const savedWindow = machine.readPages[0];
+  machine.readPages[0] = page;
+  writeOamAddress(0);
+  spriteDma(0);
+  machine.readPages[0] = savedWindow;
+  render(44);
+  EXPECT_EQ(at(44, 10), colour(0));
+  EXPECT_EQ(at(44, 100), table32[0x05]);
 }
 
 // A depth change rebuilds the colour table in place between frames; the next

@@ -45,10 +45,6 @@ bool endsWithSuffix(const std::string& path) {
 
 }  // namespace
 
-void LoggingCpu::noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
-
-void LoggingCpu::noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
-
 void LoggingCpu::markInstruction(uint16_t start, int operandBytes, bool immediate) {
   if (start < 0x8000) return;
   mark(start, cpu6502::opcodeByte);

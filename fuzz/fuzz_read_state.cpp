@@ -18,6 +18,7 @@
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/mapper_plugin.h"
+#include "core/bus.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
@@ -28,7 +29,6 @@
 #include "ppu/ppu_state.h"
 #include "state/save_state.h"
 #include "state/state_chunks.h"
-#include "core/bus.h"
 
 namespace {
 

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/shell.h"
 #include "cart/image_path.h"
 #include "core/bus.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
+#include "core/output_file.h"
 #include "core/timing_model.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
@@ -17,7 +19,7 @@
 namespace {
 
 struct Recording {
-  std::FILE* file = nullptr;
+  std::unique_ptr<OutputFile> file;
   std::string path;
   long long frames = 0;                // frames recorded so far
   uint16_t written[2] = {0xFF, 0xFF};  // the pads as the script has them now
@@ -29,20 +31,20 @@ constexpr const char* buttonNames[8] = {"A", "B", "Select", "Start", "Up", "Down
 
 void closeRecording() {
   if (!recording.file) return;
-  std::fclose(recording.file);
+  recording.file->commit();
   recording = Recording{};
   platform().checkMenuItem(cmdRecordInput, false);
 }
 
 // Every line reaches the file at once, so a crash loses nothing recorded.
 bool writeLine(const std::string& line) {
-  errno = 0;
-  if (std::fputs(line.c_str(), recording.file) >= 0 && std::fflush(recording.file) == 0)
+  if (recording.file->write(line.data(), line.size()) && std::fflush(recording.file->file()) == 0)
     return true;
-  const int error = errno;
+  const std::string problem =
+      recording.file->problem().empty() ? std::strerror(errno) : recording.file->problem();
   const std::string path = recording.path;
   closeRecording();
-  reportError("Couldn't write the input recording \"" + path + "\": " + std::strerror(error) +
+  reportError("Couldn't write the input recording \"" + path + "\": " + problem +
               ". The recording has stopped.");
   return false;
 }
@@ -79,16 +81,16 @@ void recordInputCommand() {
   std::string path;
   if (!platform().askSavePath(mainWindow(), path, {FileFilter{"Pad script", "*.txt"}}, "txt"))
     return;
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) {
-    reportError("Couldn't create the input recording \"" + path + "\": " + std::strerror(errno));
+  auto file = std::make_unique<OutputFile>(path, OutputFile::inPlace);
+  if (!file->isOpen()) {
+    reportError("Couldn't create the input recording \"" + path + "\": " + file->problem());
     return;
   }
   // What was typed into the file dialog reached the key state too, as taps:
   // the first poll reads them away, the second gives the keys really held.
   pollPads();
   pollPads();
-  recording.file = file;
+  recording.file = std::move(file);
   recording.path = path;
   // The check mark on "Record Input..." says a recording runs.
   platform().checkMenuItem(cmdRecordInput, true);

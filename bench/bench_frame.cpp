@@ -53,7 +53,7 @@ BENCHMARK_CAPTURE(wholeFrames, rasterDemoExact, sharedRoms + "/RasterDemo.NES", 
 // The same frames with an observer on writes to one address the demo never
 // writes: what a script's memory.registerwrite costs while nothing happens.
 void watchingOneWrite(benchmark::State& state, const std::string& image) {
-  const int id = addCpuObserver(CpuObserver{accessWrite, 0x0700, 0x0700, noteWrite, nullptr});
+  const int id = addCpuObserver(CpuObserver{accessWrite, 0x0700, 0x0700, noteWrite, nullptr, false});
   wholeFrames(state, image);
   removeCpuObserver(id);
 }

@@ -1,5 +1,7 @@
 #include "cart/battery_ram.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +14,7 @@
 #include "core/front_end.h"
 #include "core/input_file.h"
 #include "core/memory_areas.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 
 namespace {
 
@@ -36,15 +38,23 @@ std::string shortReadProblem(std::FILE* file, size_t got, size_t wanted) {
   return "it holds " + std::to_string(got) + " of " + std::to_string(wanted) + " bytes";
 }
 
+void reportSaveFailure(const std::string& path, const std::string& problem) {
+  reportError("Error in save sram (\"" + path + "\": " + problem + ")");
+}
+
 void writeBatteryFile(const std::string& path) {
-  ReplacementFile out(path);
+  OutputFile out(path);
   if (!out.isOpen()) {
-    reportError("Could not save SRAM");
+    // One that is there but refused (read-only, a folder) stays as it is.
+    if (access(path.c_str(), F_OK) == 0)
+      reportSaveFailure(path, out.problem());
+    else
+      reportError("Could not save SRAM");
     return;
   }
   // A short write keeps the previous file: the save game is not cut short.
   if (!out.write(memoryAreas.workRam, batteryBytes()) || !out.commit()) {
-    reportError("Error in save sram");
+    reportSaveFailure(path, out.problem());
     return;
   }
   if (path == keptBatteryFile) keptBatteryFile.clear();
@@ -67,6 +77,12 @@ void loadBatteryRam() {
   size_t got = std::fread(memoryAreas.workRam, 1, wanted, file.get());
   if (got < wanted) {
     keepUnreadFile(path, shortReadProblem(file.get(), got, wanted));
+    return;
+  }
+  // More than the board keeps: some other game's save, which a save of ours would cut short.
+  if (imageInfo.sramSize != 0 && file.size() > imageInfo.sramSize) {
+    keepUnreadFile(path, "it holds " + std::to_string(file.size()) + " bytes, more than the " +
+                             std::to_string(imageInfo.sramSize) + " of the battery RAM");
     return;
   }
   if (path == keptBatteryFile) keptBatteryFile.clear();

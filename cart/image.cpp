@@ -24,7 +24,7 @@
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "core/tv_system.h"
 #include "ppu/palette_file.h"
 
@@ -425,7 +425,7 @@ bool saveImageAs(const std::string& path) {
     reportError("Could not write to file");
     return false;
   }
-  ReplacementFile out(target);
+  OutputFile out(target);
   const std::vector<uint8_t> bytes = cleanImageBytes();
   if (!out.isOpen() || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
     reportError("Could not write to file");

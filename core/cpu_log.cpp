@@ -14,7 +14,7 @@
 #include "core/front_end.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 
 bool cpuLogActive = false;
 
@@ -23,7 +23,7 @@ namespace {
 // One entry per byte of the PRG-ROM image that was loaded when the log started.
 std::unique_ptr<uint16_t[]> logEntries;
 uint32_t logSize = 0;
-std::unique_ptr<ReplacementFile> logFile;
+std::unique_ptr<OutputFile> logFile;
 
 // The entry of the PRG-ROM byte that the CPU sees at a cartridge address, or null.
 uint16_t* entryAt(uint32_t address) {
@@ -44,10 +44,6 @@ bool endsWithSuffix(const std::string& path) {
 }
 
 }  // namespace
-
-void LoggingCpu::noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
-
-void LoggingCpu::noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
 
 void LoggingCpu::markInstruction(uint16_t start, int operandBytes, bool immediate) {
   if (start < 0x8000) return;
@@ -89,7 +85,7 @@ void startCpuLog(std::string path) {
   stopCpuLog();
   // Written beside the target and renamed over it at the stop, so a failed
   // write keeps any earlier log; when it cannot be created the log still runs.
-  logFile = std::make_unique<ReplacementFile>(path);
+  logFile = std::make_unique<OutputFile>(path);
   if (!logFile->isOpen()) logFile.reset();
   logSize = static_cast<uint32_t>(imageInfo.prgBanks) * 16384;
   logEntries = std::make_unique<uint16_t[]>(logSize);

@@ -23,8 +23,7 @@ struct LoggingCpu {
   static constexpr bool keepsEffectiveAddress = true;
   // The log is slow anyway; it always tells the observers.
   static constexpr bool observing = true;
-  static void noteRead(uint16_t address, uint8_t value);
-  static void noteWrite(uint16_t address, uint8_t value);
+  static constexpr bool observesReads = true;
   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
   static void markData(uint32_t effectiveAddress, uint16_t flags);
   static void markTarget(uint16_t target, uint16_t flag);

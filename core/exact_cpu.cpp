@@ -29,29 +29,25 @@ struct Unlogged {
   static void markInstruction(uint16_t, int, bool) {}
   static void markData(uint32_t, uint16_t) {}
   static void markTarget(uint16_t, uint16_t) {}
-  static void noteRead(uint16_t, uint8_t) {}
-  static void noteWrite(uint16_t, uint8_t) {}
 };
 
 // The watched run without the log: the machine's observers hear every data access.
 struct Observed : Unlogged {
   static constexpr bool observing = true;
-  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
-  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
 };
 
 // The data accesses of an instruction, as its observers hear of them.
 template <class Log>
 [[gnu::always_inline]] inline uint8_t dataRead(uint16_t address) {
   const uint8_t value = exactRead(address);
-  if constexpr (Log::observing) Log::noteRead(address, value);
+  if constexpr (Log::observing) noteCpuRead(address, value);
   return value;
 }
 
 template <class Log>
 [[gnu::always_inline]] inline void dataWrite(uint16_t address, uint8_t value) {
   exactWrite(address, value);
-  if constexpr (Log::observing) Log::noteWrite(address, value);
+  if constexpr (Log::observing) noteCpuWrite(address, value);
 }
 
 CpuRegisters& cpu() { return machine.cpu; }

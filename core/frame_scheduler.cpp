@@ -307,8 +307,8 @@ bool runWatchedFrame(bool pal, int resumeAt) {
 }
 
 // One frame of the loop: the plain one, unless the debugger or an observer
-// watches, or a frame they stopped waits to be finished, whatever system
-// that frame began in.
+// that may stop the machine watches, or a frame they stopped waits to be
+// finished, whatever system that frame began in.
 void runFrame(bool pal) {
   if (suspended.waiting) {
     const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
@@ -316,7 +316,7 @@ void runFrame(bool pal) {
     return;
   }
   frameStarting();
-  if (debugWatching || cpuObserved) {
+  if (debugWatching || observersMayStop) {
     runWatchedFrame(pal, 0);
   } else {
     FrameSteps<false> steps;

@@ -54,6 +54,7 @@ void resetMachineRecords() {
   forgetStoppedFrame();
   resetDebugger();
   resetMachineObservers();
+  clearPadOverride();
   useBreakpointFiles(false);
   useUserLabelFile(false);
   forgetSymbols();

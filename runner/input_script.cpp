@@ -1,13 +1,17 @@
 #include "runner/input_script.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
 
+#include "core/input_file.h"
 #include "input/pads.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
+
+// A change of both pads in every frame of a day's run takes far less.
+constexpr uint64_t largestScriptBytes = uint64_t{256} << 20;
 
 constexpr const char* buttonNames[8] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
 
@@ -44,15 +48,25 @@ std::optional<bool> recordedTimingOf(const std::string& line) {
 
 }  // namespace
 
+// Only a regular file is read, and never without limit: a folder, a pipe or
+// a device (/dev/zero) in its place is refused at once.
 bool InputScript::load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
+  const InputFile file(path);
+  if (!file) {
+    error = "cannot read the input file " + path + ": " + file.problem();
+    return false;
+  }
+  if (file.size() > largestScriptBytes) {
+    error = "the input file " + path + " is larger than " +
+            std::to_string(largestScriptBytes >> 20) + " MB: it is no pad script";
+    return false;
+  }
+  std::string text(file.size(), '\0');
+  if (std::fread(text.data(), 1, text.size(), file.get()) != text.size()) {
     error = "cannot read the input file " + path;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), error);
+  return parse(text, error);
 }
 
 bool InputScript::parse(const std::string& text, std::string& error) {

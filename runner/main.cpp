@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
 #include "runner/debugging.h"
 #include "runner/options.h"
 #include "runner/session.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   watchStopSignals();
+  takeWriteSignalsAsErrors();
   RunResult result;
   if (!runSession(*options, result, error)) {
     std::fprintf(stderr, "orvandine-run: %s\n", error.c_str());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "app/config_file.h"
 #include "app/main_window.h"
@@ -48,13 +49,44 @@ bool loadImageFile(const RunnerOptions& options) {
   return machineHasImage();
 }
 
+// The run's sound, passed on to its file as every frame ends.
+struct SoundOutput {
+  std::unique_ptr<WavFile> file;
+  std::string path;
+
+  bool open(const std::string& wavPath) {
+    if (wavPath.empty()) return true;
+    path = wavPath;
+    file = std::make_unique<WavFile>(path);
+    if (!file->isOpen()) reportProblem();
+    return file->isOpen();
+  }
+  void take(HeadlessPlatform& host) {
+    if (!file) return;
+    file->append(host.writtenSamples().data(), host.writtenSamples().size());
+    host.clearWrittenSamples();
+  }
+  bool finish(HeadlessPlatform& host) {
+    if (!file) return true;
+    take(host);
+    if (file->finish()) return true;
+    reportProblem();
+    return false;
+  }
+  void reportProblem() const {
+    std::fprintf(stderr, "orvandine-run: could not write the sound %s: %s\n", path.c_str(),
+                 file->problem().c_str());
+  }
+};
+
 bool usePaletteOption(const RunnerOptions& options) {
   return options.paletteFile.empty() || chooseUserPalette(options.paletteFile);
 }
 
 // Runs frames as the Run command does; the pump handler, called once per
-// frame, counts them, feeds the pad script and stops after the last one.
-int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
+// frame, counts them, passes the sound on, feeds the pad script and stops
+// after the last one.
+int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input, SoundOutput& sound) {
   int done = 0;
   if (frames <= 0 || stopSignal() != 0) return 0;
   input.advanceTo(0);
@@ -62,6 +94,7 @@ int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input) {
   if (input.resetsAt(0)) resetMachine();
   host.setPumpHandler([&] {
     ++done;
+    sound.take(host);
     if (done >= frames || stopSignal() != 0) {
       stopFrameLoop();
       return;
@@ -94,38 +127,40 @@ bool saveStateSlot(int slot) {
   return false;
 }
 
-bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, RunResult& result) {
-  bool ok = true;
+bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, SoundOutput& sound,
+                  RunResult& result) {
+  bool ok = sound.finish(host);
+  std::string problem;
   auto check = [&](bool written, const std::string& what, const std::string& path) {
     if (!written)
-      std::fprintf(stderr, "orvandine-run: could not write %s %s\n", what.c_str(), path.c_str());
+      std::fprintf(stderr, "orvandine-run: could not write %s %s: %s\n", what.c_str(), path.c_str(),
+                   problem.c_str());
     ok = ok && written;
   };
   Picture picture = capturePicture(host, desktopDepth());
   result.crc = pictureCrc(picture);
   if (!options.screenshotFile.empty())
-    check(writePng(options.screenshotFile, picture, pictureWidth, pictureHeight), "the screenshot",
-          options.screenshotFile);
-  if (!options.wavFile.empty())
-    check(writeWav(options.wavFile, host.writtenSamples()), "the sound", options.wavFile);
+    check(writePng(options.screenshotFile, picture, pictureWidth, pictureHeight, &problem),
+          "the screenshot", options.screenshotFile);
   if (!options.ramDumpFile.empty())
-    check(dumpInternalRam(options.ramDumpFile), "the RAM dump", options.ramDumpFile);
+    check(dumpInternalRam(options.ramDumpFile, problem), "the RAM dump", options.ramDumpFile);
   if (!options.wramDumpFile.empty())
-    check(dumpWorkRamWindow(options.wramDumpFile), "the work RAM dump", options.wramDumpFile);
+    check(dumpWorkRamWindow(options.wramDumpFile, problem), "the work RAM dump",
+          options.wramDumpFile);
   return ok;
 }
 
 // The frames, then what the run leaves behind; a run stopped by a signal leaves nothing.
 void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScript& input,
-                RunResult& result) {
+                SoundOutput& sound, RunResult& result) {
   auto start = std::chrono::steady_clock::now();
-  result.frames = runGivenFrames(host, result.framesAsked, input);
+  result.frames = runGivenFrames(host, result.framesAsked, input, sound);
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   result.badOpcode = badOpcodeSeen();
   if (stopSignal() != 0) return;
   if (options.saveStateSlot >= 0) result.stateDone = saveStateSlot(options.saveStateSlot);
-  result.outputsWritten = writeOutputs(options, host, result);
+  result.outputsWritten = writeOutputs(options, host, sound, result);
   result.outputsWritten = finishDebugging(options, result.frames) && result.outputsWritten;
 }
 
@@ -169,13 +204,14 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
 
+  SoundOutput sound;
   if (createMainWindow() && startSubsystems() == startupDone && usePaletteOption(options) &&
-      loadImageFile(options) && startDebugging(options)) {
+      loadImageFile(options) && startDebugging(options) && sound.open(options.wavFile)) {
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == 1 ? cmdPal : cmdNtsc);
     if (*exactTiming) runCommand(cmdExactTiming);
     result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);
-    if (result.stateDone) runAndSave(options, host, input, result);
+    if (result.stateDone) runAndSave(options, host, input, sound, result);
   }
   result.stopSignal = stopSignal();
 

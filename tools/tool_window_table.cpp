@@ -54,7 +54,7 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
       {toolOptions, cmdPreferences, "&Preference", options, 1, 0,
        optionsTemplate, optionsProc, atStart},
       {toolDebugger, cmdDebugger, "&Debugger...\tCtrl + E", cpuTools, 1, 'E',
-       debuggerTemplate, debuggerProc, onFirstShow},
+       debuggerTemplate, debuggerProc, onFirstShow, debuggerRefreshBox, refreshDebuggerWhileRunning},
       {toolCheats, cmdCheats, "C&heats...", misc, 4, 0,
        cheatsTemplate, cheatsProc, onFirstShow},
   };

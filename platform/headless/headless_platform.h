@@ -158,6 +158,7 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<uint8_t>& framePixels() const { return frame_; }
   int framePitch() const { return framePitch_; }
   const std::vector<int16_t>& writtenSamples() const { return samples_; }
+  void clearWrittenSamples() { samples_.clear(); }
   // Whether played samples are kept for writtenSamples (they are by default).
   void keepSamples(bool keep) { keepSamples_ = keep; }
   const std::vector<uint8_t>& soundRing() const { return ring_.bytes(); }

@@ -36,7 +36,8 @@ std::string folderOf(const std::string& path) {
 // A block left behind by a run of ours that ended without releasing it (the
 // process id in the name came round again): this user's, and closed to others.
 bool isStaleBlockOfOurs(const std::string& shmName) {
-  int fd = shm_open(shmName.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // A pipe planted under the name would hold a blocking open for good.
+  int fd = shm_open(shmName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat info {};
   bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
@@ -93,6 +94,17 @@ void PosixPlatform::releaseSharedBlock(const std::string& name, SharedBlock& blo
 
 void* PosixPlatform::loadLibrary(const std::string& relativePath) {
   std::string path = folderOf(executablePath()) + relativePath;
+  // dlopen would wait for good on a pipe in the library's place.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  const bool regular = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const std::string problem = fd < 0 ? openProblem(errno) : kindProblem(info.st_mode);
+  if (fd >= 0) close(fd);
+  if (!regular) {
+    std::fprintf(stderr, "orvandine: the plug-in %s cannot be loaded: %s\n", path.c_str(),
+                 problem.c_str());
+    return nullptr;
+  }
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -841,7 +841,11 @@ std::string QtPlatform::settingsFile() {
 void QtPlatform::loadSettings() {
   settings_.clear();
   const QString path = QFile::decodeName(settingsFile().c_str());
-  if (QFileInfo::exists(path)) {
+  const std::string problem = regularFileProblem(settingsFile());
+  if (QFileInfo::exists(path) && !problem.empty()) {
+    std::fprintf(stderr, "orvandine: %s cannot be read (%s); its settings are ignored\n",
+                 settingsFile().c_str(), problem.c_str());
+  } else if (QFileInfo::exists(path)) {
     QSettings file(path, QSettings::IniFormat);
     const QStringList keys = file.allKeys();
     if (file.status() != QSettings::NoError) {
@@ -854,7 +858,7 @@ void QtPlatform::loadSettings() {
   takeControllerSettings();
 }
 
-// Written whole to a new file that then replaces the old one.
+// Written whole to a new file, then put in place as every output is.
 bool QtPlatform::saveSettings() {
   // The controllers' buttons are always written, so that the file shows them.
   if (controllers_) keepControllerSettings();
@@ -870,12 +874,13 @@ bool QtPlatform::saveSettings() {
       return false;
     }
   }
-  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) !=
-      0) {
-    QFile::remove(temporary);
-    return false;
-  }
-  return true;
+  QFile written(temporary);
+  const bool read = written.open(QIODevice::ReadOnly);
+  const QByteArray bytes = read ? written.readAll() : QByteArray();
+  written.close();
+  QFile::remove(temporary);
+  OutputFile out(settingsFile());
+  return read && out.write(bytes.constData(), static_cast<size_t>(bytes.size())) && out.commit();
 }
 
 // ---------------------------------------------------------------- keys

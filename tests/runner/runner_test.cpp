@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -445,6 +448,32 @@ TEST_F(RunnerTest, BadPadScriptsAreRefused) {
   EXPECT_EQ(missing.status, 1);
 }
 
+// A folder, a pipe nobody writes to or an endless device is no pad script:
+// each is refused at once, none is read as an empty script or waited on.
+TEST_F(RunnerTest, PadScriptsThatAreNoFilesAreRefusedAtOnce) {
+  fs::create_directory(file("folder"));
+  const Fifo pipe(file("pipe"));
+  ASSERT_TRUE(pipe.made());
+  const bool devices = mknod(file("zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {{"folder", "it is a folder, not a file"},
+               {"pipe", "it is a pipe (FIFO), not a regular file"},
+               {"zero", "it is a device, not a regular file"}};
+  for (const auto& c : cases) {
+    if (std::string(c.name) == "zero" && !devices) continue;
+    const auto start = std::chrono::steady_clock::now();
+    RunnerResult result = run({"--input", file(c.name), ORVANDINE_DEMO});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_NE(result.err.find("cannot read the input file " + file(c.name) + ": " + c.problem),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.frames, -1) << "nothing ran";
+  }
+}
+
 TEST_F(RunnerTest, WavHoldsTheSampleStream) {
   const std::string wav = file("run.wav");
   RunnerResult result = run({"--frames", "60", "--wav", wav, ORVANDINE_DEMO});
@@ -572,7 +601,7 @@ TEST_F(RunnerTest, StateOptionsThatFailEndWithFailureAndSayWhy) {
       {"a damaged state", {"--load-state", "2", image}, {"message: Error cpu regs (QuickState)\n"}},
       {"a slot that cannot be replaced",
        {"--save-state", "3", image},
-       {"message: Couldn't create/open state file\n",
+       {"message: Couldn't create/open state file \"" + slot(3) + "\": it is a folder\n",
         "orvandine-run: could not save the state into slot 3\n"}},
   };
   for (const auto& c : cases) {
@@ -839,6 +868,88 @@ TEST_F(RunnerTest, ABreakThatDoesNotReadSaysWhy) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every output option writes a regular file through its replacement, a pipe
+// or device through, a link's target in place of the link, and keeps a
+// read-only file.
+const char* const outputOptions[] = {"--wav", "--screenshot", "--dump-ram", "--dump-wram",
+                                     "--trace"};
+
+TEST_F(RunnerTest, OutputsReplaceOnlyWhatTheyOwn) {
+  const bool devices = mknod(file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  for (const char* option : outputOptions) {
+    SCOPED_TRACE(option);
+    // A link to a regular file: the file is replaced, the link stays.
+    fs::remove(file("target"));
+    fs::remove(file("link"));
+    writeFileBytes(file("target"), {1, 2, 3});
+    fs::create_symlink(file("target"), file("link"));
+    RunnerResult linked = run({"--frames", "2", option, file("link"), videoRom("backdrop.nes")});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(file("link")));
+    EXPECT_GT(fs::file_size(file("target")), 3u);
+
+    // A read-only file is kept, the run fails and says which file and why.
+    chmod(file("target").c_str(), 0444);
+    const std::vector<uint8_t> kept = readFileBytes(file("target"));
+    RunnerResult refused = run({"--frames", "2", option, file("target"), videoRom("backdrop.nes")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(file("target") + ": it is read-only"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(readFileBytes(file("target")), kept);
+    chmod(file("target").c_str(), 0644);
+
+    // A device node of our own stands for /dev/null: written through, still a device.
+    if (devices) {
+      RunnerResult nulled = run({"--frames", "2", option, file("null"), videoRom("backdrop.nes")});
+      EXPECT_EQ(nulled.status, 0) << nulled.err;
+      EXPECT_EQ(fs::symlink_status(file("null")).type(), fs::file_type::character);
+    }
+  }
+}
+
+// As `orvandine-run --trace /dev/stdout IMAGE | head -3`, with a link to a
+// pipe of our own in place of /dev/stdout.
+TEST_F(RunnerTest, ATraceIntoAPipeIsWrittenThroughAndTheLinkStays) {
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0600), 0);
+  fs::create_symlink(file("pipe"), file("stdout"));
+  const std::string script = "head -3 < " + shellQuoted(file("pipe")) + " > " +
+                             shellQuoted(file("head.txt")) + " & " + shellQuoted(ORVANDINE_RUNNER) +
+                             " --frames 5 --trace " + shellQuoted(file("stdout")) + " " +
+                             shellQuoted(ORVANDINE_DEMO) + "; status=$?; wait; exit $status";
+  const ProgramRun result = runProgram({"sh", "-c", script}, file("stderr.txt"));
+  const std::string head = readText(file("head.txt"));
+  static const std::regex traceLines(R"(([0-9A-F]{4}  [^\n]* CYC:\d+\n){3})");
+  EXPECT_TRUE(std::regex_match(head, traceLines)) << head;
+  EXPECT_TRUE(fs::is_symlink(file("stdout")));
+  EXPECT_EQ(fs::status(file("stdout")).type(), fs::file_type::fifo);
+  // The reader left after three lines: the trace says it could not go on.
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Could not write the trace file " + file("stdout") + ": " +
+                            std::strerror(EPIPE)),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(RunnerTest, AWavIntoAPipeGetsTheSizesOfAStream) {
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0600), 0);
+  const std::string script =
+      "cat < " + shellQuoted(file("pipe")) + " > " + shellQuoted(file("sound.wav")) + " & " +
+      shellQuoted(ORVANDINE_RUNNER) + " --frames 10 --wav " + shellQuoted(file("pipe")) + " " +
+      shellQuoted(ORVANDINE_DEMO) + "; status=$?; wait; exit $status";
+  const ProgramRun result = runProgram({"sh", "-c", script}, file("stderr.txt"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::vector<uint8_t> bytes = readFileBytes(file("sound.wav"));
+  ASSERT_GT(bytes.size(), 44u + 10 * 700 * 2);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(le32(bytes, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(le32(bytes, 40), 0xFFFFFFFFu - 36);
+  EXPECT_EQ(fs::symlink_status(file("pipe")).type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "suite/block_name.h"
 #include "suite/described_block.h"
 #include "tests/suite/suite_fixture.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -196,6 +198,20 @@ TEST_F(DescribedBlockTest, BlocksOfOtherUsersOrOpenToThemAreRefused) {
   close(fd);
   std::string error;
   EXPECT_TRUE(DescribedBlock::open(ram, error)) << error;
+}
+
+// A pipe another user planted under a block's name is refused at once.
+TEST_F(DescribedBlockTest, APipeUnderABlocksNameIsRefusedWithoutWaiting) {
+  const std::string planted = "quillmerehold 0BADF1F000";
+  const Fifo pipe("/dev/shm/" + planted);
+  ASSERT_TRUE(pipe.made());
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  EXPECT_FALSE(DescribedBlock::open(planted, error));
+  EXPECT_NE(error.find("is no memory block: it is a pipe (FIFO)"), std::string::npos) << error;
+  ProgramResult result = runSuite({"--poke", planted, "0", "1"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST_F(DescribedBlockTest, ABlockShrunkUnderneathIsNeitherReadNorWrittenPastItsEnd) {

@@ -1,5 +1,6 @@
 #include "ppu/dot_ppu_background.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cart/board_lines.h"
@@ -49,28 +50,41 @@ void fetchPatternHigh(unsigned dot, uint64_t tick, const FetchListeners& listene
 }
 
 // Whole groups with nobody listening: their fetches and coarse-X steps, the
-// group ending at dot 256 with the fine-Y step too.
+// group ending at dot 256 with the fine-Y step too. The tiles come in runs
+// along one row of a name table.
 void quietGroups(unsigned dot, unsigned groups) {
   uint16_t v = ppu.vramAddress;
-  const unsigned half = (ppu.control & 0x10) << 8;
+  const uint8_t* patterns[4];
+  const unsigned half = (ppu.control & 0x10) ? 4 : 0;
+  for (unsigned k = 0; k < 4; ++k) patterns[k] = ppu.chrPages[half + k] + ((v >> 12) & 7);
+  uint8_t* pages[4];
+  std::memcpy(pages, ppu.nameTablePages, sizeof pages);
   DotTile* out = dotPpu.tiles + tileIndex(dot);
-  uint8_t name = dotPpu.nameByte;
-  uint8_t attribute = dotPpu.attributeBits;
-  for (unsigned i = 0; i < groups; ++i) {
-    const uint8_t* page = ppu.nameTablePages[(v >> 10) & 3];
-    name = page[v & 0x3FF];
-    attribute = (page[0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 0x07)] >> attributeShiftOf(v)) & 3;
-    unsigned address = half | (name << 4) | ((v >> 12) & 7);
-    const uint8_t* row = ppu.chrPages[address >> 10] + (address & 0x3FF);
-    out[i] = DotTile{row[0], row[8], attribute};
-    v = (v & 0x1F) == 31 ? static_cast<uint16_t>((v & ~0x1Fu) ^ 0x0400)
-                         : static_cast<uint16_t>(v + 1);
+  DotTile* const last = out + groups - 1;
+  uint8_t name = 0;
+  while (groups) {
+    unsigned column = v & 0x1F;
+    unsigned run = std::min(groups, 32 - column);
+    const uint8_t* page = pages[(v >> 10) & 3];
+    unsigned coarseY = (v >> 5) & 0x1F;
+    const uint8_t* names = page + coarseY * 32;
+    const uint8_t* attributes = page + 0x3C0 + ((coarseY >> 2) << 3);
+    unsigned shiftY = (coarseY & 2) << 1;
+    for (unsigned c = column; c < column + run; ++c) {
+      name = names[c];
+      const uint8_t* row = patterns[name >> 6] + (name & 0x3F) * 16;
+      *out++ = DotTile{row[0], row[8],
+                       static_cast<uint8_t>((attributes[c >> 2] >> (shiftY | (c & 2))) & 3)};
+    }
+    groups -= run;
+    v = column + run == 32 ? static_cast<uint16_t>((v & ~0x1Fu) ^ 0x0400)
+                           : static_cast<uint16_t>(v + run);
   }
   dotPpu.nameByte = name;
-  dotPpu.attributeBits = attribute;
-  dotPpu.patternLow = out[groups - 1].low;
+  dotPpu.attributeBits = last->attribute;
+  dotPpu.patternLow = last->low;
   ppu.vramAddress = v;
-  if (dot + 8 * groups == 257) stepFineY();
+  if (out == dotPpu.tiles + 34) stepFineY();
 }
 
 // One dot of a fetch group (dots 1-256 and 321-336).

@@ -105,6 +105,19 @@ TEST_F(InputRecordingTest, ReplayOfARecordingEndsOnTheSamePicture) {
   EXPECT_EQ(replay(script, {"--frames", "100"}).status, 0);
 }
 
+TEST_F(InputRecordingTest, AnExactRecordingIsReplayedInTheExactModel) {
+  runCommand(cmdExactTiming);
+  const std::string script = recordAPlay();
+  EXPECT_EQ(script.find("# timing exact\n"), script.find('\n') + 1) << script;
+  std::smatch end;
+  ASSERT_TRUE(std::regex_search(script, end, std::regex("# frames (\\d+) crc ([0-9A-F]{8})\\n$")))
+      << script;
+  ProgramRun same = replay(script);
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_NE(same.out.find("crc=" + end[2].str()), std::string::npos) << same.out;
+  EXPECT_EQ(replay(script, {"--timing", "classic"}).status, 1);
+}
+
 TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {
   host.answerOpenPath(recordingPath);
   bool stillRecording = false;

@@ -11,7 +11,7 @@ struct RunnerOptions {
   int frames = 60;
   bool framesGiven = false;  // else a recording's own frame count, or 60
   std::optional<uint32_t> expectedCrc;
-  int tvSystem = -1;  // -1: as the image and its name say; 0 NTSC; 1 PAL
+  int tvSystem = -1;                // -1: as the image and its name say; 0 NTSC; 1 PAL
   std::optional<bool> exactTiming;  // --timing; else a recording's own model, or classic
   std::string inputFile;
   std::string screenshotFile;
@@ -29,6 +29,8 @@ struct RunnerOptions {
   std::string paletteFile;
   std::vector<std::string> cheatCodes;  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
   bool listBoards = false;              // --boards: print the boards and run nothing
+  bool help = false;                    // --help: print the usage and run nothing
+  std::string homeFolder;               // --home: where states/, save/ and the rest go
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

@@ -1,7 +1,10 @@
 #include "runner/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/config_file.h"
@@ -15,6 +18,7 @@
 #include "cart/image_path.h"
 #include "cart/image_source.h"
 #include "cart/mapper_plugin.h"
+#include "cart/side_file_path.h"
 #include "core/machine_interface.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
@@ -106,14 +110,15 @@ void playMovie(const RunnerOptions& options, const PadMovie& movie) {
 // Runs frames as the Run command does; the pump handler, called once per
 // frame, counts them, passes the sound on, feeds the pad script and stops
 // after the last one.
-int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input, SoundOutput& sound) {
+int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input, SoundOutput& sound,
+                   const std::function<void()>& firstFrameDone) {
   int done = 0;
   if (frames <= 0 || stopSignal() != 0) return 0;
   input.advanceTo(0);
   input.pressKeys(host);
   if (input.resetsAt(0)) resetMachine();
   host.setPumpHandler([&] {
-    ++done;
+    if (++done == 1) firstFrameDone();
     sound.take(host);
     if (done >= frames || stopSignal() != 0) {
       stopFrameLoop();
@@ -173,10 +178,15 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, SoundOut
 // The frames, then what the run leaves behind; a run stopped by a signal leaves nothing.
 void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScript& input,
                 SoundOutput& sound, RunResult& result) {
+  // In real time the first frame waits for the next whole second of the
+  // pacing clock; the speed is that of the frames after it.
   auto start = std::chrono::steady_clock::now();
-  result.frames = runGivenFrames(host, result.framesAsked, input, sound);
+  result.frames = runGivenFrames(host, result.framesAsked, input, sound, [&] {
+    if (options.realtime) start = std::chrono::steady_clock::now();
+  });
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  result.timedFrames = options.realtime ? std::max(result.frames - 1, 0) : result.frames;
   result.badOpcode = badOpcodeSeen();
   if (stopSignal() != 0) return;
   if (options.saveStateSlot >= 0) result.stateDone = saveStateSlot(options.saveStateSlot);
@@ -213,7 +223,19 @@ bool listBoards(std::string& list, std::string& error) {
   return loaded && !list.empty();
 }
 
+// States, battery saves and the other files kept per image go to --home.
+bool useHomeFolder(const std::string& folder, std::string& error) {
+  std::error_code problem;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, problem)) {
+    error = "--home " + folder + ": there is no such folder";
+    return false;
+  }
+  setSideFileFolder(folder);
+  return true;
+}
+
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
+  if (!useHomeFolder(options.homeFolder, error)) return false;
   InputScript input;
   PadMovie movie;
   const bool playsMovie = !options.inputFile.empty() && isFm2File(options.inputFile);
@@ -262,5 +284,6 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // The blocks go with the platform that made them, before it goes itself.
   resetMachineRecords();
   installPlatform(nullptr);
+  setSideFileFolder("");
   return true;
 }

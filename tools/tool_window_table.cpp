@@ -56,7 +56,7 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
        optionsTemplate, optionsProc, atStart},
       {toolDebugger, cmdDebugger, "&Debugger...\tCtrl + E", cpuTools, 1, 'E',
        debuggerTemplate, debuggerProc, onFirstShow, debuggerRefreshBox, refreshDebuggerWhileRunning},
-      {toolCheats, cmdCheats, "C&heats...", misc, 4, 0,
+      {toolCheats, cmdCheats, "Ch&eats...", misc, 4, 0,
        cheatsTemplate, cheatsProc, onFirstShow},
       {toolEventViewer, cmdEventViewer, "E&vent Viewer...", cpuTools, 2, 0,
        eventViewerTemplate, eventViewerProc, onFirstShow, eventViewer::refreshBox, drawEventViewer},

@@ -194,7 +194,8 @@ void frameAdvanceCommand() {
 
 int openImageDialog() {
   silenceSound();
-  std::string path = imagePath;
+  // An image inside an archive is chosen as the archive.
+  std::string path = imageFileOnDisk(imagePath);
   const std::vector<FileFilter> filters = {
       FileFilter{"NES image", "*.nes"},
       FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};

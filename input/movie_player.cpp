@@ -28,7 +28,7 @@ void tellPosition() {
 void finish() {
   const size_t length = playback.movie.frames.size();
   stopMoviePlayback();
-  showNotice("Movie ended after " + std::to_string(length) + " frames: the pads are yours again");
+  showNotice("Movie ended after " + std::to_string(length) + " frames");
 }
 
 // Before each frame's first cycle: the resets made before it, then its pads.

@@ -56,6 +56,8 @@ const char* usageText() {
          "                      beside the image wins\n"
          "  --cheat CODE        a Game Genie code (6 or 8 letters), a Pro Action Replay code\n"
          "                      (00AAAAVV) or a RAM cheat ADDRESS:VALUE[:COMPARE]; repeatable\n"
+         "  --boards            list the boards the mapper plug-in knows, one a line:\n"
+         "                      mapper number, submapper (- for any) and name; no IMAGE\n"
          "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
 }
 
@@ -73,7 +75,9 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       return true;
     };
     const char* text = nullptr;
-    if (option == "--frames") {
+    if (option == "--boards") {
+      options.listBoards = true;
+    } else if (option == "--frames") {
       if (!value(text)) return std::nullopt;
       if (!parseInt(text, 0, 100000000, options.frames)) {
         error = std::string("bad frame count: ") + text;
@@ -157,7 +161,7 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       haveImage = true;
     }
   }
-  if (!haveImage) {
+  if (!haveImage && !options.listBoards) {
     error = "no image given";
     return std::nullopt;
   }

@@ -28,6 +28,7 @@ struct RunnerOptions {
   std::vector<std::string> patchFiles;  // applied in this order
   std::string paletteFile;
   std::vector<std::string> cheatCodes;  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
+  bool listBoards = false;              // --boards: print the boards and run nothing
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

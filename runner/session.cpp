@@ -9,10 +9,12 @@
 #include "app/png_file.h"
 #include "app/startup.h"
 #include "app/time_tools.h"
+#include "cart/board_extension.h"
 #include "cart/cheats.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
+#include "cart/mapper_plugin.h"
 #include "core/machine_interface.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
@@ -196,6 +198,20 @@ std::optional<bool> exactTimingOfRun(const RunnerOptions& options,
 }
 
 }  // namespace
+
+bool listBoards(std::string& list, std::string& error) {
+  HeadlessPlatform host;
+  installPlatform(&host);
+  host.setMessageEcho(true);
+  const bool loaded = loadMapperPlugin() == 0;
+  if (loaded)
+    list = pluginBoardList();
+  else
+    error = "the mapper plug-in Mappers/INES.so could not be loaded";
+  shutdownCore();
+  installPlatform(nullptr);
+  return loaded && !list.empty();
+}
 
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
   InputScript input;

@@ -246,7 +246,7 @@ TEST_F(InputRecordingTest, PlayMovieDrivesThePadsToTheRecordedPictureThenGivesTh
   // One frame more ends it; the pads are the keyboard's again.
   runForFrames(2);
   EXPECT_FALSE(moviePlaying());
-  EXPECT_EQ(host.notices().back(), "Movie ended after 160 frames: the pads are yours again");
+  EXPECT_EQ(host.notices().back(), "Movie ended after 160 frames");
 }
 
 TEST_F(InputRecordingTest, AMovieOfAnotherRomWarnsAndPlaysOn) {

@@ -11,7 +11,7 @@ struct RunnerOptions {
   int frames = 60;
   bool framesGiven = false;  // else a recording's own frame count, or 60
   std::optional<uint32_t> expectedCrc;
-  int tvSystem = -1;  // -1: as the image and its name say; 0 NTSC; 1 PAL
+  int tvSystem = -1;                // -1: as the image and its name say; 0 NTSC; 1 PAL
   std::optional<bool> exactTiming;  // --timing; else a recording's own model, or classic
   std::string inputFile;
   std::string screenshotFile;
@@ -27,7 +27,11 @@ struct RunnerOptions {
   std::vector<std::string> symbolFiles;
   std::vector<std::string> patchFiles;  // applied in this order
   std::string paletteFile;
-  std::vector<std::string> cheatCodes;  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
+  std::vector<std::string> cheatCodes;
+  std::string scriptFile;    // --script
+  bool scriptDraws = false;  // the script's drawing goes into the screenshot
+  bool untilResult =
+      false;  // --until-result  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

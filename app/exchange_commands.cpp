@@ -1,13 +1,19 @@
 #include "app/exchange_commands.h"
 
+#include "app/input_recording.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "app/time_tools.h"
 #include "apu/sound_output.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
+#include "core/bus.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
+#include "core/tv_system.h"
+#include "input/movie_player.h"
+#include "input/pad_movie.h"
 #include "ppu/palette_file.h"
 
 bool choosePatch() {
@@ -66,5 +72,32 @@ void paletteCommand() {
 }
 
 void takePaletteSetting() { chooseUserPalette(platform().setting(paletteSetting)); }
+
+void playMovieCommand() {
+  if (!machine.imageLoaded) {
+    reportError("No image loaded (Play Movie)");
+    return;
+  }
+  if (refusedWhileRecording("Play Movie")) return;
+  silenceSound();
+  std::string path;
+  if (!platform().askOpenPath(mainWindow(), path,
+                              {FileFilter{"Movie", "*.fm2;*.txt"}, FileFilter{"FM2 movie", "*.fm2"},
+                               FileFilter{"Pad script", "*.txt"}},
+                              true))
+    return;
+  PadMovie movie;
+  std::string error;
+  if (!readMovieFile(path, movie, error)) {
+    reportError("Could not play the movie: " + error);
+    return;
+  }
+  forgetRewindStates();
+  if (movie.pal != (tvSystem() == tvPal)) selectMode(movie.pal ? tvPal : tvNtsc);
+  hardReset();
+  startMoviePlayback(std::move(movie), fileNameOf(path));
+  machine.running = true;
+  runLoop();
+}
 
 void showImageTitle() { platform().setTitle("Orvandine" + patchTitleNote()); }

@@ -23,6 +23,7 @@
 #include "core/memory_blocks.h"
 #include "core/timing_model.h"
 #include "core/tv_system.h"
+#include "input/pad_movie.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "ppu/video_options.h"
@@ -132,16 +133,19 @@ void startCpuLogCommand() {
 }
 
 void saveStateCommand() {
-  if (saveState()) showNotice("State " + std::to_string(saveSlot) + " saved");
+  if (!saveState()) return;
+  stateSavedWhileRecording(stateFilePath());
+  showNotice("State " + std::to_string(saveSlot) + " saved");
 }
 
 // A slot with nothing in it says so; a failed load has said why in its box.
 void loadStateCommand() {
-  if (refusedWhileRecording("Load State")) return;
+  if (!stateMayLoadWhileRecording(stateFilePath(), saveSlot)) return;
   const std::string slot = std::to_string(saveSlot);
   switch (loadState()) {
     case StateLoad::loaded:
       showNotice("State " + slot + " loaded");
+      stateLoadedWhileRecording(stateFilePath());
       break;
     case StateLoad::missing:
       showNotice("No state in slot " + slot);
@@ -190,9 +194,11 @@ void frameAdvanceCommand() {
 
 int openImageDialog() {
   silenceSound();
-  std::string path = imagePath;
-  const std::vector<FileFilter> filters = {FileFilter{"NES image", "*.nes"},
-                                           FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
+  // An image inside an archive is chosen as the archive.
+  std::string path = imageFileOnDisk(imagePath);
+  const std::vector<FileFilter> filters = {
+      FileFilter{"NES image", "*.nes"},
+      FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (path.size() >= static_cast<size_t>(imagePathSize)) {
     // Cutting the path could open another file; refuse it instead.
@@ -248,8 +254,8 @@ void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 const CommandAction commandActions[] = {
     {cmdOpen, [] { openImageDialog(); }},
     {cmdReload, reloadImage},
-    {cmdHardReset, [] { if (!refusedWhileRecording("Hard Reset")) hardReset(); }},
-    {cmdSoftReset, [] { if (!refusedWhileRecording("Soft Reset")) softReset(); }},
+    {cmdHardReset, [] { if (resetWhileRecording(moviePower, "Hard Reset")) hardReset(); }},
+    {cmdSoftReset, [] { if (resetWhileRecording(movieSoftReset, "Soft Reset")) softReset(); }},
     {cmdSaveState, saveStateCommand},
     {cmdLoadState, loadStateCommand},
     {cmdSaveBatteryRam, saveBatteryCommand},
@@ -279,6 +285,7 @@ const CommandAction commandActions[] = {
     {cmdConfigureControllers, configureControllers},
     {cmdExactTiming, toggleExactTiming},
     {cmdApplyPatch, applyPatch},
+    {cmdPlayMovie, playMovieCommand},
     {cmdPalette, paletteCommand},
 };
 // clang-format on

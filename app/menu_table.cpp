@@ -68,6 +68,7 @@ const std::vector<MenuEntry>& mainMenu() {
       separator,
       item(cmdRecordInput, "Record Input..."),
       item(cmdStopRecording, "Stop Recording"),
+      item(cmdPlayMovie, "Play &Movie..."),
       separator,
       item(cmdScreenshot, "Save S&creenshot\tF9"),
       separator,

@@ -15,7 +15,7 @@ namespace {
 
 bool noteWrite(void*, CpuAccess, uint16_t, uint8_t) { return false; }
 
-void wholeFrames(benchmark::State& state, const std::string& image) {
+void wholeFrames(benchmark::State& state, const std::string& image, bool exact = false) {
   if (!std::filesystem::is_regular_file(image)) {
     state.SkipWithError(("no image " + image).c_str());
     return;
@@ -24,6 +24,8 @@ void wholeFrames(benchmark::State& state, const std::string& image) {
     state.SkipWithError("the headless start-up failed");
     return;
   }
+  // The image's load makes the hard reset of the model chosen.
+  machine.exactTiming = exact;
   if (!loadBenchImage(image)) {
     state.SkipWithError(("could not load " + image).c_str());
     return;
@@ -42,6 +44,11 @@ const std::string sharedRoms = ORVANDINE_SHARED_ROMS;
 const std::string testRoms = ORVANDINE_TEST_ROMS;
 
 BENCHMARK_CAPTURE(wholeFrames, demo, binFolder + "/demo.nes")->Unit(benchmark::kMillisecond);
+// The cycle-stepped machine with its dot PPU.
+BENCHMARK_CAPTURE(wholeFrames, demoExact, binFolder + "/demo.nes", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeFrames, rasterDemoExact, sharedRoms + "/RasterDemo.NES", true)
+    ->Unit(benchmark::kMillisecond);
 
 // The same frames with an observer on writes to one address the demo never
 // writes: what a script's memory.registerwrite costs while nothing happens.
@@ -54,5 +61,7 @@ BENCHMARK_CAPTURE(watchingOneWrite, demo, binFolder + "/demo.nes")->Unit(benchma
 BENCHMARK_CAPTURE(wholeFrames, nestest, sharedRoms + "/nestest.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc1, testRoms + "/mapper_mmc1.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc3, testRoms + "/mapper_mmc3.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeFrames, mmc3Exact, testRoms + "/mapper_mmc3.nes", true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,8 +23,17 @@ std::string keptBatteryFile;
 
 std::string batteryFilePath() { return sideFilePath("save/", "sav"); }
 
+// A board's own memory in place of the work RAM, and its size.
+uint8_t* boardMemory = nullptr;
+uint32_t boardMemoryBytes = 0;
+
+uint8_t* batteryMemory() { return boardMemory ? boardMemory : memoryAreas.workRam; }
+
 // The plug-in may have declared more than there is; the file never holds more than the work RAM.
-size_t batteryBytes() { return std::min<size_t>(imageInfo.sramSize, workRamSize); }
+size_t batteryBytes() {
+  if (boardMemory) return boardMemoryBytes;
+  return std::min<size_t>(imageInfo.sramSize, workRamSize);
+}
 
 void keepUnreadFile(const std::string& path, const std::string& problem) {
   keptBatteryFile = path;
@@ -53,7 +62,7 @@ void writeBatteryFile(const std::string& path) {
     return;
   }
   // A short write keeps the previous file: the save game is not cut short.
-  if (!out.write(memoryAreas.workRam, batteryBytes()) || !out.commit()) {
+  if (!out.write(batteryMemory(), batteryBytes()) || !out.commit()) {
     reportSaveFailure(path, out.problem());
     return;
   }
@@ -61,12 +70,17 @@ void writeBatteryFile(const std::string& path) {
   showNotice("Battery RAM saved");
 }
 
-bool canSave() { return imageInfo.batteryBit && imagePath[0] && memoryAreas.workRam; }
+bool canSave() { return imageInfo.batteryBit && imagePath[0] && batteryMemory(); }
 
 }  // namespace
 
+void setBatteryMemory(uint8_t* memory, uint32_t bytes) {
+  boardMemory = memory;
+  boardMemoryBytes = memory ? bytes : 0;
+}
+
 void loadBatteryRam() {
-  if (!imagePath[0] || !memoryAreas.workRam) return;
+  if (!imagePath[0] || !batteryMemory()) return;
   std::string path = batteryFilePath();
   InputFile file(path);
   if (!file) {
@@ -74,13 +88,13 @@ void loadBatteryRam() {
     return;
   }
   size_t wanted = batteryBytes();
-  size_t got = std::fread(memoryAreas.workRam, 1, wanted, file.get());
+  size_t got = std::fread(batteryMemory(), 1, wanted, file.get());
   if (got < wanted) {
     keepUnreadFile(path, shortReadProblem(file.get(), got, wanted));
     return;
   }
   // More than the board keeps: some other game's save, which a save of ours would cut short.
-  if (imageInfo.sramSize != 0 && file.size() > imageInfo.sramSize) {
+  if (!boardMemory && imageInfo.sramSize != 0 && file.size() > imageInfo.sramSize) {
     keepUnreadFile(path, "it holds " + std::to_string(file.size()) + " bytes, more than the " +
                              std::to_string(imageInfo.sramSize) + " of the battery RAM");
     return;

@@ -438,7 +438,8 @@ void saveImage() {
   // The file of an image from an archive or a patch is not the image: it is
   // never written over.
   if (imageInMemory()) {
-    reportError("The image comes from an archive or is patched: Save Rom writes it under a new name");
+    reportError(
+        "The image comes from an archive or is patched: Save Rom writes it under a new name");
     return;
   }
   if (!saveImageAs(imagePath)) return;

@@ -20,13 +20,13 @@ void endExactBoardFrame();
 // its read of `address`, which it repeats while it waits.
 void runDma(uint16_t address);
 
-inline uint8_t exactAccessRead(uint16_t address) {
+[[gnu::always_inline]] inline uint8_t exactAccessRead(uint16_t address) {
   if (address < 0x2000 || address >= 0x8000)
     return exactMachine.dataBus = machine.readPages[address >> 11][address & 0x7FF];
   return exactReadRegisterSpace(address);
 }
 
-inline void exactAccessWrite(uint16_t address, uint8_t value) {
+[[gnu::always_inline]] inline void exactAccessWrite(uint16_t address, uint8_t value) {
   exactMachine.dataBus = value;
   if (address < 0x2000)
     machine.writePages[address >> 11][address & 0x7FF] = value;
@@ -34,14 +34,14 @@ inline void exactAccessWrite(uint16_t address, uint8_t value) {
     exactWriteRegisterSpace(address, value);
 }
 
-inline void endCycle() {
+[[gnu::always_inline]] inline void endCycle() {
   ExactMachine& m = exactMachine;
   if (m.cycle >= m.nextEvent) [[unlikely]]
     exactEvents();
   ++m.cycle;
 }
 
-inline uint8_t exactRead(uint16_t address) {
+[[gnu::always_inline]] inline uint8_t exactRead(uint16_t address) {
   if (exactMachine.dmaPending) [[unlikely]]
     runDma(address);
   const uint8_t value = exactAccessRead(address);
@@ -49,7 +49,7 @@ inline uint8_t exactRead(uint16_t address) {
   return value;
 }
 
-inline void exactWrite(uint16_t address, uint8_t value) {
+[[gnu::always_inline]] inline void exactWrite(uint16_t address, uint8_t value) {
   exactAccessWrite(address, value);
   endCycle();
 }

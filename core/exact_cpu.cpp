@@ -38,45 +38,47 @@ struct Observed : Unlogged {
 
 // The data accesses of an instruction, as its observers hear of them.
 template <class Log>
-inline uint8_t dataRead(uint16_t address) {
+[[gnu::always_inline]] inline uint8_t dataRead(uint16_t address) {
   const uint8_t value = exactRead(address);
   if constexpr (Log::observing) noteCpuRead(address, value);
   return value;
 }
 
 template <class Log>
-inline void dataWrite(uint16_t address, uint8_t value) {
+[[gnu::always_inline]] inline void dataWrite(uint16_t address, uint8_t value) {
   exactWrite(address, value);
   if constexpr (Log::observing) noteCpuWrite(address, value);
 }
 
 CpuRegisters& cpu() { return machine.cpu; }
 
-inline uint8_t fetch() { return exactRead(cpu().pc++); }
+[[gnu::always_inline]] inline uint8_t fetch() { return exactRead(cpu().pc++); }
 
-inline void dummyRead(uint16_t address) { exactRead(address); }
+[[gnu::always_inline]] inline void dummyRead(uint16_t address) { exactRead(address); }
 
 // What the CPU will do after this instruction: the state of its interrupt
 // inputs at the end of the cycle before the instruction's last.
-inline void poll() {
+[[gnu::always_inline]] inline void poll() {
   ExactMachine& m = exactMachine;
   m.pollNmi = m.nmiPending;
   m.pollIrq = (m.irqSources != 0 || boardLines.irqLine) && cpu().interruptDisable == 0;
 }
 
-inline void push(uint8_t value) {
+[[gnu::always_inline]] inline void push(uint8_t value) {
   CpuRegisters& r = cpu();
   exactWrite(static_cast<uint16_t>(0x100 | r.s), value);
   r.s = static_cast<uint8_t>(r.s - 1);
 }
 
-inline uint8_t pull() {
+[[gnu::always_inline]] inline uint8_t pull() {
   CpuRegisters& r = cpu();
   r.s = static_cast<uint8_t>(r.s + 1);
   return exactRead(static_cast<uint16_t>(0x100 | r.s));
 }
 
-inline void dummyStackRead() { dummyRead(static_cast<uint16_t>(0x100 | cpu().s)); }
+[[gnu::always_inline]] inline void dummyStackRead() {
+  dummyRead(static_cast<uint16_t>(0x100 | cpu().s));
+}
 
 // The cycles that form the address of a data access, up to the access. The
 // indexed modes read the address before the carry into the high byte is

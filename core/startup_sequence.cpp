@@ -1,12 +1,11 @@
 #include "core/startup_sequence.h"
 
 #include "apu/sound_output.h"
+#include "cart/cheats.h"
 #include "cart/host_table.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
-#include "cart/cheats.h"
 #include "cart/image_source.h"
-#include "ppu/palette_file.h"
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
@@ -19,7 +18,9 @@
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "core/symbols.h"
+#include "input/movie_player.h"
 #include "input/pads.h"
+#include "ppu/palette_file.h"
 #include "ppu/ppu_state.h"
 #include "ppu/renderer.h"
 #include "ppu/video_options.h"
@@ -62,6 +63,7 @@ void resetMachineRecords() {
   resetImageSource();
   resetPalettes();
   resetCheats();
+  stopMoviePlayback();
   saveSlot = 0;
   windowScale = 1;
 }

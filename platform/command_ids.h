@@ -57,6 +57,8 @@ enum MenuCommand : int {
   cmdFullScreen = 40192,
   cmdConfigureControllers = 40193,
   cmdLoadSymbols = 40194,
+  // The debugger's other windows.
+  cmdEventViewer = 40210,
   // The files players trade: patches, movies, cheats, palettes.
   cmdApplyPatch = 40300,
   cmdPlayMovie = 40301,

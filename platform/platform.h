@@ -106,6 +106,9 @@ struct DialogTemplate {
   std::string caption;
   int width = 0, height = 0;  // dialog units
   std::vector<ControlTemplate> controls;
+  // Scan codes of the keys the window handles itself: while it has the
+  // keyboard they reach it alone, never also the main window's shortcuts.
+  std::vector<int> ownKeys;
 };
 
 enum class DialogEventKind {

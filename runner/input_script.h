@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-class HeadlessPlatform;
+#include "input/pad_script.h"
 
-// A recording's last line, "# frames N crc XXXXXXXX": how many frames it ran
-// and the CRC of the last one's picture.
-struct RecordedEnd {
-  int frames = 0;
-  uint32_t crc = 0;
-};
+class HeadlessPlatform;
 
 class InputScript {
  public:
@@ -40,12 +35,7 @@ class InputScript {
   const std::optional<bool>& recordedExactTiming() const { return exactTiming_; }
 
  private:
-  struct Change {
-    int frame;
-    int pad;
-    uint8_t buttons;
-  };
-  std::vector<Change> changes_;  // in frame order, lines of one frame in file order
+  std::vector<PadScriptChange> changes_;  // in frame order, lines of one frame in file order
   size_t next_ = 0;
   uint8_t held_[2] = {};
   std::vector<int> resets_;  // frames, in increasing order

@@ -16,6 +16,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvandine-run: %s\n%s", error.c_str(), usageText());
     return 1;
   }
+  if (options->listBoards) {
+    std::string list;
+    if (!listBoards(list, error)) {
+      std::fprintf(stderr, "orvandine-run: %s\n", error.c_str());
+      return 1;
+    }
+    std::fputs(list.c_str(), stdout);
+    return 0;
+  }
   watchStopSignals();
   takeWriteSignalsAsErrors();
   RunResult result;

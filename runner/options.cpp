@@ -63,6 +63,8 @@ const char* usageText() {
          "  --until-result      run until the test program reports at $6000 (Reset pressed when\n"
          "                      it asks), print its text; status 0 passed, 1 failed, 4 no\n"
          "                      result within --frames (default 36000)\n"
+         "  --boards            list the boards the mapper plug-in knows, one a line:\n"
+         "                      mapper number, submapper (- for any) and name; no IMAGE\n"
          "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
 }
 
@@ -80,7 +82,9 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       return true;
     };
     const char* text = nullptr;
-    if (option == "--frames") {
+    if (option == "--boards") {
+      options.listBoards = true;
+    } else if (option == "--frames") {
       if (!value(text)) return std::nullopt;
       if (!parseInt(text, 0, 100000000, options.frames)) {
         error = std::string("bad frame count: ") + text;
@@ -171,7 +175,7 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       haveImage = true;
     }
   }
-  if (!haveImage) {
+  if (!haveImage && !options.listBoards) {
     error = "no image given";
     return std::nullopt;
   }

@@ -27,11 +27,11 @@ struct RunnerOptions {
   std::vector<std::string> symbolFiles;
   std::vector<std::string> patchFiles;  // applied in this order
   std::string paletteFile;
-  std::vector<std::string> cheatCodes;
-  std::string scriptFile;    // --script
-  bool scriptDraws = false;  // the script's drawing goes into the screenshot
-  bool untilResult =
-      false;  // --until-result  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
+  std::vector<std::string> cheatCodes;  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
+  bool listBoards = false;              // --boards: print the boards and run nothing
+  std::string scriptFile;               // --script
+  bool scriptDraws = false;             // the script's drawing goes into the screenshot
+  bool untilResult = false;             // --until-result
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

@@ -11,12 +11,17 @@
 #include "app/png_file.h"
 #include "app/startup.h"
 #include "app/time_tools.h"
+#include "cart/board_extension.h"
 #include "cart/cheats.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
+#include "cart/mapper_plugin.h"
 #include "core/machine_interface.h"
+#include "core/machine_state.h"
 #include "core/startup_sequence.h"
+#include "input/movie_player.h"
+#include "input/pad_movie.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
@@ -85,6 +90,21 @@ struct SoundOutput {
 
 bool usePaletteOption(const RunnerOptions& options) {
   return options.paletteFile.empty() || chooseUserPalette(options.paletteFile);
+}
+
+// An FM2 movie of our own export ends as a recording does: its frames and
+// the CRC of its last picture.
+std::optional<RecordedEnd> movieEnd(const PadMovie& movie) {
+  if (!movie.lastPictureCrc) return std::nullopt;
+  return RecordedEnd{static_cast<int>(movie.frames.size()), *movie.lastPictureCrc};
+}
+
+// In the TV system it was made in, unless the options say otherwise.
+void playMovie(const RunnerOptions& options, const PadMovie& movie) {
+  if (options.tvSystem < 0 && movie.pal != (tvSystem() == tvPal))
+    runCommand(movie.pal ? cmdPal : cmdNtsc);
+  const std::string& path = options.inputFile;
+  startMoviePlayback(movie, path.substr(path.find_last_of('/') + 1));
 }
 
 // Runs frames as the Run command does; the pump handler, called once per
@@ -196,9 +216,8 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
 
 // --timing, else the model a recording was made in, else classic; a --timing
 // that contradicts the recording would replay it on another machine.
-std::optional<bool> exactTimingOfRun(const RunnerOptions& options, const InputScript& input,
-                                     std::string& error) {
-  const std::optional<bool>& recorded = input.recordedExactTiming();
+std::optional<bool> exactTimingOfRun(const RunnerOptions& options,
+                                     const std::optional<bool>& recorded, std::string& error) {
   if (options.exactTiming && recorded && *options.exactTiming != *recorded) {
     error = std::string("the input recording was made with ") + (*recorded ? "exact" : "classic") +
             " timing; --timing " + (*options.exactTiming ? "exact" : "classic") +
@@ -210,12 +229,31 @@ std::optional<bool> exactTimingOfRun(const RunnerOptions& options, const InputSc
 
 }  // namespace
 
+bool listBoards(std::string& list, std::string& error) {
+  HeadlessPlatform host;
+  installPlatform(&host);
+  host.setMessageEcho(true);
+  const bool loaded = loadMapperPlugin() == 0;
+  if (loaded)
+    list = pluginBoardList();
+  else
+    error = "the mapper plug-in Mappers/INES.so could not be loaded";
+  shutdownCore();
+  installPlatform(nullptr);
+  return loaded && !list.empty();
+}
+
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
   InputScript input;
-  if (!options.inputFile.empty() && !input.load(options.inputFile, error)) return false;
-  const std::optional<bool> exactTiming = exactTimingOfRun(options, input, error);
+  PadMovie movie;
+  const bool playsMovie = !options.inputFile.empty() && isFm2File(options.inputFile);
+  if (playsMovie && !readMovieFile(options.inputFile, movie, error)) return false;
+  if (!playsMovie && !options.inputFile.empty() && !input.load(options.inputFile, error))
+    return false;
+  const std::optional<bool> exactTiming = exactTimingOfRun(
+      options, playsMovie ? movie.exactTiming : input.recordedExactTiming(), error);
   if (!exactTiming) return false;
-  const std::optional<RecordedEnd>& recorded = input.recordedEnd();
+  const std::optional<RecordedEnd> recorded = playsMovie ? movieEnd(movie) : input.recordedEnd();
   result.framesAsked = options.framesGiven || !recorded ? options.frames : recorded->frames;
   // A script or a test program decides when the run ends.
   if (!options.framesGiven && options.untilResult)
@@ -225,6 +263,9 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   result.expectedCrc = options.expectedCrc;
   if (!result.expectedCrc && recorded && recorded->frames == result.framesAsked)
     result.expectedCrc = recorded->crc;
+  // Any other movie runs its frames all the same.
+  if (playsMovie && !recorded && !options.framesGiven)
+    result.framesAsked = static_cast<int>(movie.frames.size());
 
   HeadlessPlatform host;
   installPlatform(&host);
@@ -245,6 +286,7 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
     result.loaded = true;
     if (options.tvSystem >= 0) runCommand(options.tvSystem == 1 ? cmdPal : cmdNtsc);
     if (*exactTiming) runCommand(cmdExactTiming);
+    if (playsMovie) playMovie(options, movie);
     result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);
     if (result.stateDone) runAndSave(options, host, input, sound, result);
   }

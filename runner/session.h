@@ -33,3 +33,7 @@ constexpr int untilResultFrames = 36000;
 // Returns false with `error` set when the run could not be prepared
 // (an unreadable input script); otherwise runs and fills `result`.
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error);
+
+// The boards of the mapper plug-in beside the program, one "number submapper
+// name" line each; false (and `error`) when the plug-in cannot be loaded.
+bool listBoards(std::string& list, std::string& error);

@@ -299,6 +299,7 @@ struct ButtonAction {
 const ButtonAction buttonActions[] = {
     {debuggerBreakButton, debuggerBreakKey, breakNow},
     {debuggerContinueButton, debuggerContinueKey, [](Dialog& d) { runTo(d, continueToBreakpoint); }},
+    {debuggerContinueButton, debuggerRunKey, [](Dialog& d) { runTo(d, continueToBreakpoint); }},
     {debuggerStepIntoButton, debuggerStepIntoKey, [](Dialog& d) { runTo(d, stepInto); }},
     {debuggerStepOverButton, debuggerStepOverKey, [](Dialog& d) { runTo(d, stepOver); }},
     {debuggerStepOutButton, debuggerStepOutKey, [](Dialog& d) { runTo(d, stepOut); }},
@@ -438,6 +439,9 @@ DialogTemplate debuggerTemplate() {
       {debuggerTraceFramesEdit, edit, "1", r + 30, 302, 34, 12},
       {debuggerTraceButton, button, "&Trace to file...", r + 68, 301, 80, 14},
   };
+  // While the debugger has the keyboard, these keys are its alone.
+  for (const ButtonAction& entry : buttonActions)
+    if (entry.key != 0) form.ownKeys.push_back(entry.key);
   return form;
 }
 

@@ -80,6 +80,7 @@ constexpr int debuggerStepOutKey = 66;   // F8
 constexpr int debuggerContinueKey = 67;  // F9
 constexpr int debuggerStepOverKey = 68;  // F10
 constexpr int debuggerStepIntoKey = 87;  // F11
+constexpr int debuggerRunKey = 63;       // F5: continues too, as in other debuggers
 // On the listing.
 constexpr int debuggerToggleKey = 48;       // B: a breakpoint on the chosen line
 constexpr int debuggerFollowKey = 33;       // F: follow the jump or call

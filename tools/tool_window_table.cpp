@@ -10,6 +10,7 @@
 #include "tools/cheats_window.h"
 #include "tools/debugger_window.h"
 #include "tools/dump_window.h"
+#include "tools/event_viewer.h"
 #include "tools/image_information.h"
 #include "tools/memory_search.h"
 #include "tools/name_table_viewer.h"
@@ -55,8 +56,10 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
        optionsTemplate, optionsProc, atStart},
       {toolDebugger, cmdDebugger, "&Debugger...\tCtrl + E", cpuTools, 1, 'E',
        debuggerTemplate, debuggerProc, onFirstShow, debuggerRefreshBox, refreshDebuggerWhileRunning},
-      {toolCheats, cmdCheats, "C&heats...", misc, 4, 0,
+      {toolCheats, cmdCheats, "Ch&eats...", misc, 4, 0,
        cheatsTemplate, cheatsProc, onFirstShow},
+      {toolEventViewer, cmdEventViewer, "E&vent Viewer...", cpuTools, 2, 0,
+       eventViewerTemplate, eventViewerProc, onFirstShow, eventViewer::refreshBox, drawEventViewer},
   };
   return table;
 }

@@ -26,6 +26,7 @@ enum ToolWindow : int {
   toolVideoOptions = 11,
   toolDebugger = 12,
   toolCheats = 13,
+  toolEventViewer = 14,
   toolWindowCount
 };
 

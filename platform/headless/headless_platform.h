@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_routing.h"
 #include "platform/key_state.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/sound_ring.h"
@@ -74,6 +75,7 @@ class HeadlessDialog : public Dialog {
   // The text as the user types it: an edit that notifies its changes does so.
   void typeText(int id, const std::string& text);
   void pressKey(int id, int scanCode);
+  const std::vector<int>& ownKeys() const { return ownKeys_; }
   void close();
   bool hasControl(int id) const { return controls_.count(id) != 0; }
   const ControlState& control(int id) const;
@@ -89,6 +91,7 @@ class HeadlessDialog : public Dialog {
   DialogProc proc_;
   bool visible_ = false;
   int focus_ = 0;
+  std::vector<int> ownKeys_;
   std::map<int, ControlState> controls_;
   const int& depth_;
   Rect clientSize_;
@@ -173,6 +176,10 @@ class HeadlessPlatform : public PosixPlatform {
   void sendToMainWindow(const WindowMessage& message);
   void dropFile(const std::string& path);
   void command(int number);
+  // A key pressed as a user does it, in the main window (0) or a tool window:
+  // the window gets it (a tool window in its focused control), then the main
+  // window's accelerators, as the desktop routes keys.
+  void typeKey(WindowHandle window, const KeyPress& key);
 
   // ---- Platform ----
   bool createMainWindow(const std::string& title, const Rect& outer,
@@ -287,6 +294,7 @@ class HeadlessPlatform : public PosixPlatform {
   Rect outer_;
   MainWindowProc proc_ = nullptr;
   std::deque<std::pair<WindowHandle, WindowMessage>> queue_;
+  std::vector<Accelerator> accelerators_;
   bool quitPosted_ = false;
   int quitCode_ = 0;
 

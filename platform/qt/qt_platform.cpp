@@ -32,6 +32,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/key_routing.h"
 #include "platform/qt/controller_dialog.h"
 #include "platform/qt/game_controllers.h"
 #include "platform/qt/qt_dialog.h"
@@ -913,11 +914,13 @@ void QtPlatform::translateAccelerator(QObject* receiver, const QKeyEvent& event,
   if (!target) return;
   QWidget* top = target->window();
   const bool toolWindow = top != window_;
+  const std::vector<int>* ownKeys = nullptr;
   if (toolWindow) {
     // A tool window keeps what its edit boxes take (typed values, captured keys).
-    bool ours = std::any_of(dialogs_.begin(), dialogs_.end(),
-                            [top](const auto& dialog) { return dialog->window() == top; });
-    if (!ours || qobject_cast<QLineEdit*>(top->focusWidget())) return;
+    auto dialog = std::find_if(dialogs_.begin(), dialogs_.end(),
+                               [top](const auto& dialog) { return dialog->window() == top; });
+    if (dialog == dialogs_.end() || qobject_cast<QLineEdit*>(top->focusWidget())) return;
+    ownKeys = &(*dialog)->ownKeys();
   }
   // An open menu or a modal box has the keyboard to itself.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
@@ -927,13 +930,10 @@ void QtPlatform::translateAccelerator(QObject* receiver, const QKeyEvent& event,
   const bool alt = (modifiers & Qt::AltModifier) != 0;
   const int virtualKey = virtualKeyOf(event, scanCode);
   if (virtualKey == 0 || (toolWindow && virtualKey >= '0' && virtualKey <= '9')) return;
-  for (const Accelerator& accelerator : accelerators_) {
-    if (accelerator.virtualKey != virtualKey || accelerator.control != control ||
-        accelerator.alt != alt)
-      continue;
-    WindowMessage message{msgCommand};
-    message.wParam = static_cast<uintptr_t>(accelerator.command);
-    postMessage(handle_, message);
-    return;
-  }
+  const int command =
+      acceleratorCommand(accelerators_, KeyPress{scanCode, virtualKey, control, alt}, ownKeys);
+  if (command == 0) return;
+  WindowMessage message{msgCommand};
+  message.wParam = static_cast<uintptr_t>(command);
+  postMessage(handle_, message);
 }

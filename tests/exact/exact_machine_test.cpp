@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "cart/host_table.h"
+#include "cart/plugin_abi.h"
+#include "core/breakpoints.h"
 #include "core/bus.h"
 #include "core/cpu_access.h"
+#include "core/cpu_instructions.h"
+#include "core/cpu_log.h"
+#include "core/debugger.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
@@ -132,6 +138,107 @@ TEST_F(ExactMachineTest, TheSwitchMakesAHardResetAndKeepsItsCheckMark) {
   runCommand(cmdExactTiming);
   EXPECT_FALSE(exactTiming());
   EXPECT_FALSE(host.menuChecked(cmdExactTiming));
+}
+
+// Frames of the PPU: 262 lines of 341 dots are 29780 2/3 CPU cycles in NTSC
+// (rendering is off, so no dot is skipped), 312 lines 33247 1/2 in PAL.
+TEST_F(ExactMachineTest, FramesLastAsLongAsThePpusFrame) {
+  struct System {
+    bool pal;
+    uint64_t dotsPerFrame, ticksPerDot, ticksPerCycle;
+  };
+  for (const System& system : {System{false, 341 * 262, 4, 12}, System{true, 341 * 312, 5, 16}}) {
+    SCOPED_TRACE(system.pal ? "PAL" : "NTSC");
+    machine.statusFlags =
+        static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | (system.pal ? tvPal : tvNtsc));
+    ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+    runFrames(2);
+    const uint64_t start = exactMachine.cycle;
+    constexpr int frames = 30;
+    runFrames(frames);
+    const uint64_t ticks = system.dotsPerFrame * system.ticksPerDot * frames;
+    // Each frame ends at the first instruction boundary after the PPU's.
+    EXPECT_NEAR(static_cast<double>(exactMachine.cycle - start),
+                static_cast<double>(ticks / system.ticksPerCycle), 8.0);
+  }
+}
+
+// A plug-in without the board extension raises its IRQ through the host
+// table: the request waits until the CPU clears I, and is taken once.
+TEST_F(ExactMachineTest, AnOldPluginsIrqWaitsForTheCpuToTakeIt) {
+  ImageBuilder image(2, 1);
+  // clang-format off
+  image.code(0xC000, {
+      0x78,                          // sei
+      0xA9, 0x40, 0x8D, 0x17, 0x40,  // lda #$40; sta $4017: no frame IRQ
+      0xA5, 0x20, 0xF0, 0xFC,        // wait: lda $20; beq wait
+      0x58,                          // cli
+      0x4C, 0x0B, 0xC0,              // jmp *
+  });
+  // clang-format on
+  image.code(0xC100, {0xE6, 0x21, 0x40});  // irq: inc $21; rti
+  image.vectors(0xC100, 0xC000, 0xC100);
+  ASSERT_EQ(loadImageFile("irq.nes", image.bytes()), 0);
+  runFrames(2);
+  reinterpret_cast<HostActionFn>(hostTable[hostRaiseIrq])();
+  runFrames(2);
+  EXPECT_EQ(memoryAreas.internalRam[0x21], 0);  // I is set
+  memoryAreas.internalRam[0x20] = 1;
+  runFrames(2);
+  EXPECT_EQ(memoryAreas.internalRam[0x21], 1);
+}
+
+// A jam stops the CPU until a reset; the frames go on without it.
+TEST_F(ExactMachineTest, AJamStopsTheCpuButNotTheFrames) {
+  ImageBuilder image(2, 1);
+  image.code(0xC000, {0xE6, 0x30, 0x02, 0xE6, 0x31});  // inc $30; jam; inc $31
+  image.vectors(0xC000, 0xC000, 0xC000);
+  ASSERT_EQ(loadImageFile("jam.nes", image.bytes()), 0);
+  runFrames(3);
+  EXPECT_TRUE(machine.cpuJammed);
+  EXPECT_EQ(machine.badOpcodeAddress, 0xC002);
+  EXPECT_EQ(machine.cpu.pc, 0xC002);
+  const uint64_t cycle = exactMachine.cycle;
+  runFrames(2);
+  EXPECT_GT(exactMachine.cycle, cycle + 2 * 29000);
+  EXPECT_EQ(memoryAreas.internalRam[0x30], 1);
+  EXPECT_EQ(memoryAreas.internalRam[0x31], 0);
+  softReset();
+  EXPECT_FALSE(machine.cpuJammed);
+  runFrames(1);
+  EXPECT_EQ(memoryAreas.internalRam[0x30], 2);
+}
+
+// The debugger watches the exact machine as it watches the classic one: an
+// execute breakpoint stops before the instruction, and the frame goes on
+// from there.
+TEST_F(ExactMachineTest, ABreakpointStopsTheMachineBeforeItsInstruction) {
+  ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+  runFrames(5);
+  setBreakpoints({Breakpoint{BreakKind::execute, 0xC100, 0xC100}});
+  runFrames(1);
+  EXPECT_EQ(lastStop().reason, StopReason::breakpoint);
+  EXPECT_EQ(machine.cpu.pc, 0xC100);
+  const uint8_t nmis = memoryAreas.internalRam[0];
+  stepInto();
+  runFrames(1);
+  EXPECT_EQ(lastStop().reason, StopReason::step);
+  EXPECT_EQ(machine.cpu.pc, 0xC102);  // after inc $00
+  EXPECT_EQ(memoryAreas.internalRam[0], static_cast<uint8_t>(nmis + 1));
+  setBreakpoints({});
+}
+
+// The code and data log marks what the exact CPU runs and touches.
+TEST_F(ExactMachineTest, TheCpuLogMarksCodeAndData) {
+  ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+  startCpuLog(folder + "/busy.cpuLog.orv");
+  runFrames(5);
+  EXPECT_EQ(cpuLogFlagsAt(0xC000), cpu6502::opcodeByte);   // sei
+  EXPECT_EQ(cpuLogFlagsAt(0xC005), cpu6502::operandByte);  // bit $2002's operand
+  EXPECT_EQ(cpuLogFlagsAt(0xC100), cpu6502::opcodeByte);   // the NMI handler ran
+  EXPECT_EQ(cpuLogFlagsAt(0xC101), cpu6502::operandByte);
+  EXPECT_EQ(cpuLogFlagsAt(0xC0F0), 0);  // never run
+  stopCpuLog();
 }
 
 }  // namespace

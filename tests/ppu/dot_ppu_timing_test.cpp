@@ -239,4 +239,19 @@ TEST_F(DotPpuTiming, OamAccessWhileRenderingReadsTheEvaluationAndSkipsWrites) {
   EXPECT_EQ(read(0x2004), 0x02);
 }
 
+TEST_F(DotPpuTiming, RenderingThatStartsWithOamAddressPastTheFirstRowCopiesItsRowOverTheFirst) {
+  for (int i = 0; i < 256; ++i) ppu.spriteRam[i] = static_cast<uint8_t>(i ^ 0x5A);
+  passResetPeriod();
+  write(0x2001, 0x18);
+  runUntilDone(245, 0);
+  write(0x2003, 0x04);  // within the first row: nothing moves
+  runUntilDone(261, 1);
+  EXPECT_EQ(ppu.spriteRam[0], 0x00 ^ 0x5A);
+  runUntilDone(245, 0);
+  write(0x2003, 0x2D);
+  runUntilDone(261, 1);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ppu.spriteRam[i], (0x28 + i) ^ 0x5A) << i;
+  EXPECT_EQ(ppu.spriteRam[8], 0x08 ^ 0x5A);
+}
+
 }  // namespace

@@ -32,6 +32,9 @@ const ToneImage toneImages[] = {
     {"tone_mmc5.nes", 439.7, 1.0, {}},
     // The Namco 163 mixed 12 dB over a pulse (the submapper's default).
     {"tone_n163.nes", 440.0, 3.98, {}},
+    // A VRC7 sine at volume 0 swings as far as the pulse's steps do; the
+    // pulse's measured swing is a seventh more, the overshoot of its edges.
+    {"tone_vrc7.nes", 439.3, 0.85, {}},
 };
 
 struct Segment {

@@ -396,15 +396,45 @@ TEST_F(RunnerTest, ResetLinesPressResetAtTheirFrames) {
   }
 }
 
-TEST_F(RunnerTest, ARecordingIsReplayedInTheTimingModelItNames) {
-  std::ofstream(file("exact.txt")) << "# Orvandine input recording of demo.nes, from a hard reset\n"
-                                      "# timing exact\n0 1 -\n";
-  RunnerResult classic = run({"--timing", "classic", "--input", file("exact.txt"), ORVANDINE_DEMO});
-  EXPECT_EQ(classic.status, 1);
-  EXPECT_NE(classic.err.find("the input recording was made with exact timing; --timing classic"),
-            std::string::npos)
-      << classic.err;
-  EXPECT_EQ(classic.out, "");
+// The two machines leave P differently at power-up: the classic one clears
+// every flag holder (Z set), the 2A03 comes up with P = $34.
+TEST_F(RunnerTest, TheTimingModelIsTheOptionsOrTheRecordings) {
+  struct Run {
+    std::vector<std::string> options;
+    const char* script;
+    int status;
+    int powerUpP;  // RAM $11
+  };
+  const Run runs[] = {
+      {{}, "", 0, 0x36},
+      {{"--timing", "classic"}, "", 0, 0x36},
+      {{"--timing", "exact"}, "", 0, 0x34},
+      {{}, "# timing exact\n", 0, 0x34},
+      {{"--timing", "exact"}, "# timing exact\n", 0, 0x34},
+      {{}, "# timing classic\n", 0, 0x36},
+      {{"--timing", "exact"}, "# timing classic\n", 1, -1},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.script);
+    std::ofstream(file("pads.txt")) << r.script;
+    std::vector<std::string> arguments = r.options;
+    const std::string ram = file("reset.ram");
+    std::filesystem::remove(ram);
+    for (const char* argument : {"--frames", "3", "--dump-ram"}) arguments.push_back(argument);
+    arguments.push_back(ram);
+    arguments.push_back("--input");
+    arguments.push_back(file("pads.txt"));
+    arguments.push_back(testRom("reset_count.nes"));
+    RunnerResult result = run(arguments);
+    EXPECT_EQ(result.status, r.status) << result.err;
+    if (r.powerUpP >= 0)
+      EXPECT_EQ(readFileBytes(ram).at(0x11), r.powerUpP);
+    else
+      EXPECT_NE(result.err.find("the input recording was made with classic timing; --timing "
+                                "exact would replay it on another machine"),
+                std::string::npos)
+          << result.err;
+  }
 }
 
 TEST_F(RunnerTest, BadPadScriptsAreRefused) {

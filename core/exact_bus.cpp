@@ -100,6 +100,13 @@ uint8_t exactReadRegisterSpace(uint16_t address) {
     if (address == 0x4017) return padRead(1);
     return m.dataBus;
   }
+  // A board's registers answer through its read handler, with the board
+  // caught up to this cycle.
+  const uintptr_t page = address >> 12;
+  if (machine.readHandlers[page] != defaultRead) {
+    clockBoardTo(m.cycle);
+    return m.dataBus = static_cast<uint8_t>(machine.readHandlers[page](page, address & 0xFFF));
+  }
   const uint8_t* window = machine.readPages[address >> 11];
   if (inOpenBusTable(window)) return m.dataBus;
   return m.dataBus = window[address & 0x7FF];

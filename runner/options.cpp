@@ -48,6 +48,7 @@ const char* usageText() {
          "                      (\"write 0003 if value > $40\"); print the registers and where\n"
          "                      in which frame; exit 3 when never reached\n"
          "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
+         "  --cdl FILE          the code/data log of the run in the .cdl form\n"
          "  --symbols FILE      labels from a symbol file (.dbg, .nl, .mlb) besides those\n"
          "                      beside the image; may be given more than once\n"
          "  --patch FILE        apply an IPS, BPS or UPS patch to the image (after the one\n"
@@ -132,6 +133,9 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
     } else if (option == "--symbols") {
       if (!value(text)) return std::nullopt;
       options.symbolFiles.emplace_back(text);
+    } else if (option == "--cdl") {
+      if (!value(text)) return std::nullopt;
+      options.cdlFile = text;
     } else if (option == "--input" || option == "--screenshot" || option == "--wav" ||
                option == "--dump-ram" || option == "--dump-wram" || option == "--trace") {
       if (!value(text)) return std::nullopt;

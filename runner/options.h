@@ -25,6 +25,7 @@ struct RunnerOptions {
   std::string breakText;  // --break as given; read once the symbols are loaded
   std::string traceFile;
   std::vector<std::string> symbolFiles;
+  std::string cdlFile;
   std::vector<std::string> patchFiles;  // applied in this order
   std::string paletteFile;
   std::vector<std::string> cheatCodes;  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]

@@ -30,6 +30,9 @@ struct RunnerOptions {
   std::string paletteFile;
   std::vector<std::string> cheatCodes;  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
   bool listBoards = false;              // --boards: print the boards and run nothing
+  std::string scriptFile;               // --script
+  bool scriptDraws = false;             // the script's drawing goes into the screenshot
+  bool untilResult = false;             // --until-result
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

@@ -2,11 +2,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -44,6 +47,41 @@ bool isStaleBlockOfOurs(const std::string& shmName) {
               (info.st_mode & 07777) == 0600;
   close(fd);
   return ours;
+}
+
+// The programs started and not yet ended. Each is reaped as it ends, so that
+// none stays behind as a zombie; other children are none of this handler's.
+constexpr int mostStarted = 64;
+std::atomic<pid_t> startedChildren[mostStarted];
+struct sigaction chainedChildHandler {};
+
+void reapStartedChildren(int signal) {
+  const int saved = errno;
+  for (std::atomic<pid_t>& slot : startedChildren) {
+    const pid_t child = slot.load();
+    if (child > 0 && waitpid(child, nullptr, WNOHANG) == child) slot.store(0);
+  }
+  errno = saved;
+  if (signal != 0 && chainedChildHandler.sa_handler != SIG_DFL &&
+      chainedChildHandler.sa_handler != SIG_IGN && !(chainedChildHandler.sa_flags & SA_SIGINFO))
+    chainedChildHandler.sa_handler(signal);
+}
+
+void reapWhenEnded(pid_t child) {
+  static const bool watching = [] {
+    struct sigaction action {};
+    action.sa_handler = reapStartedChildren;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    return sigaction(SIGCHLD, &action, &chainedChildHandler) == 0;
+  }();
+  if (!watching) return;
+  for (std::atomic<pid_t>& slot : startedChildren) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, child)) break;
+  }
+  // It may have ended before it was written down.
+  reapStartedChildren(0);
 }
 
 }  // namespace
@@ -146,6 +184,7 @@ int PosixPlatform::startProgram(const std::string& path, const std::string& para
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t child = 0;
   if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return 2;
+  reapWhenEnded(child);
   return 0;
 }
 

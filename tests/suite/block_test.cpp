@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -212,6 +213,31 @@ TEST_F(DescribedBlockTest, APipeUnderABlocksNameIsRefusedWithoutWaiting) {
   ProgramResult result = runSuite({"--poke", planted, "0", "1"});
   EXPECT_EQ(result.status, 1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// The id of a process that has ended, as an emulator killed by a signal leaves
+// in the names of its blocks.
+WindowHandle endedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return static_cast<WindowHandle>(child);
+}
+
+TEST_F(DescribedBlockTest, APokeIntoABlockOfAnEndedEmulatorIsRefused) {
+  const std::string orphan = blockName(endedProcess(), 0x7D);
+  const RawBlock left(orphan, rawDataBlock("ram", 64, 64));
+  ProgramResult result = runSuite({"--poke", orphan, "3", "0x5A"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("has ended; nothing is written into the block it left behind"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(left.bytes()[152 + 3], 0) << "nothing was written";
+
+  // The machine's own blocks have their emulator (this process) holding them.
+  result = runSuite({"--poke", name(blockRam), "3", "0x5A"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(memoryAreas.internalRam[3], 0x5A);
 }
 
 TEST_F(DescribedBlockTest, ABlockShrunkUnderneathIsNeitherReadNorWrittenPastItsEnd) {

@@ -166,6 +166,23 @@ TEST_F(ExactMachineTest, FramesLastAsLongAsThePpusFrame) {
   }
 }
 
+// The exact machine is built for one TV system: choosing the other one
+// makes a hard reset into it.
+TEST_F(ExactMachineTest, AnotherTvSystemStartsTheMachineAnewInIt) {
+  ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+  runFrames(10);
+  ASSERT_GT(memoryAreas.internalRam[0], 0);
+  runCommand(cmdPal);
+  EXPECT_EQ(exactMachine.ticksPerCycle, 16u);
+  EXPECT_EQ(memoryAreas.internalRam[0], 0);  // a hard reset
+  runFrames(2);
+  const uint64_t start = exactMachine.cycle;
+  runFrames(10);
+  EXPECT_NEAR(static_cast<double>(exactMachine.cycle - start), 10 * 33247.5, 8.0);
+  runCommand(cmdNtsc);
+  EXPECT_EQ(exactMachine.ticksPerCycle, 12u);
+}
+
 // A plug-in without the board extension raises its IRQ through the host
 // table: the request waits until the CPU clears I, and is taken once.
 TEST_F(ExactMachineTest, AnOldPluginsIrqWaitsForTheCpuToTakeIt) {

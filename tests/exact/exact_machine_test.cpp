@@ -208,6 +208,21 @@ TEST_F(ExactMachineTest, AnOldPluginsIrqWaitsForTheCpuToTakeIt) {
   EXPECT_EQ(memoryAreas.internalRam[0x21], 1);
 }
 
+// A frame in which the game never read a pad is a lag frame.
+TEST_F(ExactMachineTest, FramesWithoutAPadReadAreLagFrames) {
+  ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+  runFrames(3);
+  EXPECT_TRUE(frameCounts.lastFrameLagged);
+  ImageBuilder image(2, 1);
+  image.code(0xC000, {0xAD, 0x16, 0x40, 0x4C, 0x00, 0xC0});  // lda $4016; jmp
+  image.vectors(0xC000, 0xC000, 0xC000);
+  ASSERT_EQ(loadImageFile("pads.nes", image.bytes()), 0);
+  const int64_t lagged = frameCounts.lagFrames;
+  runFrames(3);
+  EXPECT_FALSE(frameCounts.lastFrameLagged);
+  EXPECT_EQ(frameCounts.lagFrames, lagged);
+}
+
 // A jam stops the CPU until a reset; the frames go on without it.
 TEST_F(ExactMachineTest, AJamStopsTheCpuButNotTheFrames) {
   ImageBuilder image(2, 1);

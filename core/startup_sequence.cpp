@@ -9,6 +9,7 @@
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
+#include "core/code_data_log.h"
 #include "core/cpu_log.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
@@ -59,6 +60,7 @@ void resetMachineRecords() {
   useBreakpointFiles(false);
   useUserLabelFile(false);
   forgetSymbols();
+  resetCodeDataLog();
   imagePath[0] = '\0';
   resetImageSource();
   resetPalettes();

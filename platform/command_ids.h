@@ -67,4 +67,6 @@ enum MenuCommand : int {
 
   // The CPU menu's choice of the cycle-stepped machine.
   cmdExactTiming = 40200,
+  // Edit Memory: the cartridge board's own memory (ExRAM, a chip's RAM).
+  cmdEditBoardRam = 40400,
 };

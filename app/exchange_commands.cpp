@@ -11,6 +11,7 @@
 #include "core/bus.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
 #include "core/tv_system.h"
 #include "input/movie_player.h"
 #include "input/pad_movie.h"
@@ -93,6 +94,9 @@ void playMovieCommand() {
     return;
   }
   forgetRewindStates();
+  // In the machine it was made on, where the movie says.
+  if (movie.exactTiming && *movie.exactTiming != exactTiming())
+    selectTimingModel(*movie.exactTiming);
   if (movie.pal != (tvSystem() == tvPal)) selectMode(movie.pal ? tvPal : tvNtsc);
   hardReset();
   startMoviePlayback(std::move(movie), fileNameOf(path));

@@ -24,6 +24,7 @@
 #include "core/memory_blocks.h"
 #include "core/timing_model.h"
 #include "core/tv_system.h"
+#include "input/movie_player.h"
 #include "input/pad_movie.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
@@ -88,9 +89,11 @@ void closeWindow() {
   platform().postQuit(0);
 }
 
-// The recording and the rewind states belong to the image they were made with.
+// The recording, a movie playing and the rewind states belong to the image
+// they were made with.
 void leaveImage() {
   stopRecordingCommand();
+  stopMoviePlayback();
   forgetRewindStates();
 }
 

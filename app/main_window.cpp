@@ -11,6 +11,7 @@
 #include "app/time_tools.h"
 #include "apu/sound_output.h"
 #include "cart/battery_ram.h"
+#include "cart/board_extension.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
@@ -23,6 +24,7 @@
 #include "core/memory_blocks.h"
 #include "core/timing_model.h"
 #include "core/tv_system.h"
+#include "input/movie_player.h"
 #include "input/pad_movie.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
@@ -87,9 +89,11 @@ void closeWindow() {
   platform().postQuit(0);
 }
 
-// The recording and the rewind states belong to the image they were made with.
+// The recording, a movie playing and the rewind states belong to the image
+// they were made with.
 void leaveImage() {
   stopRecordingCommand();
+  stopMoviePlayback();
   forgetRewindStates();
 }
 
@@ -252,6 +256,16 @@ struct CommandAction {
 
 void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 
+// The first memory block of the board's own, as the other Edit Memory items open theirs.
+void openBoardBlock() {
+  const std::vector<BoardBlockInfo> blocks = boardBlocks();
+  if (blocks.empty()) {
+    reportError("This cartridge's board has no memory of its own to edit");
+    return;
+  }
+  openBlockInSuite(blocks.front().mapping.c_str());
+}
+
 // Every command of the menu and the accelerator keys but the tool windows'
 // (see their table), the save slots and the input modes, which come in
 // numbered runs.
@@ -275,6 +289,7 @@ const CommandAction commandActions[] = {
     {cmdEditInternalRam, [] { openBlock(blockRam); }},
     {cmdEditWorkRam, [] { openBlock(blockWram); }},
     {cmdEditPrgRom, [] { openBlock(blockPrgRom); }},
+    {cmdEditBoardRam, openBoardBlock},
     {cmdStartCpuLog, startCpuLogCommand},
     {cmdStopCpuLog, stopCpuLog},
     {cmdVideoSize1, [] { setScale(1); }},

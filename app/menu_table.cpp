@@ -104,6 +104,7 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdEditWorkRam, "&W/S Ram (8k)"),
       separator,
       item(cmdEditPrgRom, "Prg-Rom (All loaded)"),
+      item(cmdEditBoardRam, "&Board Ram"),
       end,
       item(cmdStartCpuLog, "Start CPU Log"),
       item(cmdStopCpuLog, "Stop CPU Log"),

@@ -10,6 +10,7 @@
 #include "cart/image.h"
 #include "cart/image_memory.h"
 #include "core/cpu.h"
+#include "core/timing_model.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"

@@ -9,6 +9,7 @@
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
+#include "core/code_data_log.h"
 #include "core/cpu_log.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
@@ -18,6 +19,7 @@
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "core/symbols.h"
+#include "core/trace_ring.h"
 #include "input/movie_player.h"
 #include "input/pads.h"
 #include "ppu/palette_file.h"
@@ -59,6 +61,8 @@ void resetMachineRecords() {
   useBreakpointFiles(false);
   useUserLabelFile(false);
   forgetSymbols();
+  resetCodeDataLog();
+  resetTraceRing();
   imagePath[0] = '\0';
   resetImageSource();
   resetPalettes();

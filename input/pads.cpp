@@ -34,6 +34,8 @@ struct PadOverride {
   uint8_t released = 0;
 };
 PadOverride padOverride[2];
+// The words the last poll read, before any override.
+uint16_t polledPadBits[2] = {0xFF, 0xFF};
 
 uint16_t overridden(int pad, uint16_t word) {
   const PadOverride& o = padOverride[pad];
@@ -361,18 +363,23 @@ void pollPads() {
     previousPadBits[pad] = PadBits[pad];
     // A button is pressed when its key or its controller button is.
     uint16_t word = padWord(state, padMode[pad]) & static_cast<uint16_t>(~controllerHeld[pad]);
-    PadBits[pad] = overridden(pad, neverHoldOpposite ? withoutOpposites(word) : word);
+    polledPadBits[pad] = neverHoldOpposite ? withoutOpposites(word) : word;
+    PadBits[pad] = overridden(pad, polledPadBits[pad]);
   }
 }
 
 void setPadOverride(int pad, uint8_t pressed, uint8_t released) {
   if (pad < 0 || pad > 1) return;
   padOverride[pad] = PadOverride{pressed, static_cast<uint8_t>(released & ~pressed)};
-  PadBits[pad] = overridden(pad, PadBits[pad]);
+  PadBits[pad] = overridden(pad, polledPadBits[pad]);
 }
 
 void clearPadOverride() {
-  padOverride[0] = padOverride[1] = PadOverride{};
+  for (int pad = 0; pad < 2; ++pad) {
+    if (padOverride[pad].pressed == 0 && padOverride[pad].released == 0) continue;
+    padOverride[pad] = PadOverride{};
+    PadBits[pad] = polledPadBits[pad];
+  }
 }
 
 bool keyDownAtLastPoll(int scanCode) { return polledKeys[scanCode & 255] != 0; }

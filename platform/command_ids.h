@@ -59,6 +59,7 @@ enum MenuCommand : int {
   cmdLoadSymbols = 40194,
   // The debugger's other windows.
   cmdEventViewer = 40210,
+  cmdTraceLogger = 40211,
   // The files players trade: patches, movies, cheats, palettes.
   cmdApplyPatch = 40300,
   cmdPlayMovie = 40301,
@@ -67,4 +68,6 @@ enum MenuCommand : int {
 
   // The CPU menu's choice of the cycle-stepped machine.
   cmdExactTiming = 40200,
+  // Edit Memory: the cartridge board's own memory (ExRAM, a chip's RAM).
+  cmdEditBoardRam = 40400,
 };

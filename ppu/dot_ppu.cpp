@@ -203,7 +203,6 @@ void clearRegisters() {
   ppu.tempAddress = 0;
   ppu.fineX = 0;
   ppu.readBuffer = 0;
-  dotPpu.writesBlocked = true;
   dotPpu.copyPending = false;
 }
 
@@ -214,6 +213,7 @@ void dotPpuPowerUp() {
   dotPpu.pal = tvSystem() == tvPal;
   dotPpu.dotTicks = dotPpu.pal ? 5 : 4;
   clearRegisters();
+  dotPpu.writesBlocked = false;
   ppu.vramAddress = 0;
   ppu.vblankFlag = 0;
   ppu.spriteZeroHit = 0;
@@ -229,6 +229,7 @@ void dotPpuPowerUp() {
 
 void dotPpuReset() {
   clearRegisters();
+  dotPpu.writesBlocked = true;
   ppu.dataLatch = 0;
   refreshOpenBus();
 }

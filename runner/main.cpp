@@ -7,6 +7,7 @@
 #include "runner/options.h"
 #include "runner/session.h"
 #include "runner/stop_signals.h"
+#include "runner/test_result.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -44,8 +45,18 @@ int main(int argc, char** argv) {
   if (result.stopSignal != 0)
     std::fprintf(stderr, "orvandine-run: stopped by signal %d after %d frames\n", result.stopSignal,
                  result.frames);
-  bool ran = result.loaded && result.stopSignal == 0 && result.frames == result.framesAsked &&
-             result.outputsWritten && result.stateDone;
+  // A script that failed or chose its status has the last word.
+  if (result.scriptStatus && *result.scriptStatus != 0) return *result.scriptStatus;
+  bool ran = result.loaded && result.stopSignal == 0 &&
+             (result.frames == result.framesAsked || result.endedEarly) && result.outputsWritten &&
+             result.stateDone;
+  if (options->untilResult && ran) {
+    if (!result.testStatus) {
+      std::fprintf(stderr, "orvandine-run: no result at $6000 after %d frames\n", result.frames);
+      return exitNoTestResult;
+    }
+    return *result.testStatus == 0 ? exitTestPassed : exitTestFailed;
+  }
   if (ran && result.expectedCrc && *result.expectedCrc != result.crc) {
     std::fprintf(stderr, "orvandine-run: the last picture's CRC is %08X, expected %08X\n",
                  result.crc, *result.expectedCrc);

@@ -48,6 +48,7 @@ const char* usageText() {
          "                      (\"write 0003 if value > $40\"); print the registers and where\n"
          "                      in which frame; exit 3 when never reached\n"
          "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
+         "  --cdl FILE          the code/data log of the run in the .cdl form\n"
          "  --symbols FILE      labels from a symbol file (.dbg, .nl, .mlb) besides those\n"
          "                      beside the image; may be given more than once\n"
          "  --patch FILE        apply an IPS, BPS or UPS patch to the image (after the one\n"
@@ -56,6 +57,13 @@ const char* usageText() {
          "                      beside the image wins\n"
          "  --cheat CODE        a Game Genie code (6 or 8 letters), a Pro Action Replay code\n"
          "                      (00AAAAVV) or a RAM cheat ADDRESS:VALUE[:COMPARE]; repeatable\n"
+         "  --script FILE       run a Lua script: each emu.frameadvance() runs one frame; the\n"
+         "                      run ends when the script does (status: its emu.exit code, 2\n"
+         "                      on a Lua error) or after --frames (no limit by default)\n"
+         "  --script-draws      the script's gui drawing goes into --screenshot too\n"
+         "  --until-result      run until the test program reports at $6000 (Reset pressed when\n"
+         "                      it asks), print its text; status 0 passed, 1 failed, 4 no\n"
+         "                      result within --frames (default 36000)\n"
          "  --boards            list the boards the mapper plug-in knows, one a line:\n"
          "                      mapper number, submapper (- for any) and name; no IMAGE\n"
          "  --home DIR          keep states/, save/ and the other files kept per image in\n"
@@ -133,6 +141,9 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
     } else if (option == "--symbols") {
       if (!value(text)) return std::nullopt;
       options.symbolFiles.emplace_back(text);
+    } else if (option == "--cdl") {
+      if (!value(text)) return std::nullopt;
+      options.cdlFile = text;
     } else if (option == "--input" || option == "--screenshot" || option == "--wav" ||
                option == "--dump-ram" || option == "--dump-wram" || option == "--trace") {
       if (!value(text)) return std::nullopt;
@@ -143,6 +154,13 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
                             : option == "--trace"      ? options.traceFile
                                                        : options.wramDumpFile;
       target = text;
+    } else if (option == "--script") {
+      if (!value(text)) return std::nullopt;
+      options.scriptFile = text;
+    } else if (option == "--script-draws") {
+      options.scriptDraws = true;
+    } else if (option == "--until-result") {
+      options.untilResult = true;
     } else if (option == "--cheat") {
       if (!value(text)) return std::nullopt;
       Cheat cheat;

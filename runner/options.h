@@ -25,10 +25,14 @@ struct RunnerOptions {
   std::string breakText;  // --break as given; read once the symbols are loaded
   std::string traceFile;
   std::vector<std::string> symbolFiles;
+  std::string cdlFile;
   std::vector<std::string> patchFiles;  // applied in this order
   std::string paletteFile;
   std::vector<std::string> cheatCodes;  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
   bool listBoards = false;              // --boards: print the boards and run nothing
+  std::string scriptFile;               // --script
+  bool scriptDraws = false;             // the script's drawing goes into the screenshot
+  bool untilResult = false;             // --until-result
   bool help = false;                    // --help: print the usage and run nothing
   std::string homeFolder;               // --home: where states/, save/ and the rest go
 };

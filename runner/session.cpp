@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "app/config_file.h"
@@ -33,8 +34,10 @@
 #include "runner/input_script.h"
 #include "runner/memory_dumps.h"
 #include "runner/picture.h"
+#include "runner/script_run.h"
 #include "runner/sound_file.h"
 #include "runner/stop_signals.h"
+#include "runner/test_result.h"
 #include "state/save_slot.h"
 #include "state/save_state.h"
 
@@ -109,18 +112,18 @@ void playMovie(const RunnerOptions& options, const PadMovie& movie) {
 
 // Runs frames as the Run command does; the pump handler, called once per
 // frame, counts them, passes the sound on, feeds the pad script and stops
-// after the last one.
+// after the last one, or when endsAfterFrame says the run is over.
 int runGivenFrames(HeadlessPlatform& host, int frames, InputScript& input, SoundOutput& sound,
-                   const std::function<void()>& firstFrameDone) {
+                   const std::function<bool()>& endsAfterFrame) {
   int done = 0;
   if (frames <= 0 || stopSignal() != 0) return 0;
   input.advanceTo(0);
   input.pressKeys(host);
   if (input.resetsAt(0)) resetMachine();
   host.setPumpHandler([&] {
-    if (++done == 1) firstFrameDone();
+    ++done;
     sound.take(host);
-    if (done >= frames || stopSignal() != 0) {
+    if (endsAfterFrame() || done >= frames || stopSignal() != 0) {
       stopFrameLoop();
       return;
     }
@@ -153,7 +156,7 @@ bool saveStateSlot(int slot) {
 }
 
 bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, SoundOutput& sound,
-                  RunResult& result) {
+                  const GuiCanvas* drawing, RunResult& result) {
   bool ok = sound.finish(host);
   std::string problem;
   auto check = [&](bool written, const std::string& what, const std::string& path) {
@@ -164,6 +167,8 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, SoundOut
   };
   Picture picture = capturePicture(host, desktopDepth());
   result.crc = pictureCrc(picture);
+  // A script's drawing lies over the screenshot alone, never in the frame's CRC.
+  if (drawing) drawing->blendOnto(picture);
   if (!options.screenshotFile.empty())
     check(writePng(options.screenshotFile, picture, pictureWidth, pictureHeight, &problem),
           "the screenshot", options.screenshotFile);
@@ -178,19 +183,42 @@ bool writeOutputs(const RunnerOptions& options, HeadlessPlatform& host, SoundOut
 // The frames, then what the run leaves behind; a run stopped by a signal leaves nothing.
 void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScript& input,
                 SoundOutput& sound, RunResult& result) {
+  auto start = std::chrono::steady_clock::now();
+  RunnerScript script;
+  TestResult test;
+  const bool scripted = !options.scriptFile.empty();
+  if (scripted) script.start(options.scriptFile);
+  // The script and the test program each end the run when they are done.
+  auto ended = [&] { return (scripted && !script.active()) || test.reported(); };
   // In real time the first frame waits for the next whole second of the
   // pacing clock; the speed is that of the frames after it.
-  auto start = std::chrono::steady_clock::now();
-  result.frames = runGivenFrames(host, result.framesAsked, input, sound, [&] {
-    if (options.realtime) start = std::chrono::steady_clock::now();
-  });
+  int framesSeen = 0;
+  auto endsAfterFrame = [&] {
+    if (++framesSeen == 1 && options.realtime) start = std::chrono::steady_clock::now();
+    if (options.untilResult) test.afterFrame();
+    return ended();
+  };
+  if (!ended())
+    result.frames = runGivenFrames(host, result.framesAsked, input, sound, endsAfterFrame);
+  result.endedEarly = ended();
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   result.timedFrames = options.realtime ? std::max(result.frames - 1, 0) : result.frames;
   result.badOpcode = badOpcodeSeen();
+  if (scripted) {
+    script.stop();
+    result.scriptStatus = script.exitStatus();
+  }
+  if (test.reported()) {
+    const std::string& text = test.text();
+    std::fputs(text.c_str(), stdout);
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+    result.testStatus = test.status();
+  }
   if (stopSignal() != 0) return;
   if (options.saveStateSlot >= 0) result.stateDone = saveStateSlot(options.saveStateSlot);
-  result.outputsWritten = writeOutputs(options, host, sound, result);
+  const GuiCanvas* drawing = scripted && options.scriptDraws ? &script.engine().canvas() : nullptr;
+  result.outputsWritten = writeOutputs(options, host, sound, drawing, result);
   result.outputsWritten = finishDebugging(options, result.frames) && result.outputsWritten;
 }
 
@@ -247,6 +275,11 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   if (!exactTiming) return false;
   const std::optional<RecordedEnd> recorded = playsMovie ? movieEnd(movie) : input.recordedEnd();
   result.framesAsked = options.framesGiven || !recorded ? options.frames : recorded->frames;
+  // A script or a test program decides when the run ends.
+  if (!options.framesGiven && options.untilResult)
+    result.framesAsked = untilResultFrames;
+  else if (!options.framesGiven && !options.scriptFile.empty())
+    result.framesAsked = std::numeric_limits<int>::max();
   result.expectedCrc = options.expectedCrc;
   if (!result.expectedCrc && recorded && recorded->frames == result.framesAsked)
     result.expectedCrc = recorded->crc;

@@ -19,9 +19,17 @@ struct RunResult {
   // --expect-crc, or the CRC a recording ended with when as many frames ran.
   std::optional<uint32_t> expectedCrc;
   bool outputsWritten = true;
-  bool stateDone = true;  // --load-state and --save-state, when given, worked
-  int stopSignal = 0;     // the signal that stopped the run early, or 0
+  bool stateDone = true;    // --load-state and --save-state, when given, worked
+  int stopSignal = 0;       // the signal that stopped the run early, or 0
+  bool endedEarly = false;  // the script or the test program ended it
+  // --script: the status its end asks for (its emu.exit code, 2 when it failed).
+  std::optional<int> scriptStatus;
+  // --until-result: the status the test program reported.
+  std::optional<int> testStatus;
 };
+
+// --until-result without --frames: ten minutes of NTSC frames.
+constexpr int untilResultFrames = 36000;
 
 // Returns false with `error` set when the run could not be prepared
 // (an unreadable input script); otherwise runs and fills `result`.

@@ -65,6 +65,7 @@ int speedmode(lua_State* lua) {
 }
 
 int message(lua_State* lua) {
+  luaL_checkany(lua, 1);
   const char* text = luaL_tolstring(lua, 1, nullptr);
   scriptState(lua).host.message(text);
   return 0;

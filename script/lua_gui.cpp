@@ -20,11 +20,13 @@ int checkCoordinate(lua_State* lua, int argument) {
 int text(lua_State* lua) {
   const int x = checkCoordinate(lua, 1);
   const int y = checkCoordinate(lua, 2);
-  size_t length = 0;
-  const char* string = luaL_tolstring(lua, 3, &length);
   const Rgba foreground = optColour(lua, 4, white);
   const Rgba background = optColour(lua, 5, black);
-  scriptCanvas(scriptState(lua)).text(x, y, std::string_view(string, length), foreground, background);
+  // Last: it pushes the text above the arguments.
+  size_t length = 0;
+  const char* string = luaL_tolstring(lua, 3, &length);
+  scriptCanvas(scriptState(lua))
+      .text(x, y, std::string_view(string, length), foreground, background);
   return 0;
 }
 
@@ -60,9 +62,8 @@ int registerDraw(lua_State* lua) {
 }
 
 constexpr luaL_Reg functions[] = {
-    {"text", text},   {"box", box},
-    {"rect", box},    {"line", line},
-    {"pixel", pixel}, {"register", registerDraw},
+    {"text", text},     {"box", box},     {"rect", box},
+    {"line", line},     {"pixel", pixel}, {"register", registerDraw},
     {nullptr, nullptr},
 };
 

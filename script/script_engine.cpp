@@ -20,7 +20,8 @@ std::string whereRunning(lua_State* lua) {
   lua_Debug ar;
   for (int level = 0; lua_getstack(lua, level, &ar); ++level) {
     lua_getinfo(lua, "Sl", &ar);
-    if (ar.currentline > 0) return std::string(ar.short_src) + ":" + std::to_string(ar.currentline) + ": ";
+    if (ar.currentline > 0)
+      return std::string(ar.short_src) + ":" + std::to_string(ar.currentline) + ": ";
   }
   return "";
 }
@@ -145,8 +146,8 @@ struct ScriptEngineAccess {
     }
     removeMemoryCallbacks(state);
     clearPadOverride();
-    engine.canvas_.clear();
-    engine.host_.canvasChanged(engine.canvas_);
+    // The last drawing stays in the canvas (a screenshot may show it); the
+    // host takes it off the picture.
     engine.host_.scriptEnded();
   }
   static GuiCanvas& canvas(ScriptEngine& engine) { return engine.canvas_; }
@@ -259,6 +260,8 @@ bool ScriptEngine::start(const std::string& path) {
   return status_ == ScriptStatus::running || status_ == ScriptStatus::finished ||
          status_ == ScriptStatus::exited;
 }
+
+bool ScriptEngine::mainReturned() const { return !state_ || state_->mainReturned; }
 
 void ScriptEngine::stop() {
   if (!state_) return;

@@ -66,6 +66,8 @@ class ScriptEngine {
 
   ScriptStatus status() const { return status_; }
   bool active() const { return status_ == ScriptStatus::running; }
+  // Whether the main chunk has returned (the script may live on in its callbacks).
+  bool mainReturned() const;
   // "FILE:LINE: message" for a failed script.
   const std::string& error() const { return error_; }
   int exitCode() const { return exitCode_; }

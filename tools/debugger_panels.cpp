@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "cart/image_path.h"
 #include "core/breakpoints.h"
+#include "core/code_data_log.h"
 #include "core/front_end.h"
 #include "core/image_symbols.h"
 #include "core/machine_interface.h"
@@ -228,4 +230,47 @@ void labelAddress(Dialog& dialog, uint16_t address) {
     return;
   }
   setUserLabelAndSave(address, name, comment);
+}
+
+// ---- the code/data log ----
+
+namespace {
+
+// The image's path with its extension replaced by .cdl.
+std::string codeDataLogPath() {
+  std::string path = imagePath;
+  const size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && dot > path.find_last_of('/') + 1) path.erase(dot);
+  return path + ".cdl";
+}
+
+const std::vector<FileFilter> cdlFilters = {FileFilter{"Code/data log", "*.cdl"}};
+
+}  // namespace
+
+void showCodeDataLogState(Dialog& dialog) {
+  dialog.setText(debuggerCdlRecordButton,
+                 codeDataLogActive() ? "Stop .cdl &log" : "Start .cdl &log");
+}
+
+void toggleCodeDataLog(Dialog& dialog) {
+  if (codeDataLogActive())
+    stopCodeDataLog();
+  else if (!startCodeDataLog())
+    showBox("Load an image first: the code/data log belongs to an image.");
+  showCodeDataLogState(dialog);
+}
+
+void saveCodeDataLog(Dialog& dialog) {
+  std::string path = codeDataLogPath();
+  if (!platform().askSavePath(dialog.handle(), path, cdlFilters, ".cdl")) return;
+  std::string error;
+  if (!writeCodeDataLog(path, error)) showBox("Could not write " + path + ": " + error + ".");
+}
+
+void loadCodeDataLog(Dialog& dialog) {
+  std::string path = codeDataLogPath();
+  if (!platform().askOpenPath(dialog.handle(), path, cdlFilters, true)) return;
+  std::string error;
+  if (!readCodeDataLog(path, error)) showBox("Could not read " + path + ": " + error + ".");
 }

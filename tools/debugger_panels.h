@@ -29,4 +29,10 @@ void forgetWatches();
 // A label and comment for an address, kept in the image's label file.
 void labelAddress(Dialog& dialog, uint16_t address);
 
+// The code/data log of the .cdl form: recorded, saved and read in.
+void showCodeDataLogState(Dialog& dialog);
+void toggleCodeDataLog(Dialog& dialog);
+void saveCodeDataLog(Dialog& dialog);
+void loadCodeDataLog(Dialog& dialog);
+
 std::string trimmed(const std::string& text);

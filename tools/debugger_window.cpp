@@ -137,6 +137,7 @@ void refresh(Dialog& dialog, bool choosePc = false) {
   if (!trace.empty()) status += "\n" + trace;
   dialog.setText(debuggerStatus, status);
   dialog.setText(debuggerTraceButton, traceActive() ? "Stop &trace" : "&Trace to file...");
+  showCodeDataLogState(dialog);
   if (!machine.running) showRegisterEdits(dialog);
   if (!machine.running || choosePc) listing.keepInSight(machineCodeView(), machine.cpu.pc);
   showListing(dialog, choosePc ? std::optional<uint16_t>(machine.cpu.pc) : std::nullopt);
@@ -316,6 +317,9 @@ const ButtonAction buttonActions[] = {
     {debuggerWatchAddButton, 0, addChosenWatch},
     {debuggerWatchRemoveButton, 0, removeChosenWatch},
     {debuggerSetLabelButton, 0, labelChosenLine},
+    {debuggerCdlRecordButton, 0, toggleCodeDataLog},
+    {debuggerCdlSaveButton, 0, saveCodeDataLog},
+    {debuggerCdlLoadButton, 0, [](Dialog& d) { loadCodeDataLog(d); showListing(d); }},
 };
 
 // The listing's own keys, while it has the focus.
@@ -357,7 +361,7 @@ DialogTemplate debuggerTemplate() {
   form.number = 131;
   form.caption = "Debugger";
   form.width = 760;
-  form.height = 332;
+  form.height = 338;
   const int r = 455;  // the right-hand column
   form.controls = {
       {debuggerRegisters, label, "", 7, 5, 200, 9},
@@ -438,10 +442,14 @@ DialogTemplate debuggerTemplate() {
       {3103, label, "Frames", r, 304, 28, 9},
       {debuggerTraceFramesEdit, edit, "1", r + 30, 302, 34, 12},
       {debuggerTraceButton, button, "&Trace to file...", r + 68, 301, 80, 14},
+      {debuggerCdlRecordButton, button, "Start .cdl &log", r, 319, 72, 14},
+      {debuggerCdlSaveButton, button, "Save .cdl...", r + 76, 319, 72, 14},
+      {debuggerCdlLoadButton, button, "Load .cdl...", r + 152, 319, 72, 14},
   };
   // While the debugger has the keyboard, these keys are its alone.
   for (const ButtonAction& entry : buttonActions)
     if (entry.key != 0) form.ownKeys.push_back(entry.key);
+  for (const ButtonAction& entry : listingActions) form.ownKeys.push_back(entry.key);
   return form;
 }
 

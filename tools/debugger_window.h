@@ -2,7 +2,7 @@
 // space to move through (labels, source lines, breakpoints), a hex view of
 // CPU memory, the stack, a watch list, run control (break, continue, step
 // into / over / out, next frame, to a scanline, to the cursor), breakpoints
-// with conditions, labels and the trace. It works
+// with conditions, labels, the trace and the .cdl code/data log. It works
 // on the machine's debugger (core/debugger.h); running the machine is left
 // to the main window's Run command, posted to it.
 #pragma once
@@ -72,6 +72,10 @@ enum DebuggerControl : int {
   debuggerLabelEdit = 2180,
   debuggerCommentEdit = 2181,
   debuggerSetLabelButton = 2182,
+  // The code/data log in the common .cdl form.
+  debuggerCdlRecordButton = 2190,
+  debuggerCdlSaveButton = 2191,
+  debuggerCdlLoadButton = 2192,
 };
 
 // Keys of the window (scan codes).

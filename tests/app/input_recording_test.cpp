@@ -259,6 +259,15 @@ TEST_F(InputRecordingTest, PlayMovieDrivesThePadsToTheRecordedPictureThenGivesTh
   runForFrames(2);
   EXPECT_FALSE(moviePlaying());
   EXPECT_EQ(host.notices().back(), "Movie ended after 160 frames");
+
+  // Another image ends a movie that plays.
+  host.answerOpenPath(recordingPath);
+  host.setPumpHandler([&] { machine.running = false; });
+  runCommand(cmdPlayMovie);
+  host.setPumpHandler(nullptr);
+  ASSERT_TRUE(moviePlaying());
+  runCommand(cmdReload);
+  EXPECT_FALSE(moviePlaying());
 }
 
 TEST_F(InputRecordingTest, AMovieOfAnotherRomWarnsAndPlaysOn) {

@@ -1003,4 +1003,22 @@ TEST_F(RunnerTest, AWavIntoAPipeGetsTheSizesOfAStream) {
   EXPECT_EQ(fs::symlink_status(file("pipe")).type(), fs::file_type::fifo);
 }
 
+TEST_F(RunnerTest, CdlWritesTheCodeDataLogOfTheRun) {
+  RunnerResult result =
+      run({"--frames", "2", "--cdl", file("run.cdl"), videoRom("cdl_layout.nes")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::vector<uint8_t> log = readFileBytes(file("run.cdl"));
+  ASSERT_EQ(log.size(), 0x8000u + 0x2000u) << "a byte per PRG ROM byte, then per CHR ROM byte";
+  EXPECT_EQ(log[0], 0x01) << "the first instruction, executed through $8000";
+  EXPECT_EQ(log[0x6000], 0x0E) << "the table at $E000, read as data";
+  EXPECT_EQ(log[0x8000 + 0x10], 0x02) << "CHR read through $2007";
+
+  RunnerResult unwritable =
+      run({"--frames", "1", "--cdl", file("missing/run.cdl"), videoRom("cdl_layout.nes")});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("could not write the code/data log " + file("missing/run.cdl")),
+            std::string::npos)
+      << unwritable.err;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "core/breakpoints.h"
+#include "core/code_data_log.h"
 #include "core/debugger.h"
 #include "core/machine_interface.h"
 #include "core/machine_state.h"
@@ -269,6 +270,33 @@ TEST_F(DebuggerWindowTest, WatchesAndLabelsOfLines) {
       window->listItemText(debuggerListing, window->listSelection(debuggerListing));
   EXPECT_NE(line.find("secondCall:"), std::string::npos) << line;
   EXPECT_NE(line.find("; bank 1 next"), std::string::npos) << line;
+}
+
+TEST_F(DebuggerWindowTest, TheCodeDataLogIsRecordedSavedAndReadBackIn) {
+  window->click(debuggerCdlRecordButton);
+  EXPECT_TRUE(codeDataLogActive());
+  EXPECT_EQ(window->text(debuggerCdlRecordButton), "Stop .cdl &log");
+  runForFrames(2);
+  window->click(debuggerCdlRecordButton);
+  EXPECT_FALSE(codeDataLogActive());
+
+  const std::string path = folder + "/targets.cdl";
+  host.answerOpenPath(path);
+  window->click(debuggerCdlSaveButton);
+  EXPECT_EQ(host.lastInitialPath, folder + "/debug_targets.cdl") << "named after the image";
+  const std::vector<uint8_t> saved = readFileBytes(path);
+  ASSERT_EQ(saved.size(), 2u * 16384u) << "two PRG banks and CHR RAM, which has no marks";
+  EXPECT_EQ(saved, codeDataLogBytes());
+  EXPECT_NE(saved[labels.at("main") - 0xC000 + 0x4000] & 0x01, 0) << "main ran";
+
+  resetCodeDataLog();
+  host.answerOpenPath(path);
+  window->click(debuggerCdlLoadButton);
+  EXPECT_EQ(codeDataLogBytes(), saved);
+  host.answerOpenPath(testRom("debug_targets.nes"));
+  window->click(debuggerCdlLoadButton);
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_EQ(boxTexts()[0].substr(0, 13), "Could not rea");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "cart/side_file_path.h"
 #include "core/input_file.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "input/pads.h"
 #include "ppu/video_options.h"
 
@@ -98,7 +98,7 @@ void saveConfig() {
   settings[videoByte] = static_cast<uint8_t>((showAllLines ? 1 : 0) | (clipRight8 ? 2 : 0));
   settings[spareByte] = configSpare & 0x0F;
 
-  ReplacementFile file(configPath());
+  OutputFile file(configPath());
   if (!file.isOpen() || !file.write(bytes, sizeof bytes) || !file.commit())
     showBox("Could not save configuration file");
 }

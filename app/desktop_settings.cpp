@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/recent_images.h"
+#include "core/machine_state.h"
 #include "platform/command_ids.h"
 #include "platform/platform.h"
 #include "ppu/video_options.h"
@@ -37,6 +38,7 @@ void loadDesktopSettings() {
   platform().loadSettings();
   windowScale = numberSetting("Video/Scale", 1, 3, 1);
   platform().setSoundVolume(numberSetting("Sound/Volume", 0, 100, 100));
+  machine.exactTiming = platform().setting("Machine/ExactTiming") == "true";
   takeRecentImages();
 }
 
@@ -70,6 +72,7 @@ void keepDesktopSettings() {
   setNumber("Video/Scale", windowScale);
   setNumber("Sound/Volume", p.soundVolume());
   p.setSetting("Video/FullScreen", p.fullScreen() ? "true" : "false");
+  p.setSetting("Machine/ExactTiming", machine.exactTiming ? "true" : "false");
   // Full screen says nothing of where the window was.
   if (!p.fullScreen()) {
     const Rect client = p.clientRectOnScreen();

@@ -1,13 +1,22 @@
 #include "app/exchange_commands.h"
 
+#include <filesystem>
+
+#include "app/input_recording.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "app/time_tools.h"
 #include "apu/sound_output.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
+#include "core/bus.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
+#include "core/tv_system.h"
+#include "input/movie_player.h"
+#include "input/pad_movie.h"
 #include "ppu/palette_file.h"
 
 bool choosePatch() {
@@ -30,11 +39,13 @@ void saveRomCommand() {
     reportError("No image to save");
     return;
   }
+  // An archived image is offered beside its archive; a patched one under a name of its own.
   std::string path = besideImage(imagePath, "nes");
-  path.insert(path.size() - 4, " (patched)");
+  if (!appliedPatches().empty()) path.insert(path.size() - 4, " (patched)");
   if (!platform().askSavePath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, "nes"))
     return;
-  if (path == imageFileOnDisk(imagePath)) {
+  std::error_code unknown;
+  if (std::filesystem::equivalent(path, imageFileOnDisk(imagePath), unknown)) {
     reportError(
         "The patched image is not written over the file it comes from: choose another name");
     return;
@@ -66,5 +77,35 @@ void paletteCommand() {
 }
 
 void takePaletteSetting() { chooseUserPalette(platform().setting(paletteSetting)); }
+
+void playMovieCommand() {
+  if (!machine.imageLoaded) {
+    reportError("No image loaded (Play Movie)");
+    return;
+  }
+  if (refusedWhileRecording("Play Movie")) return;
+  silenceSound();
+  std::string path;
+  if (!platform().askOpenPath(mainWindow(), path,
+                              {FileFilter{"Movie", "*.fm2;*.txt"}, FileFilter{"FM2 movie", "*.fm2"},
+                               FileFilter{"Pad script", "*.txt"}},
+                              true))
+    return;
+  PadMovie movie;
+  std::string error;
+  if (!readMovieFile(path, movie, error)) {
+    reportError("Could not play the movie: " + error);
+    return;
+  }
+  forgetRewindStates();
+  // In the machine it was made on, where the movie says.
+  if (movie.exactTiming && *movie.exactTiming != exactTiming())
+    selectTimingModel(*movie.exactTiming);
+  if (movie.pal != (tvSystem() == tvPal)) selectMode(movie.pal ? tvPal : tvNtsc);
+  hardReset();
+  startMoviePlayback(std::move(movie), fileNameOf(path));
+  machine.running = true;
+  runLoop();
+}
 
 void showImageTitle() { platform().setTitle("Orvandine" + patchTitleNote()); }

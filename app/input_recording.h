@@ -1,7 +1,12 @@
-// Recording the two pads as a pad script that orvandine-run replays: a line
+// Recording the two pads, as a pad script that orvandine-run replays (a line
 // "FRAME PAD BUTTON..." for every change of a pad, and at the end a comment
 // "# frames N crc XXXXXXXX": the frames run and the CRC of the last one's
-// picture, which the runner checks.
+// picture, which the runner checks) or, for a file named *.fm2, as an FM2
+// movie, which also holds the resets made while recording. Loading a state
+// saved during the recording takes the recording back to that state's frame
+// and counts a rerecord.
+// A recording made with exact timing says so ("# timing exact" after the
+// first line of a pad script, a comment line of an FM2 movie).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +24,20 @@ void recordFrame();
 // While recording, a command that would change the run behind the pads'
 // back is refused with a message naming it; true when refused.
 bool refusedWhileRecording(const std::string& command);
+// A reset (MovieCommand) while recording: an FM2 recording keeps it for the
+// next frame; a pad script has no place for it and refuses it. True when the
+// reset may be made.
+bool resetWhileRecording(uint8_t command, const std::string& name);
+// A state saved while recording is remembered with the frame it was taken at.
+void stateSavedWhileRecording(const std::string& statePath);
+// Before Load State: a state saved during this recording may be loaded; any
+// other is refused with a message while recording. True when it may load.
+bool stateMayLoadWhileRecording(const std::string& statePath, int slot);
+// After a state loaded: the recording goes back to the state's frame and
+// counts a rerecord; a movie that played stops.
+void stateLoadedWhileRecording(const std::string& statePath);
 void resetInputRecording();
+void showRecordingInMenu();
 
 // The buttons held in a pad word (bit set = released) as the pad script writes them.
 std::string padScriptButtons(uint16_t padBits);

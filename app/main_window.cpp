@@ -11,6 +11,7 @@
 #include "app/time_tools.h"
 #include "apu/sound_output.h"
 #include "cart/battery_ram.h"
+#include "cart/board_extension.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/image_source.h"
@@ -21,7 +22,10 @@
 #include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/memory_blocks.h"
+#include "core/timing_model.h"
 #include "core/tv_system.h"
+#include "input/movie_player.h"
+#include "input/pad_movie.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "ppu/video_options.h"
@@ -85,13 +89,24 @@ void closeWindow() {
   platform().postQuit(0);
 }
 
-// The recording and the rewind states belong to the image they were made with.
+// The recording, a movie playing and the rewind states belong to the image
+// they were made with.
 void leaveImage() {
   stopRecordingCommand();
+  stopMoviePlayback();
   forgetRewindStates();
 }
 
+// Cutting a path to the image path's size could open another file; such a
+// path is refused instead.
+bool refusedAsTooLong(const std::string& path) {
+  if (path.size() < static_cast<size_t>(imagePathSize)) return false;
+  showBox("The image path is too long: " + path);
+  return true;
+}
+
 void dropFile(const std::string& path) {
+  if (refusedAsTooLong(path)) return;
   leaveImage();
   setImagePath(path);
   loadImage();
@@ -131,16 +146,19 @@ void startCpuLogCommand() {
 }
 
 void saveStateCommand() {
-  if (saveState()) showNotice("State " + std::to_string(saveSlot) + " saved");
+  if (!saveState()) return;
+  stateSavedWhileRecording(stateFilePath());
+  showNotice("State " + std::to_string(saveSlot) + " saved");
 }
 
 // A slot with nothing in it says so; a failed load has said why in its box.
 void loadStateCommand() {
-  if (refusedWhileRecording("Load State")) return;
+  if (!stateMayLoadWhileRecording(stateFilePath(), saveSlot)) return;
   const std::string slot = std::to_string(saveSlot);
   switch (loadState()) {
     case StateLoad::loaded:
       showNotice("State " + slot + " loaded");
+      stateLoadedWhileRecording(stateFilePath());
       break;
     case StateLoad::missing:
       showNotice("No state in slot " + slot);
@@ -154,6 +172,13 @@ void changeTvSystem(int mode) {
   if (refusedWhileRecording(mode == tvPal ? "PAL" : "NTSC")) return;
   forgetRewindStates();
   selectMode(mode);
+}
+
+// The other timing model makes a hard reset, as a TV-system change does.
+void toggleExactTiming() {
+  if (refusedWhileRecording("Exact Timing")) return;
+  forgetRewindStates();
+  selectTimingModel(!exactTiming());
 }
 
 // Labels and source lines for the loaded image from a file the user picks.
@@ -182,15 +207,13 @@ void frameAdvanceCommand() {
 
 int openImageDialog() {
   silenceSound();
-  std::string path = imagePath;
-  const std::vector<FileFilter> filters = {FileFilter{"NES image", "*.nes"},
-                                           FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
+  // An image inside an archive is chosen as the archive.
+  std::string path = imageFileOnDisk(imagePath);
+  const std::vector<FileFilter> filters = {
+      FileFilter{"NES image", "*.nes"},
+      FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
-  if (path.size() >= static_cast<size_t>(imagePathSize)) {
-    // Cutting the path could open another file; refuse it instead.
-    showBox("The image path is too long: " + path);
-    return 1;
-  }
+  if (refusedAsTooLong(path)) return 1;
   leaveImage();
   setImagePath(path);
   const int result = loadImage();
@@ -233,6 +256,16 @@ struct CommandAction {
 
 void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 
+// The first memory block of the board's own, as the other Edit Memory items open theirs.
+void openBoardBlock() {
+  const std::vector<BoardBlockInfo> blocks = boardBlocks();
+  if (blocks.empty()) {
+    reportError("This cartridge's board has no memory of its own to edit");
+    return;
+  }
+  openBlockInSuite(blocks.front().mapping.c_str());
+}
+
 // Every command of the menu and the accelerator keys but the tool windows'
 // (see their table), the save slots and the input modes, which come in
 // numbered runs.
@@ -240,8 +273,8 @@ void openBlock(int index) { openBlockInSuite(memoryBlocks[index].name); }
 const CommandAction commandActions[] = {
     {cmdOpen, [] { openImageDialog(); }},
     {cmdReload, reloadImage},
-    {cmdHardReset, [] { if (!refusedWhileRecording("Hard Reset")) hardReset(); }},
-    {cmdSoftReset, [] { if (!refusedWhileRecording("Soft Reset")) softReset(); }},
+    {cmdHardReset, [] { if (resetWhileRecording(moviePower, "Hard Reset")) hardReset(); }},
+    {cmdSoftReset, [] { if (resetWhileRecording(movieSoftReset, "Soft Reset")) softReset(); }},
     {cmdSaveState, saveStateCommand},
     {cmdLoadState, loadStateCommand},
     {cmdSaveBatteryRam, saveBatteryCommand},
@@ -256,6 +289,7 @@ const CommandAction commandActions[] = {
     {cmdEditInternalRam, [] { openBlock(blockRam); }},
     {cmdEditWorkRam, [] { openBlock(blockWram); }},
     {cmdEditPrgRom, [] { openBlock(blockPrgRom); }},
+    {cmdEditBoardRam, openBoardBlock},
     {cmdStartCpuLog, startCpuLogCommand},
     {cmdStopCpuLog, stopCpuLog},
     {cmdVideoSize1, [] { setScale(1); }},
@@ -269,7 +303,9 @@ const CommandAction commandActions[] = {
     {cmdScreenshot, saveScreenshot},
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},
+    {cmdExactTiming, toggleExactTiming},
     {cmdApplyPatch, applyPatch},
+    {cmdPlayMovie, playMovieCommand},
     {cmdPalette, paletteCommand},
 };
 // clang-format on

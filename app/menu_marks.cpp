@@ -50,5 +50,8 @@ void showSettingMarks(ShownSetting setting) {
     case ShownSetting::padModes:
       for (int pad = 0; pad < 2; ++pad) markOneOf(padModeItems[pad], 4, padMode[pad] & 3);
       break;
+    case ShownSetting::timingModel:
+      platform().checkMenuItem(cmdExactTiming, machine.exactTiming);
+      break;
   }
 }

@@ -2,13 +2,15 @@
 
 #include <png.h>
 
-#include "core/replacement_file.h"
+#include <cerrno>
+#include <cstring>
 
-bool writePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
-  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height)
-    return false;
-  ReplacementFile out(path);
-  if (!out.isOpen()) return false;
+#include "core/output_file.h"
+
+namespace {
+
+// Fills `out` with the picture; false when libpng gave up (a write it made failed).
+bool encode(OutputFile& out, const std::vector<uint32_t>& pixels, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -35,5 +37,23 @@ bool writePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return out.commit();
+  return true;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height,
+              std::string* problem) {
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) {
+    if (problem) *problem = "there is no picture";
+    return false;
+  }
+  OutputFile out(path);
+  errno = 0;
+  const bool encoded = out.isOpen() && encode(out, pixels, width, height);
+  const int error = errno;
+  if (encoded && out.commit()) return true;
+  if (problem)
+    *problem = !out.problem().empty() ? out.problem() : std::strerror(error != 0 ? error : EIO);
+  return false;
 }

@@ -6,5 +6,7 @@
 #include <vector>
 
 // `pixels` holds width x height pixels 0x00RRGGBB row after row. The file is
-// replaced only when it was written whole.
-bool writePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
+// replaced only when it was written whole; when it was not, `problem` (if
+// given) says why.
+bool writePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height,
+              std::string* problem = nullptr);

@@ -3,6 +3,7 @@
 #include "app/config_file.h"
 #include "app/desktop_settings.h"
 #include "app/exchange_commands.h"
+#include "app/input_recording.h"
 #include "app/main_window.h"
 #include "app/menu_table.h"
 #include "app/recent_images.h"
@@ -16,6 +17,7 @@
 #include "core/image_symbols.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
+#include "core/timing_model.h"
 #include "core/tv_system.h"
 #include "input/pads.h"
 #include "ppu/video_options.h"
@@ -92,10 +94,12 @@ void finishStartup() {
   removeLeftoverBatteryFiles();
   platform().acceptDroppedFiles();
   switchMode(tvSystem());
+  applyTimingModel(exactTiming());
   selectSaveSlot(0);
   setPadMode(0, padMode[0]);
   setPadMode(1, padMode[1]);
   for (const std::vector<int>& group : menuRadioGroups()) platform().setRadioGroup(group);
+  showRecordingInMenu();
   selectWindowScale(windowScale);
   showRecentImages();
   takePaletteSetting();

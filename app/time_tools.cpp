@@ -6,6 +6,7 @@
 #include "core/frame_scheduler.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
+#include "input/movie_player.h"
 #include "input/pads.h"
 #include "state/rewind_ring.h"
 
@@ -60,7 +61,8 @@ void timeToolsAfterFrame() {
   recordFrame();
   const bool rewindHeld = keyDownAtLastPoll(rewindKey);
   if (!rewindHeld) t.rewindRefused = false;
-  const bool rewind = rewindHeld && machine.running && !recordingInput();
+  // A movie plays its frames in order: rewinding would leave it behind.
+  const bool rewind = rewindHeld && machine.running && !recordingInput() && !moviePlaying();
   if (rewindHeld && recordingInput()) refuseRewind(t);
 
   // A frame has run: after a step back, from the state that step loaded.

@@ -15,7 +15,7 @@ namespace {
 
 bool noteWrite(void*, CpuAccess, uint16_t, uint8_t) { return false; }
 
-void wholeFrames(benchmark::State& state, const std::string& image) {
+void wholeFrames(benchmark::State& state, const std::string& image, bool exact = false) {
   if (!std::filesystem::is_regular_file(image)) {
     state.SkipWithError(("no image " + image).c_str());
     return;
@@ -24,6 +24,8 @@ void wholeFrames(benchmark::State& state, const std::string& image) {
     state.SkipWithError("the headless start-up failed");
     return;
   }
+  // The image's load makes the hard reset of the model chosen.
+  machine.exactTiming = exact;
   if (!loadBenchImage(image)) {
     state.SkipWithError(("could not load " + image).c_str());
     return;
@@ -42,11 +44,17 @@ const std::string sharedRoms = ORVANDINE_SHARED_ROMS;
 const std::string testRoms = ORVANDINE_TEST_ROMS;
 
 BENCHMARK_CAPTURE(wholeFrames, demo, binFolder + "/demo.nes")->Unit(benchmark::kMillisecond);
+// The cycle-stepped machine with its dot PPU.
+BENCHMARK_CAPTURE(wholeFrames, demoExact, binFolder + "/demo.nes", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeFrames, rasterDemoExact, sharedRoms + "/RasterDemo.NES", true)
+    ->Unit(benchmark::kMillisecond);
 
 // The same frames with an observer on writes to one address the demo never
 // writes: what a script's memory.registerwrite costs while nothing happens.
 void watchingOneWrite(benchmark::State& state, const std::string& image) {
-  const int id = addCpuObserver(CpuObserver{accessWrite, 0x0700, 0x0700, noteWrite, nullptr});
+  const int id =
+      addCpuObserver(CpuObserver{accessWrite, 0x0700, 0x0700, noteWrite, nullptr, false});
   wholeFrames(state, image);
   removeCpuObserver(id);
 }
@@ -54,5 +62,12 @@ BENCHMARK_CAPTURE(watchingOneWrite, demo, binFolder + "/demo.nes")->Unit(benchma
 BENCHMARK_CAPTURE(wholeFrames, nestest, sharedRoms + "/nestest.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc1, testRoms + "/mapper_mmc1.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc3, testRoms + "/mapper_mmc3.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeFrames, mmc3Exact, testRoms + "/mapper_mmc3.nes", true)
+    ->Unit(benchmark::kMillisecond);
+// A board with a sound chip playing: the VRC7's six FM channels in a chord.
+BENCHMARK_CAPTURE(wholeFrames, vrc7Chord, testRoms + "/tone_vrc7_chord.nes")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeFrames, vrc7ChordExact, testRoms + "/tone_vrc7_chord.nes", true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

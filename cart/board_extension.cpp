@@ -4,14 +4,18 @@
 #include <cstring>
 
 #include "apu/expansion_sound.h"
+#include "cart/battery_ram.h"
 #include "cart/board_clock.h"
 #include "cart/board_lines.h"
 #include "cart/image.h"
+#include "cart/image_memory.h"
 #include "core/cpu.h"
+#include "core/timing_model.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
+#include "core/timing_model.h"
 #include "platform/platform.h"
 #include "ppu/dot_ppu.h"
 #include "ppu/ppu_state.h"
@@ -62,6 +66,14 @@ void setIrqLine(uint32_t asserted) {
 
 uint64_t ppuTick() { return dotPpuBusTick(); }
 
+// Only memory of the image's own may stand in for the work RAM: its PRG ROM.
+void batteryMemory(uint8_t* memory, uint32_t bytes) {
+  const auto start = reinterpret_cast<uintptr_t>(imageInfo.prgRom);
+  const auto at = reinterpret_cast<uintptr_t>(memory);
+  if (!imageInfo.prgRom || at < start || at - start + bytes > prgRomBytes()) return;
+  setBatteryMemory(memory, bytes);
+}
+
 void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (quarter < 4 && page) ppu.nameTablePages[quarter] = page;
 }
@@ -109,7 +121,7 @@ void prepareImageFacts() {
   facts.chrNvramBytes = nes2.chrNvramBytes;
   facts.chrRamAvailable = memoryAreas.chrRamBytes;
   facts.tvSystem = tvSystem();
-  facts.exactTiming = 0;
+  facts.exactTiming = exactTiming() ? 1 : 0;
   facts.ticksPerCpuCycle = tvSystem() == tvPal ? 16 : 12;
 }
 
@@ -117,15 +129,19 @@ void connectBoard() {
   board = plugin && plugin->currentBoard ? plugin->currentBoard() : nullptr;
   if (board && board->version != BOARD_EXTENSION_VERSION) board = nullptr;
   boardLines = BoardLines{};
+  setBatteryMemory(nullptr, 0);
   attachBoardClock(board ? board->cpuClock : nullptr);
   if (board && facts.exactTiming) boardLines.ppuAddress = board->ppuAddress;
   if (board) boardLines.fetchReports = board->fetchReports;
+  if (board && !facts.exactTiming && (board->fetchReports & fetchDataAccesses))
+    boardLines.ppuDataAddress = board->ppuAddress;
   resetExpansionSound();
   setExpansionUnit(board ? board->soundUnit : 0);
 }
 
 void disconnectBoard() {
   board = nullptr;
+  setBatteryMemory(nullptr, 0);
   boardLines = BoardLines{};
   attachBoardClock(nullptr);
   setExpansionUnit(0);

@@ -20,6 +20,9 @@ struct BoardLines {
   // The scanline renderer's extra fetch reports the board asked for
   // (fetchPalette, fetchSpriteRows of cart/plugin_extension.h).
   uint32_t fetchReports = 0;
+  // Classic model: the PPU address of each $2007 access, before it, for a
+  // board whose latches the PPU's bus sets (fetchDataAccesses).
+  void (*ppuDataAddress)(uint16_t address) = nullptr;
 };
 
 extern BoardLines boardLines;

@@ -10,10 +10,12 @@
 #include "cart/read_substitution.h"
 #include "core/bus.h"
 #include "core/cpu.h"
+#include "core/exact_machine.h"
 #include "core/front_end.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "core/timing_model.h"
 #include "ppu/ppu_state.h"
 #include "core/memory_changes.h"
 
@@ -201,9 +203,13 @@ void mirrorSingleLow() { mirror(0, 0, 0, 0); }
 void mirrorSingleHigh() { mirror(1, 1, 1, 1); }
 
 // ---- the rest ----
+// The exact machine keeps the request until the CPU can take it.
 void raiseIrq() {
   noteMachineEvent(MachineEvent::mapperIrq);
-  enterIrq();
+  if (exactTiming())
+    latchIrqRequest();
+  else
+    enterIrq();
 }
 
 void setSramSize(uintptr_t size) {

@@ -6,6 +6,7 @@
 #include "cart/image_archive.h"
 #include "cart/image_path.h"
 #include "cart/soft_patch.h"
+#include "cart/unif.h"
 #include "core/front_end.h"
 
 namespace {
@@ -113,6 +114,34 @@ bool applyPatchFile(const std::string& patchPath, Bytes& image) {
   return true;
 }
 
+// A UNIF image is loaded as the NES 2.0 image of its board.
+bool convertUnif() {
+  Bytes start(4, 0);
+  if (prepared.bytes) {
+    if (!isUnifImage(*prepared.bytes)) return true;
+  } else {
+    InputFile file(imagePath);
+    if (!file || std::fread(start.data(), 1, start.size(), file.get()) != start.size() ||
+        !isUnifImage(start))
+      return true;
+    Bytes bytes;
+    std::string problem;
+    if (!readWholeFile(imagePath, bytes, problem)) {
+      reportError("Could not read the UNIF image \"" + std::string(imagePath) + "\": " + problem);
+      return false;
+    }
+    prepared.bytes = std::move(bytes);
+  }
+  Bytes nes;
+  std::string problem;
+  if (!unifToNes2(*prepared.bytes, nes, problem)) {
+    reportError("Could not load the UNIF image \"" + std::string(imagePath) + "\": " + problem);
+    return false;
+  }
+  prepared.bytes = std::move(nes);
+  return true;
+}
+
 bool applyPatches() {
   const std::vector<std::string> files = patchesFor(imagePath);
   if (files.empty()) return true;
@@ -152,6 +181,7 @@ bool prepareImageSource() {
   }
   // Patches given for the archive are the patches of the image it opened.
   if (given.image == requested) given.image = imagePath;
+  if (ready) ready = convertUnif();
   if (ready) ready = applyPatches();
   if (!ready) prepared = PreparedImage{};
   return ready;

@@ -61,6 +61,10 @@ typedef struct HostExtension {
   /* Exact timing model, inside ppuAddress: the master-clock tick of the
      access being heard. */
   uint64_t (*ppuTick)(void);
+  /* The battery file holds `bytes` of `memory` (a board's flash ROM) in
+     place of work RAM, for the rest of the image's run; the board calls it
+     in reset, before the host table's battery functions. */
+  void (*batteryMemory)(uint8_t* memory, uint32_t bytes);
 } HostExtension;
 
 /* The board's side, for the instance createInstance made last; the host
@@ -91,7 +95,10 @@ typedef struct BoardExtension {
   uint32_t fetchReports;
 } BoardExtension;
 
-enum { fetchPalette = 1, fetchSpriteRows = 2, fetchPaletteResult = 0x100 };
+/* fetchDataAccesses: in the classic model the board's ppuAddress also hears
+   the address of every $2007 access, before it (the exact model's PPU gives
+   it every address anyway). */
+enum { fetchPalette = 1, fetchSpriteRows = 2, fetchDataAccesses = 4, fetchPaletteResult = 0x100 };
 
 typedef struct PluginExtension {
   uint32_t version;

@@ -1,15 +1,16 @@
 #include "core/breakpoint_file.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cart/side_file_path.h"
 #include "core/breakpoints.h"
 #include "core/front_end.h"
+#include "core/input_file.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,13 +21,14 @@ constexpr const char* heading =
     "# Orvandine breakpoints: KIND [ADDRESS[-ADDRESS] [bank N]] [off] [if CONDITION]\n";
 // More than anyone sets by hand; a longer file is not ours.
 constexpr size_t mostLines = 4096;
+constexpr uint64_t mostBytes = 1 << 20;
 
 bool filesUsed = false;
 std::string imageFile;  // the loaded image's breakpoint file, empty when none is kept
 bool fileDamaged = false;
 
 // Reads the file into `list`; false with the reason when a line is not a breakpoint.
-bool readFile(std::ifstream& in, std::vector<Breakpoint>& list, std::string& error) {
+bool readLines(std::istream& in, std::vector<Breakpoint>& list, std::string& error) {
   std::string line;
   size_t number = 0;
   while (std::getline(in, line)) {
@@ -44,11 +46,27 @@ bool readFile(std::ifstream& in, std::vector<Breakpoint>& list, std::string& err
     }
     list.push_back(*breakpoint);
   }
-  if (in.bad()) {
+  return true;
+}
+
+// Only a regular file of a sensible size is read: a pipe or device in its
+// place is refused at once.
+bool readFile(const InputFile& file, std::vector<Breakpoint>& list, std::string& error) {
+  if (!file) {
+    error = file.problem();
+    return false;
+  }
+  if (file.size() > mostBytes) {
+    error = "it is larger than " + std::to_string(mostBytes) + " bytes";
+    return false;
+  }
+  std::string text(file.size(), '\0');
+  if (std::fread(text.data(), 1, text.size(), file.get()) != text.size()) {
     error = "it could not be read";
     return false;
   }
-  return true;
+  std::istringstream in(text);
+  return readLines(in, list, error);
 }
 
 }  // namespace
@@ -64,9 +82,9 @@ void loadImageBreakpoints() {
   imageFile = sideFilePath(folder, extension, false);
   fileDamaged = false;
   std::vector<Breakpoint> list;
-  std::ifstream in(imageFile, std::ios::binary);
+  const InputFile file(imageFile);
   std::string error;
-  if (in && !readFile(in, list, error)) {
+  if (!file.missing() && !readFile(file, list, error)) {
     fileDamaged = true;
     list.clear();
     reportError("The breakpoint file " + imageFile + " is damaged (" + error +
@@ -84,7 +102,7 @@ void saveImageBreakpoints() {
     return;
   }
   platform().createDirectory(imageFile.substr(0, imageFile.find_last_of('/') + 1));
-  ReplacementFile out(imageFile);
+  OutputFile out(imageFile);
   bool written = out.write(heading, std::char_traits<char>::length(heading));
   for (const Breakpoint& breakpoint : list) {
     const std::string line = breakpointText(breakpoint) + "\n";

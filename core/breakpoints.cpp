@@ -193,10 +193,14 @@ bool parseBank(std::string_view text, Breakpoint& breakpoint, std::string& error
   return true;
 }
 
-std::string breakpointText(const Breakpoint& breakpoint) {
-  std::string text;
+const char* breakKindWord(BreakKind kind) {
   for (const KindName& entry : kindNames)
-    if (entry.kind == breakpoint.kind) text = entry.name;
+    if (entry.kind == kind) return entry.name;
+  return "";
+}
+
+std::string breakpointText(const Breakpoint& breakpoint) {
+  std::string text = breakKindWord(breakpoint.kind);
   if (hasRange(breakpoint.kind)) {
     char range[16];
     if (breakpoint.first == breakpoint.last)

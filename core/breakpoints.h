@@ -47,6 +47,8 @@ constexpr bool inPpuMemory(BreakKind kind) {
   return kind == BreakKind::ppuRead || kind == BreakKind::ppuWrite;
 }
 
+// The kind's word in the breakpoint file: "exec", "write", "sprite0"...
+const char* breakKindWord(BreakKind kind);
 // The line of the breakpoint file: "write 0003", "exec 8000-80FF bank 2",
 // "nmi", each followed by " off" while disabled and " if CONDITION" with one.
 std::string breakpointText(const Breakpoint& breakpoint);

@@ -8,15 +8,20 @@
 #include "cart/mapper_plugin.h"
 #include "core/cpu.h"
 #include "core/cpu_access.h"
+#include "core/exact_machine.h"
 #include "core/front_end.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "core/timing_model.h"
 #include "input/pads.h"
 #include "ppu/ppu_registers.h"
 #include "core/memory_changes.h"
 
 namespace {
+
+// Set while a hard reset runs the soft reset's steps.
+bool poweringUp = false;
 
 uint8_t padSerialPeek(int pad) {
   const uint32_t bits = PadBits[pad];
@@ -25,12 +30,26 @@ uint8_t padSerialPeek(int pad) {
   return static_cast<uint8_t>(0x40 | (1 - released));
 }
 
+}  // namespace
+
 uint8_t padSerialRead(int pad) {
   const uint8_t value = padSerialPeek(pad);
   machine.padReadCount[pad] =
       static_cast<uint8_t>(machine.padReadCount[pad] + machine.padStrobeStep);
   return value;
 }
+
+void padStrobe(uint8_t value) {
+  if (value & 1) {
+    machine.padStrobeStep = 0;
+    machine.padReadCount[0] = 0;
+    machine.padReadCount[1] = 0;
+  } else {
+    machine.padStrobeStep = 1;
+  }
+}
+
+namespace {
 
 void ppuRegisterWrite(uint8_t value, uint16_t address) {
   switch (address & 7) {
@@ -66,13 +85,7 @@ void ioRegisterWrite(uint8_t value, uint16_t address) {
     spriteDma(value);
     machine.cycleCount += 512;
   } else if (address == 0x4016) {
-    if (value & 1) {
-      machine.padStrobeStep = 0;
-      machine.padReadCount[0] = 0;
-      machine.padReadCount[1] = 0;
-    } else {
-      machine.padStrobeStep = 1;
-    }
+    padStrobe(value);
   } else {
     apuWriteRegister(static_cast<int32_t>(machine.cycleCount), address, value);
   }
@@ -214,7 +227,9 @@ void hardReset() {
   machine.statusFlags |= restartRequest;
   if (auto reset = instanceEntry<MapperReset>(instanceReset)) reset(hostTable, 1);
   initApu();
+  poweringUp = true;
   softReset();
+  poweringUp = false;
 }
 
 void softReset() {
@@ -227,6 +242,7 @@ void softReset() {
     setReadHandler(page, defaultRead);
   }
   if (auto reset = instanceEntry<MapperReset>(instanceReset)) reset(hostTable, 0);
-  resetCpu();
+  if (!exactTiming()) resetCpu();
   apuReset(tvSystem() == tvPal, 0);
+  if (exactTiming()) resetExactMachine(poweringUp);
 }

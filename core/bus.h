@@ -17,5 +17,9 @@ void defaultWrite(uintptr_t page, uintptr_t offset, uintptr_t value);
 void buildOpenBusTable();
 void initPageTables();
 
+// The pads' serial port: a read of pad 0 or 1 ($4016, $4017) and the strobe.
+uint8_t padSerialRead(int pad);
+void padStrobe(uint8_t value);
+
 void hardReset();
 void softReset();

@@ -31,17 +31,18 @@ struct SteppedCpu : PlainCpu {
   static constexpr bool keepsEffectiveAddress = true;
 };
 
-// The interpreters of watched frames: the stepped one that also tells the
-// machine's observers of its data accesses, of writes alone while no
-// observer watches reads.
-struct ObservedWritesCpu : SteppedCpu {
+// The interpreters of watched frames, which tell the machine's observers of
+// the data accesses: of writes alone while no observer watches reads (a wait
+// loop, which only reads, still runs to the end of the budget in one step),
+// or of both.
+struct ObservedWritesCpu : PlainCpu {
   static constexpr bool observing = true;
-  static void noteRead(uint16_t, uint8_t) {}
-  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
+  static constexpr bool observesReads = false;
 };
 
-struct ObservedCpu : ObservedWritesCpu {
-  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
+struct ObservedCpu : SteppedCpu {
+  static constexpr bool observing = true;
+  static constexpr bool observesReads = true;
 };
 
 // Whether the entry was made: a jammed CPU takes no interrupt.
@@ -57,11 +58,25 @@ bool interruptEntry(uint16_t vector) {
   return true;
 }
 
+// Observers that never stop the machine: the plain frame runs the observing
+// interpreter (a stop asked for anyway takes effect when the frame ends).
+void runCpuCyclesObserved(uint32_t cycles) {
+  auto run = [](uint32_t budget) {
+    return readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(budget)
+                         : cpu6502::runUntilTargetObserved<ObservedWritesCpu>(budget);
+  };
+  for (bool stopped = run(cycles); stopped; stopped = run(0)) takeObserverStop();
+}
+
 }  // namespace
 
 void runCpuCycles(uint32_t cycles) {
   if (cpuLogActive) {
     runCpuCyclesLogged(cycles);
+    return;
+  }
+  if (cpuObserved) {
+    runCpuCyclesObserved(cycles);
     return;
   }
   cpu6502::runUntilTarget<PlainCpu>(cycles);
@@ -73,7 +88,7 @@ bool watchedStopBefore(uint16_t pc) {
 
 bool runCpuCyclesWatched(uint32_t cycles) {
   if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
-  if (debugWatching || executionObserved || observersNeedBoundary)
+  if (debugWatching || observersMayStop || observersNeedBoundary)
     return cpu6502::runUntilTargetWatched<ObservedCpu, watchedStopBefore>(cycles);
   const bool stopped = readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(cycles)
                                      : cpu6502::runUntilTargetObserved<ObservedWritesCpu>(cycles);

@@ -17,9 +17,8 @@
 //   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
 //   static void markData(uint32_t effectiveAddress, uint16_t flags);
 //   static void markTarget(uint16_t target, uint16_t flag);
-//   static constexpr bool observing;  // then also, after each data access:
-//   static void noteRead(uint16_t address, uint8_t value);
-//   static void noteWrite(uint16_t address, uint8_t value);
+//   static constexpr bool observing;  // writes go to the machine's observers
+//   static constexpr bool observesReads;  // with observing: reads too
 #pragma once
 
 #include <array>
@@ -190,21 +189,28 @@ inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8
 }
 
 // The machine's observers hear of a data access with the machine up to date,
-// and may change it.
+// and may change it. Only an access to a watched address brings the machine
+// up to date.
 template <class Log>
 CPU6502_INLINE void noteRead(CpuCore& c, uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
-    storeCore(c);
-    Log::noteRead(address, value);
-    loadCore(c);
+    if constexpr (Log::observesReads) {
+      if (!(watchedAccesses[address] & accessRead)) [[likely]]
+        return;
+      storeCore(c);
+      notifyCpuObservers(accessRead, address, value);
+      loadCore(c);
+    }
   }
 }
 
 template <class Log>
 CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
+    if (!(watchedAccesses[address] & accessWrite)) [[likely]]
+      return;
     storeCore(c);
-    Log::noteWrite(address, value);
+    notifyCpuObservers(accessWrite, address, value);
     loadCore(c);
   }
 }

@@ -14,7 +14,7 @@
 #include "core/front_end.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 
 bool cpuLogActive = false;
 
@@ -23,7 +23,7 @@ namespace {
 // One entry per byte of the PRG-ROM image that was loaded when the log started.
 std::unique_ptr<uint16_t[]> logEntries;
 uint32_t logSize = 0;
-std::unique_ptr<ReplacementFile> logFile;
+std::unique_ptr<OutputFile> logFile;
 
 // The entry of the PRG-ROM byte that the CPU sees at a cartridge address, or null.
 uint16_t* entryAt(uint32_t address) {
@@ -37,25 +37,6 @@ void mark(uint32_t address, uint16_t flags) {
   if (uint16_t* entry = entryAt(address)) *entry |= flags;
 }
 
-struct LoggingCpu {
-  static constexpr bool logging = true;
-  static constexpr bool skipsWaitLoops = false;
-  static constexpr bool keepsEffectiveAddress = true;
-  // The log is slow anyway; it always tells the observers.
-  static constexpr bool observing = true;
-  static void noteRead(uint16_t address, uint8_t value) { noteCpuRead(address, value); }
-  static void noteWrite(uint16_t address, uint8_t value) { noteCpuWrite(address, value); }
-
-  static void markInstruction(uint16_t start, int operandBytes, bool immediate) {
-    if (start < 0x8000) return;
-    mark(start, cpu6502::opcodeByte);
-    const uint16_t operandFlag = immediate ? cpu6502::immediateByte : cpu6502::operandByte;
-    for (int i = 1; i <= operandBytes; ++i) mark(static_cast<uint16_t>(start + i), operandFlag);
-  }
-  static void markData(uint32_t effectiveAddress, uint16_t flags) { mark(effectiveAddress, flags); }
-  static void markTarget(uint16_t target, uint16_t flag) { mark(target, flag); }
-};
-
 bool endsWithSuffix(const std::string& path) {
   const std::string suffix = cpuLogSuffix;
   return path.size() >= suffix.size() &&
@@ -63,6 +44,17 @@ bool endsWithSuffix(const std::string& path) {
 }
 
 }  // namespace
+
+void LoggingCpu::markInstruction(uint16_t start, int operandBytes, bool immediate) {
+  if (start < 0x8000) return;
+  mark(start, cpu6502::opcodeByte);
+  const uint16_t operandFlag = immediate ? cpu6502::immediateByte : cpu6502::operandByte;
+  for (int i = 1; i <= operandBytes; ++i) mark(static_cast<uint16_t>(start + i), operandFlag);
+}
+
+void LoggingCpu::markData(uint32_t effectiveAddress, uint16_t flags) { mark(effectiveAddress, flags); }
+
+void LoggingCpu::markTarget(uint16_t target, uint16_t flag) { mark(target, flag); }
 
 std::optional<uint32_t> prgPositionOf(uint16_t address) {
   if (address < 0x8000 || !imageInfo.prgRom) return std::nullopt;
@@ -93,7 +85,7 @@ void startCpuLog(std::string path) {
   stopCpuLog();
   // Written beside the target and renamed over it at the stop, so a failed
   // write keeps any earlier log; when it cannot be created the log still runs.
-  logFile = std::make_unique<ReplacementFile>(path);
+  logFile = std::make_unique<OutputFile>(path);
   if (!logFile->isOpen()) logFile.reset();
   logSize = static_cast<uint32_t>(imageInfo.prgBanks) * 16384;
   logEntries = std::make_unique<uint16_t[]>(logSize);

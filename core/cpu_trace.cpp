@@ -10,12 +10,12 @@
 #include "core/frame_scheduler.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 
 namespace {
 
 struct Trace {
-  std::unique_ptr<ReplacementFile> file;
+  std::unique_ptr<OutputFile> file;
   std::string path;
   int framesLeft = 0;  // 0: no limit
   uint64_t cycleBase = 0;
@@ -23,8 +23,13 @@ struct Trace {
 };
 
 Trace trace;
+bool traceFailed = false;  // the last trace ended early, unwritten
 std::string writtenPath;
 uint64_t writtenLines = 0;
+
+void reportTraceProblem(const std::string& path, const std::string& problem) {
+  reportError("Could not write the trace file " + path + ": " + problem);
+}
 
 }  // namespace
 
@@ -50,24 +55,29 @@ std::string traceLine(uint16_t pc, uint64_t cycles) {
 }
 
 bool startTrace(const std::string& path, int frames) {
-  auto file = std::make_unique<ReplacementFile>(path);
+  auto file = std::make_unique<OutputFile>(path);
   if (!file->isOpen()) {
-    reportError("Could not write the trace file " + path);
+    reportTraceProblem(path, file->problem());
     return false;
   }
+  traceFailed = false;
   trace = Trace{std::move(file), path, frames > 0 ? frames : 0, 0, 0};
   updateWatching();
   return true;
 }
 
 bool stopTrace() {
-  if (!trace.file) return true;
+  if (!trace.file) {
+    const bool failed = traceFailed;
+    traceFailed = false;
+    return !failed;
+  }
   const bool written = trace.file->commit();
   if (written) {
     writtenPath = trace.path;
     writtenLines = trace.lines;
   } else {
-    reportError("Could not write the trace file " + trace.path);
+    reportTraceProblem(trace.path, trace.file->problem());
   }
   trace = Trace{};
   updateWatching();
@@ -84,7 +94,12 @@ void traceInstruction(uint16_t pc) {
   if (!trace.file) return;
   std::string line = traceLine(pc, trace.cycleBase + machine.cycleCount);
   line += '\n';
-  trace.file->write(line.data(), line.size());
+  if (!trace.file->write(line.data(), line.size())) {
+    // A full disk, or the reader of a pipe has gone: nothing more can arrive.
+    stopTrace();
+    traceFailed = true;
+    return;
+  }
   ++trace.lines;
 }
 
@@ -96,6 +111,7 @@ void traceFrameEnding() {
 
 void dropTrace() {
   trace = Trace{};
+  traceFailed = false;
   writtenPath.clear();
   writtenLines = 0;
 }

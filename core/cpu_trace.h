@@ -4,7 +4,8 @@
 // address, bytes, instruction with what it touches, the registers before it,
 // the scanline and dot, and the CPU cycles counted from the start of the
 // frame in which the trace began. Written beside its file and put in place
-// when it ends, so a trace that fails leaves any earlier file as it was.
+// when it ends, so a trace that fails leaves any earlier file as it was; a
+// pipe or device is written as the trace goes.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 // Traces the next `frames` frames (0: until stopTrace). A file that cannot be
 // written is reported and nothing starts.
 bool startTrace(const std::string& path, int frames);
-// Ends the trace and puts its file in place; false, reported, when that failed.
+// Ends the trace and puts its file in place; false, reported, when that
+// failed or the trace had to end early because its file took no more.
 bool stopTrace();
 bool traceActive();
 // Ends the trace without putting its file in place.

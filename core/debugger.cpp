@@ -16,9 +16,17 @@ namespace {
 
 // Where the machine is to stop next, besides the breakpoints.
 struct Goal {
-  enum Kind { none, nextBoundary, returnTo, leaveRoutine, frameStart, scanline } kind = none;
+  enum Kind {
+    none,
+    nextBoundary,
+    returnTo,
+    leaveRoutine,
+    frameStart,
+    scanline,
+    address
+  } kind = none;
   StopReason reason = StopReason::step;
-  uint16_t pc = 0;          // returnTo: the address after the JSR
+  uint16_t pc = 0;          // returnTo: the address after the JSR; address: where to stop
   uint8_t s = 0;            // returnTo, leaveRoutine: S when the step began
   int line = 0;             // scanline
   bool leftLine = false;    // scanline: the machine has been on another line since
@@ -59,6 +67,8 @@ bool goalReached(uint16_t pc, bool resumed) {
     }
     case Goal::frameStart:
       return goal.frameBegun && !resumed;
+    case Goal::address:
+      return pc == goal.pc && !resumed;
     case Goal::scanline: {
       if (framePosition(machine.cycleCount).scanline != goal.line) {
         goal.leftLine = true;
@@ -105,6 +115,8 @@ void runToScanline(int line) {
   setGoal(next);
 }
 
+void runToAddress(uint16_t pc) { setGoal(Goal{Goal::address, StopReason::address, pc}); }
+
 void continueToBreakpoint() { setGoal(Goal{}); }
 
 bool debuggerStopPending() { return goal.kind != Goal::none; }
@@ -131,6 +143,8 @@ std::string stopText() {
       return "Scanline";
     case StopReason::request:
       return "Break";
+    case StopReason::address:
+      return "Run to cursor";
   }
   return "";
 }

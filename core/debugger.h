@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-enum class StopReason { none, breakpoint, step, frame, scanline, request };
+enum class StopReason { none, breakpoint, step, frame, scanline, request, address };
 
 struct DebugStop {
   StopReason reason = StopReason::none;
@@ -24,13 +24,14 @@ struct DebugStop {
 extern bool debugWatching;
 
 // Each arranges where the machine stops next; running it is up to the caller.
-void requestBreak();           // before the next instruction
-void stepInto();               // after one instruction
-void stepOver();               // after one instruction, a JSR's routine included
-void stepOut();                // after the RTS (or RTI) that leaves the current routine
-void runToNextFrame();         // before the first instruction of the next frame
-void runToScanline(int line);  // at the next instruction on that line, after leaving it
-void continueToBreakpoint();   // only breakpoints stop the machine
+void requestBreak();             // before the next instruction
+void stepInto();                 // after one instruction
+void stepOver();                 // after one instruction, a JSR's routine included
+void stepOut();                  // after the RTS (or RTI) that leaves the current routine
+void runToNextFrame();           // before the first instruction of the next frame
+void runToScanline(int line);    // at the next instruction on that line, after leaving it
+void runToAddress(uint16_t pc);  // before the next instruction there (run to cursor)
+void continueToBreakpoint();     // only breakpoints stop the machine
 
 // Whether a stop other than a breakpoint is asked for.
 bool debuggerStopPending();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "core/code_data_log.h"
 #include "core/cpu_instructions.h"
 #include "core/cpu_log.h"
 #include "core/machine_state.h"
@@ -118,12 +119,15 @@ std::string valueText(uint32_t address) {
 }  // namespace
 
 CodeView machineCodeView() {
-  return CodeView{[](uint16_t address) { return pageRead(address); },
-                  cpuLogFlagsAt,
-                  prgPositionOf,
-                  operandName,
-                  symbolAt,
-                  sourceAt};
+  return CodeView{
+      [](uint16_t address) { return pageRead(address); },
+      [](uint16_t address) {
+        return static_cast<uint16_t>(cpuLogFlagsAt(address) | codeDataLogFlagsAt(address));
+      },
+      prgPositionOf,
+      operandName,
+      symbolAt,
+      sourceAt};
 }
 
 int instructionLength(uint8_t opcode) { return lengthOf(opcodeTable[opcode].mode); }

@@ -12,9 +12,11 @@
 #include "core/cpu.h"
 #include "core/cpu_run.h"
 #include "core/debugger.h"
+#include "core/exact_frame.h"
 #include "core/front_end.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
 #include "input/pads.h"
 #include "platform/platform.h"
 #include "ppu/ppu_state.h"
@@ -306,8 +308,8 @@ bool runWatchedFrame(bool pal, int resumeAt) {
 }
 
 // One frame of the loop: the plain one, unless the debugger or an observer
-// watches, or a frame they stopped waits to be finished, whatever system
-// that frame began in.
+// that may stop the machine watches, or a frame they stopped waits to be
+// finished, whatever system that frame began in.
 void runFrame(bool pal) {
   if (suspended.waiting) {
     const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
@@ -317,7 +319,7 @@ void runFrame(bool pal) {
   // Whatever ran between two frames may have changed memory.
   noteMemoryChanged();
   frameStarting();
-  if (debugWatching || cpuObserved) {
+  if (debugWatching || observersMayStop) {
     runWatchedFrame(pal, 0);
   } else {
     FrameSteps<false> steps;
@@ -382,6 +384,7 @@ void runFrames() {
     leaveFrameLoop();
     return;
   }
+  if (exactTiming()) return runExactFrames();
   if (tvSystem() == tvPal) return runFramesPal();
   if (machine.statusFlags & inFrameLoop) return;
   machine.statusFlags |= inFrameLoop;
@@ -394,6 +397,7 @@ void runFrames() {
 }
 
 void runOneFrame() {
+  if (exactTiming()) return runExactOneFrame();
   if (!machine.imageLoaded || (machine.statusFlags & inFrameLoop)) return;
   machine.statusFlags |= inFrameLoop;
   singleFrame = true;
@@ -433,6 +437,7 @@ void forgetStoppedFrame() {
 }
 
 FramePosition framePosition(uint32_t frameCycles) {
+  if (exactTiming()) return exactFramePosition();
   const bool pal = tvSystem() == tvPal;
   // 3 dots a cycle in NTSC, 3.2 in PAL; the frame begins with the pre-render line.
   const uint64_t dots = pal ? uint64_t{frameCycles} * 16 / 5 : uint64_t{frameCycles} * 3;

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 
 // The machine's settings that the program around it shows (as menu marks).
-enum class ShownSetting { tvSystem, saveSlot, videoScale, padModes };
+enum class ShownSetting { tvSystem, saveSlot, videoScale, padModes, timingModel };
 
 class FrontEnd {
  public:

@@ -11,7 +11,7 @@
 #include "cart/side_file_path.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "core/symbol_files.h"
 #include "core/symbols.h"
 #include "platform/platform.h"
@@ -124,7 +124,7 @@ void saveUserFile() {
   }
   platform().createDirectory(userFile.substr(0, userFile.find_last_of('/') + 1));
   const std::string text = labelListText(set);
-  ReplacementFile out(userFile);
+  OutputFile out(userFile);
   if (!out.write(text.data(), text.size()) || !out.commit())
     reportError("Could not write the label file " + userFile);
 }

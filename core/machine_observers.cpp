@@ -9,6 +9,7 @@
 #include "core/machine_state.h"
 
 bool cpuObserved = false;
+bool observersMayStop = false;
 uint8_t watchedAccesses[65536] = {};
 bool readsObserved = false;
 bool executionObserved = false;
@@ -58,11 +59,13 @@ void rebuildWatchTable() {
   dropRemoved(cpuEntries);
   std::memset(watchedAccesses, 0, sizeof watchedAccesses);
   uint8_t all = 0;
+  bool mayStop = false;
   for (const CpuEntry& entry : cpuEntries) {
     if (entry.id == 0) continue;
     const CpuObserver& o = entry.observer;
     for (uint32_t a = o.first; a <= o.last; ++a) watchedAccesses[a] |= o.accesses;
     all |= o.accesses;
+    mayStop = mayStop || o.mayStop;
   }
   dropRemoved(eventEntries);
   observedEvents = 0;
@@ -71,6 +74,7 @@ void rebuildWatchTable() {
   cpuObserved = all != 0 || observedEvents != 0;
   readsObserved = (all & accessRead) != 0;
   executionObserved = (all & accessExecute) != 0;
+  observersMayStop = mayStop || executionObserved || observedEvents != 0;
 }
 
 void stopMachine() {

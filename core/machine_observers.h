@@ -5,8 +5,9 @@
 //
 // While no CPU observer is registered the frame loop runs the plain
 // interpreter, which knows nothing of them. With one, frames run watched: the
-// interpreter reports each data access of an instruction through
-// `noteCpuRead` / `noteCpuWrite`, and while execution is watched (or the
+// interpreter looks each data access of an instruction up in
+// `watchedAccesses` and reports a watched one through `notifyCpuObservers`
+// (with the machine's registers up to date), and while execution is watched (or the
 // debugger watches) asks `cpuObserversStopBefore` at every instruction
 // boundary; with data observers alone it runs while `cycleCount` is below
 // `observedCycleLimit`. Every CPU model and frame loop calls these same
@@ -34,14 +35,21 @@ struct CpuObserver {
   uint16_t first = 0, last = 0;
   CpuObserverFunction notify = nullptr;
   void* context = nullptr;
+  // An observer that never asks for a stop leaves frames plain (and fast)
+  // while it watches data alone.
+  bool mayStop = true;
 };
 
 // Returns the observer's id (never 0); removing an unknown id does nothing.
 int addCpuObserver(const CpuObserver& observer);
 void removeCpuObserver(int id);
 void removeAllCpuObservers();
-// Whether any CPU or event observer is registered: frames then run watched.
+// Whether any CPU or event observer is registered: the interpreter then tells them.
 extern bool cpuObserved;
+// Whether one may stop the machine in the middle of a frame (an event
+// observer, an execute observer, or a CPU observer that may stop): frames
+// then run resumable.
+extern bool observersMayStop;
 
 // ---- for the interpreters ----
 // Accesses that some observer watches, per address (CpuAccess bits).
@@ -53,6 +61,7 @@ extern bool executionObserved;
 
 void notifyCpuObservers(CpuAccess access, uint16_t address, uint8_t value);
 
+// Each data access of a CPU whose registers are in the machine while it runs.
 inline void noteCpuRead(uint16_t address, uint8_t value) {
   if (watchedAccesses[address] & accessRead) [[unlikely]]
     notifyCpuObservers(accessRead, address, value);

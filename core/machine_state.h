@@ -41,6 +41,7 @@ struct MachineState {
   bool running = false;
   bool imageLoaded = false;
   uint8_t statusFlags = 0;
+  bool exactTiming = false;  // the cycle-stepped machine runs (core/timing_model.h)
   uint8_t* readPages[32] = {};
   uint8_t* writePages[32] = {};
   MapperWriteHandler writeHandlers[16] = {};

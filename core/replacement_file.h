@@ -1,4 +1,4 @@
-// The machine writes the files it replaces through the platform's ReplacementFile.
+// Older name of core/output_file.h, kept for code written against it.
 #pragma once
 
-#include "platform/platform.h"
+#include "core/output_file.h"

@@ -1,15 +1,15 @@
 #include "core/startup_sequence.h"
 
 #include "apu/sound_output.h"
+#include "cart/cheats.h"
 #include "cart/host_table.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
-#include "cart/cheats.h"
 #include "cart/image_source.h"
-#include "ppu/palette_file.h"
 #include "cart/mapper_plugin.h"
 #include "core/breakpoint_file.h"
 #include "core/bus.h"
+#include "core/code_data_log.h"
 #include "core/cpu_log.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
@@ -19,7 +19,10 @@
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "core/symbols.h"
+#include "core/trace_ring.h"
+#include "input/movie_player.h"
 #include "input/pads.h"
+#include "ppu/palette_file.h"
 #include "ppu/ppu_state.h"
 #include "ppu/renderer.h"
 #include "ppu/video_options.h"
@@ -54,13 +57,17 @@ void resetMachineRecords() {
   forgetStoppedFrame();
   resetDebugger();
   resetMachineObservers();
+  clearPadOverride();
   useBreakpointFiles(false);
   useUserLabelFile(false);
   forgetSymbols();
+  resetCodeDataLog();
+  resetTraceRing();
   imagePath[0] = '\0';
   resetImageSource();
   resetPalettes();
   resetCheats();
+  stopMoviePlayback();
   saveSlot = 0;
   windowScale = 1;
 }

@@ -122,16 +122,24 @@ struct Span {
   uint32_t start = 0;
 };
 
-// Where the byte assembled at `address` of a segment lies.
+// Where the byte assembled at `address` of a segment lies. Read-only bytes
+// of the file below $8000 (the header, CHR data) have no CPU address.
 std::optional<SymbolPlace> segmentPlace(const Segment& segment, uint32_t address,
                                         uint32_t prgFileOffset) {
   if (address > 0xFFFF) return std::nullopt;
-  if (segment.inRom && address >= 0x8000 && address >= segment.start) {
+  if (segment.inRom) {
+    if (address < 0x8000 || address < segment.start) return std::nullopt;
     const uint64_t position = uint64_t{segment.fileOffset} + (address - segment.start);
     if (position < prgFileOffset || position - prgFileOffset >= mostPrgBytes) return std::nullopt;
     return SymbolPlace{true, static_cast<uint32_t>(position - prgFileOffset)};
   }
   return SymbolPlace{false, address};
+}
+
+// A label of a read-only segment without CPU address (in CHR data, say) is
+// no mistake of the file.
+bool withoutCpuAddress(const Segment& segment, uint32_t address) {
+  return segment.inRom && address < 0x8000;
 }
 
 class DebugFileReader {
@@ -193,6 +201,7 @@ class DebugFileReader {
       auto found = segments_.find(*segment);
       if (found == segments_.end()) return false;
       place = segmentPlace(found->second, *value, prgFileOffset_);
+      if (!place && withoutCpuAddress(found->second, *value)) return true;
     }
     if (!place) return false;
     const uint32_t size = record.value("size").value_or(1);

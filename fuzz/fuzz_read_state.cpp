@@ -1,7 +1,8 @@
 // Any bytes as a save state: read into a machine that runs an MMC3 image with
 // CHR RAM, then one frame runs on what was loaded. The first byte chooses
 // whether the bytes are the whole file or only what follows the binary
-// sections (the APU text and the mapper block).
+// sections (the APU text, the mapper block and the chunks), and whether the
+// machine runs the classic or the exact timing model.
 // The plug-in Mappers/INES.so must sit beside this program (build INES too);
 // without it only the reading is exercised.
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/mapper_plugin.h"
+#include "core/bus.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
@@ -26,6 +28,7 @@
 #include "platform/headless/headless_platform.h"
 #include "ppu/ppu_state.h"
 #include "state/save_state.h"
+#include "state/state_chunks.h"
 
 namespace {
 
@@ -74,12 +77,44 @@ std::vector<uint8_t> testImage() {
   return image;
 }
 
+// A state of each timing model, as the machine wrote it.
+struct Baseline {
+  std::vector<uint8_t> bytes;
+  size_t textStart = 0;  // where the APU text begins
+};
+
 struct Machine {
   HeadlessPlatform host;
   bool canRun = false;
-  std::vector<uint8_t> baseline;
-  size_t textStart = 0;  // where the APU text begins in the baseline
+  Baseline baselines[2];  // classic, exact
 };
+
+Baseline baselineNow() {
+  Baseline baseline;
+  std::FILE* file = std::tmpfile();
+  if (writeState(file) != 0) std::abort();
+  baseline.bytes = fileBytes(file);
+  std::fclose(file);
+  file = std::tmpfile();
+  writeApuText(file);
+  const size_t textBytes = fileBytes(file).size();
+  std::fclose(file);
+  // What follows the APU text: the mapper block, the chunks, the checksum.
+  size_t after = instanceEntry<MapperStateFn>(instanceSaveState) ? 128 : 0;
+  std::vector<uint8_t> chunks;
+  appendStateChunks(chunks);
+  after += chunks.size() + 8;
+  baseline.textStart = baseline.bytes.size() - textBytes - after;
+  return baseline;
+}
+
+// The machine in the model, from a hard reset, a few frames on.
+void runModel(bool exact, bool canRun) {
+  machine.exactTiming = exact;
+  if (!canRun) return;
+  hardReset();
+  for (int i = 0; i < 3; ++i) runOneFrame();
+}
 
 // The message pump at the end of every frame stops the run: one frame a call.
 class OneFrameFrontEnd : public FrontEnd {
@@ -118,19 +153,10 @@ Machine& machineUnderTest() {
       std::abort();
     }
     if (!m->canRun) std::fprintf(stderr, "fuzz_read_state: no image runs; reading only\n");
-    if (m->canRun)
-      for (int i = 0; i < 3; ++i) runOneFrame();
-    std::FILE* file = std::tmpfile();
-    if (writeState(file) != 0) std::abort();
-    m->baseline = fileBytes(file);
-    std::fclose(file);
-    file = std::tmpfile();
-    writeApuText(file);
-    size_t textBytes = fileBytes(file).size();
-    std::fclose(file);
-    size_t mapperBytes = instanceEntry<MapperStateFn>(instanceSaveState) ? 128 : 0;
-    constexpr size_t checksumBytes = 8;  // the section that ends every state
-    m->textStart = m->baseline.size() - textBytes - mapperBytes - checksumBytes;
+    for (int exact = 0; exact < 2; ++exact) {
+      runModel(exact, m->canRun);
+      m->baselines[exact] = baselineNow();
+    }
     return m;
   }();
   return *ready;
@@ -157,14 +183,18 @@ void requireInRange() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Machine& m = machineUnderTest();
-  std::FILE* file = fileOf(m.baseline.data(), m.baseline.size());
+  const bool exact = size > 0 && (data[0] & 2);
+  if (exact != machine.exactTiming) runModel(exact, m.canRun);
+  const Baseline& baseline = m.baselines[exact];
+  std::FILE* file = fileOf(baseline.bytes.data(), baseline.bytes.size());
   if (readState(file) != 0) std::abort();
   std::fclose(file);
   const std::vector<uint8_t> before = savedState();
 
   std::vector<uint8_t> bytes;
   if (size > 0 && (data[0] & 1)) {
-    bytes.assign(m.baseline.begin(), m.baseline.begin() + static_cast<std::ptrdiff_t>(m.textStart));
+    bytes.assign(baseline.bytes.begin(),
+                 baseline.bytes.begin() + static_cast<std::ptrdiff_t>(baseline.textStart));
     bytes.insert(bytes.end(), data + 1, data + size);
   } else {
     bytes.assign(data, data + size);
@@ -173,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int code = readState(file);
   std::fclose(file);
   if (code != 0 && code != 10 && code != 11 && code != 20 && code != 21 && code != 22 &&
-      code != 40 && (code < 50 || code > 55) && code != 60 && code != 70 && code != 80)
+      code != 40 && (code < 50 || code > 55) && code != 60 && code != 70 &&
+      (code < 73 || code > 74) && (code < 80 || code > 83))
     std::abort();
   // A failed load changes nothing.
   if (code != 0 && savedState() != before) std::abort();

@@ -28,6 +28,20 @@ std::unique_ptr<Keyboard> keyboard;
 uint8_t polledKeys[256] = {};
 uint16_t previousPadBits[2] = {0xFF, 0xFF};
 
+// A script's buttons for the next frame, held or let go whatever the keys say.
+struct PadOverride {
+  uint8_t pressed = 0;
+  uint8_t released = 0;
+};
+PadOverride padOverride[2];
+// The words the last poll read, before any override.
+uint16_t polledPadBits[2] = {0xFF, 0xFF};
+
+uint16_t overridden(int pad, uint16_t word) {
+  const PadOverride& o = padOverride[pad];
+  return static_cast<uint16_t>((word | o.released) & ~o.pressed);
+}
+
 constexpr bool pressed(uint16_t word, int button) { return (word & (1u << button)) == 0; }
 
 uint16_t padWord(const uint8_t state[256], int mode) {
@@ -349,7 +363,22 @@ void pollPads() {
     previousPadBits[pad] = PadBits[pad];
     // A button is pressed when its key or its controller button is.
     uint16_t word = padWord(state, padMode[pad]) & static_cast<uint16_t>(~controllerHeld[pad]);
-    PadBits[pad] = neverHoldOpposite ? withoutOpposites(word) : word;
+    polledPadBits[pad] = neverHoldOpposite ? withoutOpposites(word) : word;
+    PadBits[pad] = overridden(pad, polledPadBits[pad]);
+  }
+}
+
+void setPadOverride(int pad, uint8_t pressed, uint8_t released) {
+  if (pad < 0 || pad > 1) return;
+  padOverride[pad] = PadOverride{pressed, static_cast<uint8_t>(released & ~pressed)};
+  PadBits[pad] = overridden(pad, polledPadBits[pad]);
+}
+
+void clearPadOverride() {
+  for (int pad = 0; pad < 2; ++pad) {
+    if (padOverride[pad].pressed == 0 && padOverride[pad].released == 0) continue;
+    padOverride[pad] = PadOverride{};
+    PadBits[pad] = polledPadBits[pad];
   }
 }
 

@@ -13,6 +13,11 @@ void applyDefaultKeyMap();
 int initInput();
 void closeInput();
 void pollPads();
+// A script's buttons (bit i = button i, in the pads' order): `pressed` are
+// held and `released` let go whatever the keys and controllers say, from now
+// until clearPadOverride.
+void setPadOverride(int pad, uint8_t pressed, uint8_t released);
+void clearPadOverride();
 // Whether the key was down (or tapped) at the latest poll.
 bool keyDownAtLastPoll(int scanCode);
 // The words before the latest poll: at the end of a frame, those the frame read.

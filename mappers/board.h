@@ -13,13 +13,22 @@ inline uintptr_t prg8kCount() { return host::prgSize() / 8192; }
 inline uintptr_t prg16kCount() { return host::prgSize() / 16384; }
 inline bool chrIsRam() { return host::chrSize() == 0; }
 
-// A board without CHR ROM carries 8 KB of CHR RAM; its bank numbers wrap
-// within those 8 KB (the host ignores banks past its 16 KB instead).
-constexpr uintptr_t chrRamKb = 8;
+// A board without CHR ROM carries 8 KB of CHR RAM, or what an NES 2.0
+// header declares (within what the host has); its bank numbers wrap within
+// it (the host ignores banks past its own CHR RAM instead).
+inline uintptr_t chrRamKb() {
+  const ImageFacts& facts = host::facts();
+  const uintptr_t declared = (facts.chrRamBytes + facts.chrNvramBytes) / 1024;
+  const uintptr_t available = facts.chrRamAvailable ? facts.chrRamAvailable / 1024 : 16;
+  if (!facts.nes2 || declared < 8) return 8;
+  uintptr_t kb = 8;
+  while (kb * 2 <= declared && kb * 2 <= available) kb *= 2;
+  return kb;
+}
 
 inline void mapChr(uintptr_t kb, uintptr_t slot, uintptr_t bank) {
   if (chrIsRam()) {
-    bank &= chrRamKb / kb - 1;
+    bank &= (kb < chrRamKb() ? chrRamKb() / kb : 1) - 1;
     switch (kb) {
       case 1:
         host::mapChrRam1k(slot, bank);
@@ -83,6 +92,19 @@ inline void writeWorkRam(uintptr_t slot, uintptr_t offset, uintptr_t value) {
 // The same handler for CPU pages first..last ($N000 each).
 inline void setWriteHandlers(uintptr_t first, uintptr_t last, MapperWriteHandler handler) {
   for (uintptr_t page = first; page <= last; ++page) host::setWriteHandler(page, handler);
+}
+
+// 16 KB banks at $8000 and $C000; the same bank in both when `mirrored`.
+inline void mapPrg16Pair(uintptr_t bank, bool mirrored) {
+  host::mapPrg16k(8, mirrored ? bank : bank & ~uintptr_t{1});
+  host::mapPrg16k(12, mirrored ? bank : bank | 1);
+}
+
+inline void mirrorVerticalIf(bool vertical) {
+  if (vertical)
+    host::mirrorVertical();
+  else
+    host::mirrorHorizontal();
 }
 
 inline uint16_t address(uintptr_t page, uintptr_t offset) {

@@ -122,6 +122,9 @@ inline uint8_t* boardRam(const char* name, uint32_t bytes) {
 inline void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (extension && extension->mapNameTable) extension->mapNameTable(quarter, page);
 }
+inline void batteryMemory(uint8_t* memory, uint32_t bytes) {
+  if (extension && extension->batteryMemory) extension->batteryMemory(memory, bytes);
+}
 inline uint64_t ppuTick() { return extension && extension->ppuTick ? extension->ppuTick() : 0; }
 inline uint32_t ppuRegisters() {
   return extension && extension->ppuRegisters ? extension->ppuRegisters() : 0;

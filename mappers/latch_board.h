@@ -17,6 +17,8 @@ struct LatchBoardConfig {
   // Only writes whose address AND addressMask equals addressMatch reach the register.
   uint16_t addressMask = 0;
   uint16_t addressMatch = 0;
+  // Bits the ROM's own byte under the write pulls low (a bus conflict).
+  uint8_t conflictBits = 0;
 };
 
 // State bytes: 0 the register.
@@ -32,6 +34,10 @@ class LatchBoard {
 
   static void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
     if ((board::address(page, offset) & config.addressMask) != config.addressMatch) return;
+    if (config.conflictBits) {
+      const uint8_t rom = host::getCpuPage(page)[offset & 0xFFF];
+      value &= rom | static_cast<uint8_t>(~config.conflictBits);
+    }
     latch = static_cast<uint8_t>(value);
     config.apply(latch);
   }
@@ -50,5 +56,62 @@ class LatchBoard {
   static void loadState(uint8_t* bytes) {
     latch = bytes[0];
     config.apply(latch);
+  }
+};
+
+// Boards whose register is the address of the write (and often its data
+// too): most multicarts. `apply` maps everything from both.
+struct AddressLatchConfig {
+  int number;
+  uintptr_t firstPage;
+  uintptr_t lastPage;
+  bool workRam;
+  void (*apply)(uint16_t address, uint8_t data);
+  // Once a write has this address bit set, later writes are ignored until a
+  // reset (0: never locked).
+  uint16_t lockBit = 0;
+};
+
+// State bytes: 0-1 the address, 2 the data, 3 locked.
+template <const AddressLatchConfig& config>
+class AddressLatchBoard {
+ public:
+  static constexpr MapperDefinition definition() {
+    return {config.number, reset, nullptr, nullptr, nullptr, saveState, loadState};
+  }
+
+ private:
+  static inline uint16_t address = 0;
+  static inline uint8_t data = 0;
+  static inline bool locked = false;
+
+  static void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
+    if (locked) return;
+    address = board::address(page, offset);
+    data = static_cast<uint8_t>(value);
+    if (config.lockBit && (address & config.lockBit)) locked = true;
+    config.apply(address, data);
+  }
+  // The reset button restarts a multicart at its menu.
+  static void reset(uintptr_t*, uintptr_t) {
+    address = static_cast<uint16_t>(config.firstPage << 12);
+    data = 0;
+    locked = false;
+    if (config.workRam) host::mapWram8k(6, 0);
+    board::setWriteHandlers(config.firstPage, config.lastPage, write);
+    config.apply(address, data);
+  }
+  static void saveState(uint8_t* bytes) {
+    std::memset(bytes, 0, MAPPER_STATE_BYTES);
+    bytes[0] = static_cast<uint8_t>(address);
+    bytes[1] = static_cast<uint8_t>(address >> 8);
+    bytes[2] = data;
+    bytes[3] = locked;
+  }
+  static void loadState(uint8_t* bytes) {
+    address = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    data = bytes[2];
+    locked = bytes[3] & 1;
+    config.apply(address, data);
   }
 };

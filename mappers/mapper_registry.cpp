@@ -16,10 +16,29 @@ extern const MapperDefinition un1romBoard, cpromBoard, bxrom241Board, sachen146B
     multicart113Board, bandai70Board, bandai152Board, sunsoft89Board, sunsoft93Board;
 extern const MapperDefinition vrc6aBoard, vrc6bBoard, fme7Board, mmc5Board;
 extern const MapperDefinition namco163Board, namco175Board, namco340Board;
+extern const MapperDefinition vrc7Board, vrc7aBoard, vrc7bBoard;
+extern const MapperDefinition namco3446Board, namco118Board, namco3425Board, namco129Board,
+    mmc3Clone74Board, mmc3Clone191Board, mmc3Clone192Board, mmc3Clone194Board, mmc3Clone195Board;
 extern const MapperDefinition bandaiFcgBoard, bandaiLz93d50Board, bandai16Board, bandai153Board,
     bandai157Board, bandai159Board;
 extern const MapperDefinition vrc4aBoard, vrc4cBoard, vrc4acBoard, vrc2aBoard, vrc4fBoard,
     vrc4eBoard, vrc4efBoard, vrc2bBoard, vrc4bBoard, vrc4dBoard, vrc4bdBoard, vrc2cBoard;
+
+extern const MapperDefinition multicart58Board, multicart61Board, multicart62Board,
+    multicart200Board, multicart201Board, multicart202Board, multicart212Board, multicart225Board,
+    multicart227Board, multicart228Board, multicart229Board, multicart231Board, multicart242Board;
+extern const MapperDefinition bitCorp38Board, sachen133Board, colorDreams144Board, sachen145Board,
+    sachen147Board, sachen148Board, sachen149Board, multicart203Board, board240Board,
+    sachen143Board;
+extern const MapperDefinition iremG101Board, iremH3001Board, irem77Board, irem78Board, irem97Board;
+extern const MapperDefinition taito33Board, taito48Board, taito80Board, taito207Board, taito82Board;
+extern const MapperDefinition jaleco18Board, jaleco86Board, jaleco72Board, jaleco92Board;
+extern const MapperDefinition sunsoft3Board, sunsoft4Board, vrc1Board, vrc3Board;
+extern const MapperDefinition unrom512Board, nsfBoard, gtromBoard, magicFloorBoard;
+extern const MapperDefinition rambo1Board, sachen8259aBoard, sachen8259bBoard, sachen8259cBoard,
+    sachen150Board, sachen243Board;
+extern const MapperDefinition k1029Board, caltronBoard, rumbleStationBoard, fengShenBangBoard,
+    mmc1aBoard;
 
 namespace {
 
@@ -48,6 +67,9 @@ const BoardRow boards[] = {
     {&bnromNina001Board, any, "BNROM/NINA-001"},
     {&gxromBoard, any, "GxROM"},
     {&bandai70Board, any, "Bandai"},
+    {&vrc7Board, any, "VRC7"},
+    {&vrc7bBoard, 1, "VRC7b"},
+    {&vrc7aBoard, 2, "VRC7a"},
     {&camerica71Board, any, "Camerica BF909x"},
     {&nina0306Board, any, "NINA-03/06"},
     {&jaleco87Board, any, "Jaleco"},
@@ -70,6 +92,15 @@ const BoardRow boards[] = {
     {&sunsoft1Board, any, "Sunsoft-1"},
     {&cnrom185Board, any, "CNROM (protected)"},
     {&namco108Board, any, "Namco 108"},
+    {&namco3446Board, any, "Namco 108 (3446)"},
+    {&namco118Board, any, "Namco 118"},
+    {&namco3425Board, any, "Namco 108 (3425)"},
+    {&namco129Board, any, "Namco 129"},
+    {&mmc3Clone74Board, any, "MMC3 with CHR RAM banks 8-9"},
+    {&mmc3Clone191Board, any, "MMC3 with CHR RAM banks 128 up"},
+    {&mmc3Clone192Board, any, "MMC3 with CHR RAM banks 8-11"},
+    {&mmc3Clone194Board, any, "MMC3 with CHR RAM banks 0-1"},
+    {&mmc3Clone195Board, any, "MMC3 with CHR RAM banks 0-3"},
     {&camerica232Board, any, "Camerica BF9096"},
     {&bxrom241Board, any, "BxROM"},
     {&bandai16Board, any, "Bandai FCG/LZ93D50"},
@@ -91,6 +122,63 @@ const BoardRow boards[] = {
     {&fme7Board, any, "Sunsoft FME-7/5B"},
     {&vrc6aBoard, any, "VRC6a"},
     {&vrc6bBoard, any, "VRC6b"},
+    {&k1029Board, any, "K-1029 multicart"},
+    {&jaleco18Board, any, "Jaleco SS88006"},
+    {&unrom512Board, any, "UNROM 512"},
+    {&nsfBoard, any, "NSF-like (INL)"},
+    {&iremG101Board, any, "Irem G-101"},
+    {&taito33Board, any, "Taito TC0190"},
+    {&bitCorp38Board, any, "Bit Corp"},
+    {&caltronBoard, any, "Caltron 6-in-1"},
+    {&rumbleStationBoard, any, "Rumble Station"},
+    {&taito48Board, any, "Taito TC0690"},
+    {&multicart58Board, any, "Multicart 58"},
+    {&multicart61Board, any, "Multicart 61"},
+    {&multicart62Board, any, "Multicart 62"},
+    {&iremH3001Board, any, "Irem H3001"},
+    {&sunsoft3Board, any, "Sunsoft-3"},
+    {&sunsoft4Board, any, "Sunsoft-4"},
+    {&jaleco72Board, any, "Jaleco JF-17"},
+    {&vrc3Board, any, "VRC3"},
+    {&vrc1Board, any, "VRC1"},
+    {&irem77Board, any, "Irem (Napoleon Senki)"},
+    {&irem78Board, any, "Irem/Jaleco 74HC161"},
+    {&taito80Board, any, "Taito X1-005"},
+    {&taito82Board, any, "Taito X1-017"},
+    {&jaleco86Board, any, "Jaleco JF-13"},
+    {&jaleco92Board, any, "Jaleco JF-19"},
+    {&irem97Board, any, "Irem TAM-S1"},
+    {&gtromBoard, any, "GTROM"},
+    {&sachen133Board, any, "Sachen 3009"},
+    {&sachen143Board, any, "Sachen TC-A001-72"},
+    {&colorDreams144Board, any, "Color Dreams (Death Race)"},
+    {&sachen145Board, any, "Sachen SA-72007"},
+    {&sachen147Board, any, "Sachen TC-U01-1.5M"},
+    {&sachen148Board, any, "Sachen SA-0037"},
+    {&sachen149Board, any, "Sachen SA-0036"},
+    {&mmc1aBoard, any, "MMC1A"},
+    {&multicart200Board, any, "Multicart 200"},
+    {&multicart201Board, any, "Multicart 201"},
+    {&multicart202Board, any, "Multicart 202"},
+    {&multicart203Board, any, "Multicart 203"},
+    {&taito207Board, any, "Taito X1-005 (name tables)"},
+    {&multicart212Board, any, "Multicart 212"},
+    {&magicFloorBoard, any, "Magic Floor"},
+    {&multicart225Board, any, "Multicart 225"},
+    {&multicart227Board, any, "Multicart 227"},
+    {&multicart228Board, any, "Action 52"},
+    {&multicart229Board, any, "Multicart 229"},
+    {&multicart231Board, any, "Multicart 231"},
+    {&board240Board, any, "Board 240"},
+    {&multicart242Board, any, "Multicart 242"},
+    {&fengShenBangBoard, any, "Feng Shen Bang"},
+    {&rambo1Board, any, "Tengen RAMBO-1"},
+    {&sachen8259bBoard, any, "Sachen 8259B"},
+    {&sachen8259cBoard, any, "Sachen 8259C"},
+    {&sachen8259aBoard, any, "Sachen 8259A"},
+    {&sachen150Board, any, "Sachen SA-015"},
+    {&sachen243Board, any, "Sachen SA-020A"},
+
 };
 
 }  // namespace

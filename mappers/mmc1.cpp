@@ -11,6 +11,10 @@
 //         boards (SUROM, SXROM) its bit 4 selects the 256 KB half of the PRG ROM.
 //   $C000 CHR bank 1 (4 KB mode only)
 //   $E000 PRG bank: bits 0-3 16 KB bank, bit 4 set disables the work RAM at $6000
+// SNROM (8 KB of CHR RAM, at most 256 KB of PRG) also disables the work RAM
+// while bit 4 of CHR bank 0 is set; SOROM and SXROM (16 or 32 KB of work RAM
+// by an NES 2.0 header) take its 8 KB bank from CHR bank 0, bit 3 or bits 2-3.
+// The MMC1A (155) keeps its work RAM enabled whatever $E000 says.
 //
 // Consecutive writes: the chip ignores a write on the CPU cycle right after
 // another. Games meet this through a read-modify-write instruction on the port
@@ -30,6 +34,13 @@
 #include "mappers/mapper_registry.h"
 
 namespace {
+
+struct Mmc1Wiring {
+  bool ramAlwaysEnabled;
+};
+constexpr Mmc1Wiring mmc1b{false};
+constexpr Mmc1Wiring mmc1a{true};
+const Mmc1Wiring* wiring = &mmc1b;
 
 struct Mmc1 {
   uint8_t control = 0x0C;
@@ -52,6 +63,25 @@ bool isReadModifyWriteResult(uint8_t before, uint8_t after) {
   for (uint8_t result : results)
     if (result == after) return true;
   return false;
+}
+
+bool snrom() { return board::chrIsRam() && board::prg16kCount() <= 16; }
+
+bool workRamEnabled() {
+  if (wiring->ramAlwaysEnabled) return true;
+  if (mmc1.prg & 0x10) return false;
+  return !(snrom() && (mmc1.chr0 & 0x10));
+}
+
+uintptr_t workRamKb() {
+  const ImageFacts& facts = host::facts();
+  return facts.nes2 ? (facts.prgRamBytes + facts.prgNvramBytes) / 1024 : 8;
+}
+
+uintptr_t workRamBank() {
+  if (workRamKb() >= 32) return (mmc1.chr0 >> 2) & 3;
+  if (workRamKb() >= 16) return (mmc1.chr0 >> 3) & 1;
+  return 0;
 }
 
 void apply() {
@@ -85,11 +115,11 @@ void apply() {
   board::mirrorByMode(mmc1.control);
 
   // Disabled work RAM reads as open bus and keeps what it holds.
-  if (mmc1.prg & 0x10) {
+  if (!workRamEnabled()) {
     host::unmapCpuPage(6);
     host::unmapCpuPage(7);
   } else {
-    host::mapWram8k(6, 0);
+    host::mapWram8k(6, workRamBank());
   }
 }
 
@@ -137,7 +167,9 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
 
 // The console's reset button does not reach the cartridge: a soft reset keeps
 // the registers and only maps them again.
+template <const Mmc1Wiring& board>
 void reset(uintptr_t*, uintptr_t powerOn) {
+  wiring = &board;
   if (powerOn) mmc1 = Mmc1{};
   board::setWriteHandlers(8, 15, write);
   apply();
@@ -174,4 +206,7 @@ void loadState(uint8_t* bytes) {
 
 }  // namespace
 
-extern const MapperDefinition mmc1Board{1, reset, nullptr, nullptr, nullptr, saveState, loadState};
+extern const MapperDefinition mmc1Board{1,       reset<mmc1b>, nullptr,  nullptr,
+                                        nullptr, saveState,    loadState};
+extern const MapperDefinition mmc1aBoard{155,     reset<mmc1a>, nullptr,  nullptr,
+                                         nullptr, saveState,    loadState};

@@ -7,11 +7,14 @@
 //   $F000 mirroring: bit 0 clear vertical, set horizontal
 // MMC4 boards carry 8 KB of work RAM at $6000.
 //
-// The latch of a pattern table changes when the PPU fetches tile $FD or $FE
-// from it; the fetch that sets it still reads the old bank, so the change is
-// kept pending and applied at the next fetch. The fetch hook reports tiles,
-// not rows: the MMC2's latch 0, which on the chip reacts only to row 0 of its
-// tiles, switches here on any row, as both latches of the MMC4 do.
+// The latch of a pattern table changes when the PPU reads the second plane
+// of tile $FD or $FE from it: $0FD8 or $0FE8 for the MMC2's latch 0 (the
+// MMC4's takes any row, $0FD8-$0FDF and $0FE8-$0FEF), $1FD8-$1FDF and
+// $1FE8-$1FEF for latch 1. The read that sets it still sees the old bank, so
+// the change is kept pending and applied at the next access. The board hears
+// the PPU's addresses in the exact model, and the $2007 accesses in the
+// classic one; there the renderer's fetch hook reports tiles, not rows, and
+// latch 0 of the MMC2 switches on any row of its tiles, as the MMC4's does.
 #include <cstring>
 
 #include "mappers/board.h"
@@ -83,12 +86,29 @@ void write(uintptr_t page, uintptr_t, uintptr_t value) {
   }
 }
 
+void takePending() {
+  if (chip.pendingTable == noPending) return;
+  chip.latch[chip.pendingTable] = chip.pendingLatch;
+  applyChr(chip.pendingTable);
+  chip.pendingTable = noPending;
+}
+
+void ppuAddress(uint16_t address) {
+  takePending();
+  if (address >= 0x2000) return;
+  const unsigned table = address >> 12;
+  const unsigned tileRow = address & 0x0FF8;
+  const bool anyRow = chip.mmc4 || table == 1;
+  const bool rowMatches = anyRow || (address & 7) == 0;
+  if (!rowMatches || (tileRow != 0x0FD8 && tileRow != 0x0FE8)) return;
+  const uint8_t tile = tileRow == 0x0FD8 ? 0xFD : 0xFE;
+  if (chip.latch[table] == tile) return;
+  chip.pendingTable = static_cast<uint8_t>(table);
+  chip.pendingLatch = tile;
+}
+
 uintptr_t fetchHook(uintptr_t table, uintptr_t tile, intptr_t) {
-  if (chip.pendingTable != noPending) {
-    chip.latch[chip.pendingTable] = chip.pendingLatch;
-    applyChr(chip.pendingTable);
-    chip.pendingTable = noPending;
-  }
+  takePending();
   if ((tile == 0xFD || tile == 0xFE) && chip.latch[table & 1] != tile) {
     chip.pendingTable = static_cast<uint8_t>(table & 1);
     chip.pendingLatch = static_cast<uint8_t>(tile);
@@ -143,7 +163,11 @@ void loadState(uint8_t* bytes) {
 
 }  // namespace
 
-extern const MapperDefinition mmc2Board{9,         resetMmc2, nullptr,  nullptr,
-                                        fetchHook, saveState, loadState};
-extern const MapperDefinition mmc4Board{10,        resetMmc4, nullptr,  nullptr,
-                                        fetchHook, saveState, loadState};
+const BoardExtension extension{.version = BOARD_EXTENSION_VERSION,
+                               .ppuAddress = ppuAddress,
+                               .fetchReports = fetchDataAccesses};
+
+extern const MapperDefinition mmc2Board{9,         resetMmc2, nullptr,   nullptr,
+                                        fetchHook, saveState, loadState, &extension};
+extern const MapperDefinition mmc4Board{10,        resetMmc4, nullptr,   nullptr,
+                                        fetchHook, saveState, loadState, &extension};

@@ -83,6 +83,13 @@ struct Mmc3Wiring {
   uint8_t chrRamMask = 0;
   uint8_t chrRamMatch = 0;
   bool nameTablesFromChr = false;  // TxSROM: name table q from bit 7 of page q's bank
+  // Namco 118 relatives: the pattern pages of R0/R1 and of R2-R5 take their
+  // banks from separate halves of a 128 KB CHR ROM.
+  uint8_t lowChrMask = 0xFF;
+  uint8_t highChrOr = 0;
+  bool chr2kFromR2R5 = false;       // 76: R2-R5 four 2 KB banks
+  bool nameTablesFromBit5 = false;  // 95: R0's bit 5 for $2000/$2400, R1's for the rest
+  bool oneScreenFromBit6 = false;   // 154: bit 6 of every register write
 };
 
 constexpr Mmc3Wiring mmc3Wiring{};
@@ -99,6 +106,42 @@ constexpr Mmc3Wiring namco108Wiring{.prgMode = false,
                                     .selectMask = 0x07,
                                     .chrBankMask = 0x3F,
                                     .prgBankMask = 0x0F};
+
+constexpr Mmc3Wiring namco108Base = namco108Wiring;
+constexpr Mmc3Wiring namco118Wiring = [] {
+  Mmc3Wiring w = namco108Base;
+  w.lowChrMask = 0x3F;
+  w.highChrOr = 0x40;
+  return w;
+}();
+constexpr Mmc3Wiring namco129Wiring = [] {
+  Mmc3Wiring w = namco118Wiring;
+  w.oneScreenFromBit6 = true;
+  return w;
+}();
+constexpr Mmc3Wiring namco3425Wiring = [] {
+  Mmc3Wiring w = namco108Base;
+  w.nameTablesFromBit5 = true;
+  return w;
+}();
+constexpr Mmc3Wiring namco3446Wiring = [] {
+  Mmc3Wiring w = namco108Base;
+  w.chr2kFromR2R5 = true;
+  return w;
+}();
+// MMC3 clones whose CHR banks of one range show the board's CHR RAM.
+constexpr Mmc3Wiring chrRamWiring(uint8_t mask, uint8_t match) {
+  Mmc3Wiring w{};
+  w.mmc6 = false;
+  w.chrRamMask = mask;
+  w.chrRamMatch = match;
+  return w;
+}
+constexpr Mmc3Wiring wiring74 = chrRamWiring(0xFE, 0x08);
+constexpr Mmc3Wiring wiring191 = chrRamWiring(0x80, 0x80);
+constexpr Mmc3Wiring wiring192 = chrRamWiring(0xFC, 0x08);
+constexpr Mmc3Wiring wiring194 = chrRamWiring(0xFE, 0x00);
+constexpr Mmc3Wiring wiring195 = chrRamWiring(0xFC, 0x00);
 
 const Mmc3Wiring* wiring = &mmc3Wiring;
 
@@ -156,10 +199,11 @@ unsigned chrRegisterOf(unsigned page) {
   return unswapped < 4 ? unswapped >> 1 : unswapped - 2;
 }
 uint8_t chrBankOf(unsigned page) {
+  if (wiring->chr2kFromR2R5) return static_cast<uint8_t>(mmc3.banks[2 + page / 2] * 2 + (page & 1));
   const unsigned unswapped = page ^ chrInverted();
   const uint8_t bank = mmc3.banks[chrRegisterOf(page)];
-  if (unswapped >= 4) return bank;
-  return (unswapped & 1) ? bank | 1 : bank & 0xFE;
+  if (unswapped >= 4) return bank | wiring->highChrOr;
+  return ((unswapped & 1) ? bank | 1 : bank & 0xFE) & wiring->lowChrMask;
 }
 
 void mapChrPage(unsigned page) {
@@ -174,16 +218,30 @@ void applyNameTablesFromChr() {
   host::setNameTables(chrBankOf(0) >> 7, chrBankOf(1) >> 7, chrBankOf(2) >> 7, chrBankOf(3) >> 7);
 }
 
+void applyNameTablesFromBit5() {
+  const unsigned a = (mmc3.banks[0] >> 5) & 1, b = (mmc3.banks[1] >> 5) & 1;
+  host::setNameTables(a, a, b, b);
+}
+
+void applyChrNameTables() {
+  if (wiring->nameTablesFromChr) applyNameTablesFromChr();
+  if (wiring->nameTablesFromBit5) applyNameTablesFromBit5();
+}
+
 void applyChr() {
   for (unsigned page = 0; page < 8; ++page) mapChrPage(page);
-  if (wiring->nameTablesFromChr) applyNameTablesFromChr();
+  applyChrNameTables();
 }
 
 // Only the pages of one CHR register: R0, R1 two pages each, R2-R5 one.
 void applyChrRegister(unsigned r) {
+  if (wiring->chr2kFromR2R5) {
+    applyChr();
+    return;
+  }
   for (unsigned page = 0; page < 8; ++page)
     if (chrRegisterOf(page) == r) mapChrPage(page);
-  if (wiring->nameTablesFromChr) applyNameTablesFromChr();
+  applyChrNameTables();
 }
 
 void applyPrgRegister(unsigned r) {
@@ -195,7 +253,11 @@ void applyPrgRegister(unsigned r) {
 }
 
 void applyMirroring() {
-  if (wiring->nameTablesFromChr) return;  // set with the CHR banks
+  if (wiring->nameTablesFromChr || wiring->nameTablesFromBit5) return;  // set with the CHR banks
+  if (wiring->oneScreenFromBit6) {
+    board::mirrorByMode(mmc3.mirroring & 1);
+    return;
+  }
   if (!wiring->mirroringControl)
     host::mirrorFromHeader();
   else if (mmc3.mirroring & 1)
@@ -239,6 +301,10 @@ void writeBankData(uint8_t value) {
 }
 
 void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
+  if (wiring->oneScreenFromBit6) {
+    mmc3.mirroring = (value >> 6) & 1;
+    applyMirroring();
+  }
   if (page > wiring->lastRegister) return;
   const uint8_t byte = static_cast<uint8_t>(value);
   const bool odd = offset & 1;
@@ -381,3 +447,12 @@ extern const MapperDefinition mmc3Board = definitionFor(4, resetAs<mmc3Wiring>, 
 extern const MapperDefinition txsromBoard = definitionFor(118, resetAs<txsromWiring>, true);
 extern const MapperDefinition tqromBoard = definitionFor(119, resetAs<tqromWiring>, true);
 extern const MapperDefinition namco108Board = definitionFor(206, resetAs<namco108Wiring>, false);
+extern const MapperDefinition namco3446Board = definitionFor(76, resetAs<namco3446Wiring>, false);
+extern const MapperDefinition namco118Board = definitionFor(88, resetAs<namco118Wiring>, false);
+extern const MapperDefinition namco3425Board = definitionFor(95, resetAs<namco3425Wiring>, false);
+extern const MapperDefinition namco129Board = definitionFor(154, resetAs<namco129Wiring>, false);
+extern const MapperDefinition mmc3Clone74Board = definitionFor(74, resetAs<wiring74>, true);
+extern const MapperDefinition mmc3Clone191Board = definitionFor(191, resetAs<wiring191>, true);
+extern const MapperDefinition mmc3Clone192Board = definitionFor(192, resetAs<wiring192>, true);
+extern const MapperDefinition mmc3Clone194Board = definitionFor(194, resetAs<wiring194>, true);
+extern const MapperDefinition mmc3Clone195Board = definitionFor(195, resetAs<wiring195>, true);

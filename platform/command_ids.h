@@ -57,9 +57,17 @@ enum MenuCommand : int {
   cmdFullScreen = 40192,
   cmdConfigureControllers = 40193,
   cmdLoadSymbols = 40194,
+  // The debugger's other windows.
+  cmdEventViewer = 40210,
+  cmdTraceLogger = 40211,
   // The files players trade: patches, movies, cheats, palettes.
   cmdApplyPatch = 40300,
   cmdPlayMovie = 40301,
   cmdCheats = 40302,
   cmdPalette = 40303,
+
+  // The CPU menu's choice of the cycle-stepped machine.
+  cmdExactTiming = 40200,
+  // Edit Memory: the cartridge board's own memory (ExRAM, a chip's RAM).
+  cmdEditBoardRam = 40400,
 };

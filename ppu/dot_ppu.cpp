@@ -4,6 +4,7 @@
 #include "ppu/dot_ppu.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
@@ -84,11 +85,15 @@ void startVerticalBlank() {
   dotPpu.frameEnded = true;
 }
 
-void startPreRenderLine() {
+void startPreRenderLine(bool rendering) {
   ppu.vblankFlag = 0;
   ppu.spriteZeroHit = 0;
   ppu.spriteOverflow = 0;
   dotPpu.writesBlocked = false;
+  // Rendering that starts with OAMADDR at 8 or more copies the eight bytes
+  // at OAMADDR & $F8 over the first eight (the 2C02's OAM row corruption).
+  if (rendering && ppu.oamAddress >= 8 && !dotPpu.pal)
+    std::memmove(ppu.spriteRam, ppu.spriteRam + (ppu.oamAddress & 0xF8), 8);
 }
 
 // Dots [from, to) of the current line.
@@ -104,12 +109,13 @@ void runStretch(unsigned from, unsigned to) {
       callScanlineHook(from, to);
     }
   } else if (line == preRenderLine()) {
-    if (inStretch(1, from, to)) startPreRenderLine();
+    if (inStretch(1, from, to)) startPreRenderLine(rendering);
     if (rendering)
       renderedStretch(from, to, lineTick, false);
     else
       callScanlineHook(from, to);
-    if (!dotPpu.pal && inStretch(339, from, to)) dotPpu.shortLine = dotPpu.oddFrame && rendering;
+    // An odd frame skips the line's last dot when rendering is on as dot 338 runs.
+    if (!dotPpu.pal && inStretch(338, from, to)) dotPpu.shortLine = dotPpu.oddFrame && rendering;
   } else {
     if (line == vblankLine && inStretch(1, from, to)) startVerticalBlank();
     callScanlineHook(from, to);
@@ -153,7 +159,7 @@ uint64_t dotsUntil(int line, int dot) {
   int64_t here = int64_t{dotPpu.line} * dotsPerLine + dotPpu.dot;
   int64_t there = int64_t{line} * dotsPerLine + dot;
   if (there >= here) return static_cast<uint64_t>(there - here);
-  bool knownLong = dotPpu.line == preRenderLine() && dotPpu.dot == 340;
+  bool knownLong = dotPpu.line == preRenderLine() && dotPpu.dot > 338 && !dotPpu.shortLine;
   bool mayBeShort = !dotPpu.pal && dotPpu.oddFrame && !knownLong;
   return static_cast<uint64_t>(there + int64_t{lines} * dotsPerLine - here - (mayBeShort ? 1 : 0));
 }
@@ -197,7 +203,6 @@ void clearRegisters() {
   ppu.tempAddress = 0;
   ppu.fineX = 0;
   ppu.readBuffer = 0;
-  dotPpu.writesBlocked = true;
   dotPpu.copyPending = false;
 }
 
@@ -208,12 +213,14 @@ void dotPpuPowerUp() {
   dotPpu.pal = tvSystem() == tvPal;
   dotPpu.dotTicks = dotPpu.pal ? 5 : 4;
   clearRegisters();
+  dotPpu.writesBlocked = false;
   ppu.vramAddress = 0;
   ppu.vblankFlag = 0;
   ppu.spriteZeroHit = 0;
   ppu.spriteOverflow = 0;
   ppu.oamAddress = 0;
   ppu.dataLatch = 0;
+  recheckOpenBus();
   refreshOpenBus();
   buildSpritePixels();
   startLinePixels(0);
@@ -222,6 +229,7 @@ void dotPpuPowerUp() {
 
 void dotPpuReset() {
   clearRegisters();
+  dotPpu.writesBlocked = true;
   ppu.dataLatch = 0;
   refreshOpenBus();
 }

@@ -13,8 +13,10 @@
 // Power-up and reset of the 2C02 / 2C07. Power-up puts dot 0 of line 0 at
 // tick 0, takes the TV system from the machine and clears the registers (the
 // memories are the machine's hard reset's); reset clears the registers the
-// console's reset line clears. After either, writes to $2000, $2001, $2005
-// and $2006 are ignored until the pre-render line.
+// console's reset line clears, and writes to $2000, $2001, $2005 and $2006
+// are then ignored until the pre-render line. At power-up they are taken at
+// once, as a Famicom's PPU takes them: programs that wait for one vertical
+// blank only, as many demos do, would otherwise set up nothing.
 void dotPpuPowerUp();
 void dotPpuReset();
 

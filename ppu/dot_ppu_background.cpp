@@ -1,5 +1,6 @@
 #include "ppu/dot_ppu_background.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cart/board_lines.h"
@@ -48,29 +49,54 @@ void fetchPatternHigh(unsigned dot, uint64_t tick, const FetchListeners& listene
       DotTile{dotPpu.patternLow, readPattern(address), dotPpu.attributeBits};
 }
 
+// The tiles of columns [column, end) of one name-table row. Most boards map
+// the four pages of a pattern half back to back, so that a tile's row is one
+// offset from the first.
+template <bool BackToBack>
+DotTile* fetchRow(DotTile* out, const uint8_t* page, unsigned coarseY, unsigned column,
+                  unsigned end, const uint8_t* const* patterns, uint8_t& name) {
+  const uint8_t* names = page + coarseY * 32;
+  const uint8_t* attributes = page + 0x3C0 + ((coarseY >> 2) << 3);
+  const unsigned shiftY = (coarseY & 2) << 1;
+  for (unsigned c = column; c < end; ++c) {
+    name = names[c];
+    const uint8_t* row =
+        BackToBack ? patterns[0] + name * 16 : patterns[name >> 6] + (name & 0x3F) * 16;
+    *out++ = DotTile{row[0], row[8],
+                     static_cast<uint8_t>((attributes[c >> 2] >> (shiftY | (c & 2))) & 3)};
+  }
+  return out;
+}
+
 // Whole groups with nobody listening: their fetches and coarse-X steps, the
-// group ending at dot 256 with the fine-Y step too.
+// group ending at dot 256 with the fine-Y step too. The tiles come in runs
+// along one row of a name table.
 void quietGroups(unsigned dot, unsigned groups) {
   uint16_t v = ppu.vramAddress;
-  const unsigned half = (ppu.control & 0x10) << 8;
+  const uint8_t* patterns[4];
+  const unsigned half = (ppu.control & 0x10) ? 4 : 0;
+  for (unsigned k = 0; k < 4; ++k) patterns[k] = ppu.chrPages[half + k] + ((v >> 12) & 7);
+  const bool backToBack = patterns[1] == patterns[0] + 1024 && patterns[2] == patterns[0] + 2048 &&
+                          patterns[3] == patterns[0] + 3072;
   DotTile* out = dotPpu.tiles + tileIndex(dot);
-  uint8_t name = dotPpu.nameByte;
-  uint8_t attribute = dotPpu.attributeBits;
-  for (unsigned i = 0; i < groups; ++i) {
+  uint8_t name = 0;
+  while (groups) {
+    unsigned column = v & 0x1F;
+    unsigned run = std::min(groups, 32 - column);
     const uint8_t* page = ppu.nameTablePages[(v >> 10) & 3];
-    name = page[v & 0x3FF];
-    attribute = (page[0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 0x07)] >> attributeShiftOf(v)) & 3;
-    unsigned address = half | (name << 4) | ((v >> 12) & 7);
-    const uint8_t* row = ppu.chrPages[address >> 10] + (address & 0x3FF);
-    out[i] = DotTile{row[0], row[8], attribute};
-    v = (v & 0x1F) == 31 ? static_cast<uint16_t>((v & ~0x1Fu) ^ 0x0400)
-                         : static_cast<uint16_t>(v + 1);
+    unsigned coarseY = (v >> 5) & 0x1F;
+    out = backToBack ? fetchRow<true>(out, page, coarseY, column, column + run, patterns, name)
+                     : fetchRow<false>(out, page, coarseY, column, column + run, patterns, name);
+    groups -= run;
+    v = column + run == 32 ? static_cast<uint16_t>((v & ~0x1Fu) ^ 0x0400)
+                           : static_cast<uint16_t>(v + run);
   }
+  // The latches keep what the last group fetched.
   dotPpu.nameByte = name;
-  dotPpu.attributeBits = attribute;
-  dotPpu.patternLow = out[groups - 1].low;
+  dotPpu.attributeBits = out[-1].attribute;
+  dotPpu.patternLow = out[-1].low;
   ppu.vramAddress = v;
-  if (dot + 8 * groups == 257) stepFineY();
+  if (out == dotPpu.tiles + 34) stepFineY();
 }
 
 // One dot of a fetch group (dots 1-256 and 321-336).
@@ -123,8 +149,10 @@ struct OwedGroup {
     std::memcpy(names, ppu.nameTablePages, sizeof names);
   }
   bool pagesKept() const {
-    return std::memcmp(patterns, ppu.chrPages, sizeof patterns) == 0 &&
-           std::memcmp(names, ppu.nameTablePages, sizeof names) == 0;
+    bool kept = true;
+    for (int k = 0; k < 8; ++k) kept &= patterns[k] == ppu.chrPages[k];
+    for (int k = 0; k < 4; ++k) kept &= names[k] == ppu.nameTablePages[k];
+    return kept;
   }
   // Does the owed dots now, with the pages they would have seen.
   void pay() {
@@ -151,11 +179,14 @@ void groupDots(unsigned from, unsigned to, uint64_t lineTick, const FetchListene
     return;
   }
   if (owedGroup.owed) {
-    if (owedGroup.pagesKept()) {
+    if (!owedGroup.pagesKept()) {
+      owedGroup.pay();
+    } else if (to < owedGroup.from + 8) {
+      owedGroup.to = to;  // still within the owed group
+      return;
+    } else {
       dot = owedGroup.from;
       owedGroup.owed = false;
-    } else {
-      owedGroup.pay();
     }
   }
   for (; dot < to && (dot & 7) != 1; ++dot) quietDots(dot, dot + 1);
@@ -184,8 +215,9 @@ void backgroundDots(unsigned from, unsigned to, uint64_t lineTick,
   if (from < 257) groupDots(from < 1 ? 1 : from, to < 257 ? to : 257, lineTick, listeners);
   if (to > 321) groupDots(from > 321 ? from : 321, to < 337 ? to : 337, lineTick, listeners);
   // Two more name fetches end the line; nothing uses them.
-  for (unsigned dot : {337u, 339u})
-    if (from <= dot && dot < to) fetchName(lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
+  if (to > 337)
+    for (unsigned dot : {337u, 339u})
+      if (from <= dot && dot < to) fetchName(lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
 }
 
 void stepCoarseX() {

@@ -6,6 +6,7 @@
 #include "core/machine_state.h"
 #include "ppu/dot_ppu_background.h"
 #include "ppu/dot_ppu_pixels.h"
+#include "ppu/dot_ppu_registers.h"
 #include "ppu/dot_ppu_sprites.h"
 #include "ppu/dot_ppu_state.h"
 
@@ -133,6 +134,7 @@ void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
   if (!staged) return;
   dotPpu = *staged;
   forgetOwedFetches();
+  recheckOpenBus();
   buildSpritePixels();
   startLinePixels(dotPpu.dot ? std::min(dotPpu.dot - 1u, 256u) : 0);
 }

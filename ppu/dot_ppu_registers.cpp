@@ -1,5 +1,7 @@
 #include "ppu/dot_ppu_registers.h"
 
+#include <algorithm>
+
 #include "core/machine_observers.h"
 #include "ppu/dot_ppu_background.h"
 #include "ppu/dot_ppu_bus.h"
@@ -18,21 +20,34 @@ constexpr uint64_t addressCopyDots = 3;
 
 inline uint64_t now() { return dotPpu.nextDotTick; }
 
+// No bit of the latch fades before this tick: a bound kept low, so that a
+// check of every bit is needed only now and then.
+uint64_t noFadeBefore = 0;
+
 uint8_t decayedLatch() {
+  if (now() < noFadeBefore) return ppu.dataLatch;
   uint64_t limit = dotPpu.pal ? decayTicksPal : decayTicksNtsc;
   uint8_t latch = ppu.dataLatch;
-  for (int bit = 0; bit < 8; ++bit)
-    if (((latch >> bit) & 1) && now() - dotPpu.latchRefresh[bit] > limit)
+  uint64_t earliest = UINT64_MAX;
+  for (int bit = 0; bit < 8; ++bit) {
+    if (!((latch >> bit) & 1)) continue;
+    if (now() - dotPpu.latchRefresh[bit] > limit)
       latch = static_cast<uint8_t>(latch & ~(1u << bit));
+    else
+      earliest = std::min(earliest, dotPpu.latchRefresh[bit] + limit);
+  }
+  noFadeBefore = earliest;
   ppu.dataLatch = latch;
   return latch;
 }
 
-// The bits in `driven` take their value from `value` and start fading anew.
-void driveLatch(uint8_t value, uint8_t driven) {
-  ppu.dataLatch = static_cast<uint8_t>((ppu.dataLatch & ~driven) | (value & driven));
+// The bits in `Driven` take their value from `value` and start fading anew.
+template <uint8_t Driven>
+void driveLatch(uint8_t value) {
+  ppu.dataLatch = static_cast<uint8_t>((ppu.dataLatch & ~Driven) | (value & Driven));
   for (int bit = 0; bit < 8; ++bit)
-    if ((driven >> bit) & 1) dotPpu.latchRefresh[bit] = now();
+    if ((Driven >> bit) & 1) dotPpu.latchRefresh[bit] = now();
+  noFadeBefore = std::min(noFadeBefore, now() + (dotPpu.pal ? decayTicksPal : decayTicksNtsc));
 }
 
 // The dot that ran last, on the current line (dot 0 stands for the line's start).
@@ -69,7 +84,7 @@ uint8_t readPpuStatus() {
   if (dotPpu.line == vblankLine && dotPpu.dot == 1) dotPpu.vblankSuppressed = true;
   uint8_t result = static_cast<uint8_t>(ppu.vblankFlag | ppu.spriteZeroHit | ppu.spriteOverflow |
                                         (decayedLatch() & 0x1F));
-  driveLatch(result, 0xE0);
+  driveLatch<0xE0>(result);
   ppu.vblankFlag = 0;
   ppu.writeToggle = 0;
   return result;
@@ -78,7 +93,7 @@ uint8_t readPpuStatus() {
 uint8_t readOam() {
   uint8_t value = oamBusy() ? oamBusDuringRendering(lastDot())
                             : attributeMasked(ppu.oamAddress, ppu.spriteRam[ppu.oamAddress]);
-  driveLatch(value, 0xFF);
+  driveLatch<0xFF>(value);
   return value;
 }
 
@@ -90,12 +105,12 @@ uint8_t readPpuData() {
   uint8_t result;
   if (address >= 0x3F00) {
     result = static_cast<uint8_t>(vramRead() | (decayedLatch() & 0xC0));
-    driveLatch(result, 0x3F);
+    driveLatch<0x3F>(result);
     ppu.readBuffer = readNameTable(address & 0x2FFF);
   } else {
     result = ppu.readBuffer;
     ppu.readBuffer = address < 0x2000 ? readPattern(address) : readNameTable(address);
-    driveLatch(result, 0xFF);
+    driveLatch<0xFF>(result);
   }
   noteMachineEvent(MachineEvent::ppuRead, static_cast<uint16_t>(address),
                    address >= 0x3F00 ? result : ppu.readBuffer);
@@ -151,7 +166,7 @@ uint8_t readDotRegister(uint16_t address) {
 }
 
 void writeDotRegister(uint16_t address, uint8_t value) {
-  driveLatch(value, 0xFF);
+  driveLatch<0xFF>(value);
   // Until the PPU's reset period ends these registers ignore writes.
   bool blocked = dotPpu.writesBlocked;
   switch (address & 7) {
@@ -189,4 +204,6 @@ void applyAddressCopy() {
   if (!renderingNow()) announceAddress(dotPpu.nextDotTick, ppu.vramAddress);
 }
 
-void refreshOpenBus() { driveLatch(ppu.dataLatch, 0xFF); }
+void refreshOpenBus() { driveLatch<0xFF>(ppu.dataLatch); }
+
+void recheckOpenBus() { noFadeBefore = 0; }

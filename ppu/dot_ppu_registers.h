@@ -12,3 +12,5 @@ void writeDotRegister(uint16_t address, uint8_t value);
 void applyAddressCopy();
 // Drives all of the open bus: power-up and reset.
 void refreshOpenBus();
+// The open bus's refresh ticks were loaded: look at every bit again.
+void recheckOpenBus();

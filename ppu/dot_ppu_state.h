@@ -53,7 +53,7 @@ struct DotPpu {
   bool oddFrame = false;
   bool frameEnded = false;
   bool shortLine = false;         // this odd frame's pre-render line ends a dot early
-  bool writesBlocked = true;      // after power-up or reset, until the pre-render line
+  bool writesBlocked = false;     // after reset, until the pre-render line
   bool vblankSuppressed = false;  // $2002 was read the dot before the flag would be set
 
   // The second $2006 write reaches v a few dots after the write.

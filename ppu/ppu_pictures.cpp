@@ -116,3 +116,27 @@ void drawNameTables(const PixelImage& picture) {
   drawInto(picture, nameTablePictureWidth, nameTablePictureHeight, nameTablesIn<uint32_t>,
            nameTablesIn<uint16_t>);
 }
+
+namespace {
+
+template <typename Pixel>
+void colourNumbersIn(const Pixel* table, const PixelImage& picture, const uint8_t* numbers,
+                     int width, int height, int zoom) {
+  const Canvas<Pixel> canvas{picture.pixels, picture.pitchBytes};
+  for (int y = 0; y < height * zoom; ++y) {
+    Pixel* out = canvas.row(y);
+    const uint8_t* in = numbers + static_cast<ptrdiff_t>(y / zoom) * width;
+    for (int x = 0; x < width * zoom; ++x) out[x] = table[in[x / zoom] & 0x3F];
+  }
+}
+
+}  // namespace
+
+void drawColourNumbers(const PixelImage& picture, const uint8_t* numbers, int width, int height,
+                       int zoom) {
+  if (!picture.pixels || picture.width < width * zoom || picture.height < height * zoom) return;
+  if (colourTable32 && picture.pitchBytes >= width * zoom * 4)
+    colourNumbersIn(colourTable32, picture, numbers, width, height, zoom);
+  else if (colourTable16 && picture.pitchBytes >= width * zoom * 2)
+    colourNumbersIn(colourTable16, picture, numbers, width, height, zoom);
+}

@@ -23,3 +23,8 @@ void drawPatternTables(const PixelImage& picture);
 void drawPaletteRam(const PixelImage& picture);
 // Tiles from the background's pattern table, coloured by their attributes.
 void drawNameTables(const PixelImage& picture);
+
+// A picture of colour numbers (0-63, row by row, `width` x `height`), each
+// shown as a square of zoom x zoom pixels; the picture must hold them all.
+void drawColourNumbers(const PixelImage& picture, const uint8_t* numbers, int width, int height,
+                       int zoom);

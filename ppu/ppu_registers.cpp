@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cart/board_lines.h"
 #include "core/cpu.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
@@ -68,6 +69,7 @@ void writeAddress(uint8_t value) {
 
 void writeData(uint8_t value) {
   noteMachineEvent(MachineEvent::ppuWrite, ppu.vramAddress & 0x3FFF, value);
+  if (boardLines.ppuDataAddress) boardLines.ppuDataAddress(ppu.vramAddress & 0x3FFF);
   vramWrite(value);
   stepVramAddress();
 }
@@ -80,6 +82,7 @@ void readOamData() {
 }
 
 void readData() {
+  if (boardLines.ppuDataAddress) boardLines.ppuDataAddress(ppu.vramAddress & 0x3FFF);
   ppu.dataLatch = ppu.readBuffer;
   bool palette = (ppu.vramAddress & 0x3FFF) >= 0x3F00;
   ppu.readBuffer = vramRead();
@@ -137,8 +140,9 @@ uint8_t vramRead() {
 void vramWrite(uint8_t value) {
   unsigned a = ppu.vramAddress & 0x3FFF;
   if (a < 0x2000) {
-    // Pattern writes always land in CHR RAM, whatever the pattern pages show.
-    if (memoryAreas.chrRam) memoryAreas.chrRam[a & 0x1FFF] = value;
+    // Pattern writes land where the pattern page shows: the CHR RAM bank a
+    // board mapped there (CHR ROM takes none of them).
+    if (ppu.chrWritePages[a >> 10]) ppu.chrWritePages[a >> 10][a & 0x3FF] = value;
   } else if (a < 0x3F00) {
     ppu.nameTablePages[(a >> 10) & 3][a & 0x3FF] = value;
   } else {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/breakpoints.h"
+#include "core/code_data_log.h"
 #include "core/cpu_trace.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
@@ -50,6 +51,7 @@ bool startDebugging(const RunnerOptions& options) {
     }
   }
   if (!options.breakText.empty() && !setBreak(options.breakText)) return false;
+  if (!options.cdlFile.empty()) startCodeDataLog();
   return options.traceFile.empty() || startTrace(options.traceFile, 0);
 }
 
@@ -67,5 +69,15 @@ bool finishDebugging(const RunnerOptions& options, int framesRun) {
       std::printf("break: %s not reached in %d frames\n", breakWhere.c_str(), framesRun);
     }
   }
-  return stopTrace();
+  bool written = true;
+  if (!options.cdlFile.empty()) {
+    stopCodeDataLog();
+    std::string error;
+    if (!writeCodeDataLog(options.cdlFile, error)) {
+      std::fprintf(stderr, "orvandine-run: could not write the code/data log %s: %s\n",
+                   options.cdlFile.c_str(), error.c_str());
+      written = false;
+    }
+  }
+  return stopTrace() && written;
 }

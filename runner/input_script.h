@@ -1,4 +1,5 @@
-// A pad script: from which frame on which buttons of which pad are held.
+// A pad script: from which frame on which buttons of which pad are held, and
+// at which frames the Reset button is pressed ("FRAME reset").
 #pragma once
 
 #include <cstdint>
@@ -6,14 +7,9 @@
 #include <string>
 #include <vector>
 
-class HeadlessPlatform;
+#include "input/pad_script.h"
 
-// A recording's last line, "# frames N crc XXXXXXXX": how many frames it ran
-// and the CRC of the last one's picture.
-struct RecordedEnd {
-  int frames = 0;
-  uint32_t crc = 0;
-};
+class HeadlessPlatform;
 
 class InputScript {
  public:
@@ -31,16 +27,18 @@ class InputScript {
   // game reads them through the real keyboard path.
   void pressKeys(HeadlessPlatform& host) const;
 
+  // Whether the script presses Reset at `frame`.
+  bool resetsAt(int frame) const;
+
   const std::optional<RecordedEnd>& recordedEnd() const { return end_; }
+  // The timing model a recording was made in ("# timing classic|exact").
+  const std::optional<bool>& recordedExactTiming() const { return exactTiming_; }
 
  private:
-  struct Change {
-    int frame;
-    int pad;
-    uint8_t buttons;
-  };
-  std::vector<Change> changes_;  // in frame order, lines of one frame in file order
+  std::vector<PadScriptChange> changes_;  // in frame order, lines of one frame in file order
   size_t next_ = 0;
   uint8_t held_[2] = {};
+  std::vector<int> resets_;  // frames, in increasing order
   std::optional<RecordedEnd> end_;
+  std::optional<bool> exactTiming_;
 };

@@ -27,9 +27,12 @@ const char* usageText() {
          "  --frames N          frames to run (default 60, or as many as the input\n"
          "                      file's recording ran)\n"
          "  --pal, --ntsc       TV system\n"
+         "  --timing MODEL      classic (the default, or a recording's own model) or exact:\n"
+         "                      the cycle-stepped machine\n"
          "  --input FILE        pad script: lines FRAME PAD BUTTON... (frames counted from 0,\n"
          "                      PAD 1 or 2, buttons A B Select Start Up Down Left Right, or -);\n"
-         "                      each line holds from its frame on\n"
+         "                      each line holds from its frame on; FRAME reset presses\n"
+         "                      the Reset button at that frame\n"
          "  --expect-crc HEX    fail unless the last picture's CRC is HEX (a recording's\n"
          "                      last line \"# frames N crc HEX\" expects it too)\n"
          "  --screenshot FILE   the last frame as a 256 x 240 PNG\n"
@@ -45,6 +48,7 @@ const char* usageText() {
          "                      (\"write 0003 if value > $40\"); print the registers and where\n"
          "                      in which frame; exit 3 when never reached\n"
          "  --trace FILE        one line per executed instruction, in the CPU log line form\n"
+         "  --cdl FILE          the code/data log of the run in the .cdl form\n"
          "  --symbols FILE      labels from a symbol file (.dbg, .nl, .mlb) besides those\n"
          "                      beside the image; may be given more than once\n"
          "  --patch FILE        apply an IPS, BPS or UPS patch to the image (after the one\n"
@@ -53,6 +57,18 @@ const char* usageText() {
          "                      beside the image wins\n"
          "  --cheat CODE        a Game Genie code (6 or 8 letters), a Pro Action Replay code\n"
          "                      (00AAAAVV) or a RAM cheat ADDRESS:VALUE[:COMPARE]; repeatable\n"
+         "  --script FILE       run a Lua script: each emu.frameadvance() runs one frame; the\n"
+         "                      run ends when the script does (status: its emu.exit code, 2\n"
+         "                      on a Lua error) or after --frames (no limit by default)\n"
+         "  --script-draws      the script's gui drawing goes into --screenshot too\n"
+         "  --until-result      run until the test program reports at $6000 (Reset pressed when\n"
+         "                      it asks), print its text; status 0 passed, 1 failed, 4 no\n"
+         "                      result within --frames (default 36000)\n"
+         "  --boards            list the boards the mapper plug-in knows, one a line:\n"
+         "                      mapper number, submapper (- for any) and name; no IMAGE\n"
+         "  --home DIR          keep states/, save/ and the other files kept per image in\n"
+         "                      DIR, not beside the program\n"
+         "  --help              this text\n"
          "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
 }
 
@@ -70,7 +86,14 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       return true;
     };
     const char* text = nullptr;
-    if (option == "--frames") {
+    if (option == "--boards") {
+      options.listBoards = true;
+    } else if (option == "--help" || option == "-h") {
+      options.help = true;
+    } else if (option == "--home") {
+      if (!value(text)) return std::nullopt;
+      options.homeFolder = text;
+    } else if (option == "--frames") {
       if (!value(text)) return std::nullopt;
       if (!parseInt(text, 0, 100000000, options.frames)) {
         error = std::string("bad frame count: ") + text;
@@ -89,6 +112,13 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       options.tvSystem = 1;
     } else if (option == "--ntsc") {
       options.tvSystem = 0;
+    } else if (option == "--timing") {
+      if (!value(text)) return std::nullopt;
+      if (std::strcmp(text, "classic") != 0 && std::strcmp(text, "exact") != 0) {
+        error = std::string("--timing takes classic or exact, not ") + text;
+        return std::nullopt;
+      }
+      options.exactTiming = std::strcmp(text, "exact") == 0;
     } else if (option == "--realtime") {
       options.realtime = true;
     } else if (option == "--answer") {
@@ -111,6 +141,9 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
     } else if (option == "--symbols") {
       if (!value(text)) return std::nullopt;
       options.symbolFiles.emplace_back(text);
+    } else if (option == "--cdl") {
+      if (!value(text)) return std::nullopt;
+      options.cdlFile = text;
     } else if (option == "--input" || option == "--screenshot" || option == "--wav" ||
                option == "--dump-ram" || option == "--dump-wram" || option == "--trace") {
       if (!value(text)) return std::nullopt;
@@ -121,6 +154,13 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
                             : option == "--trace"      ? options.traceFile
                                                        : options.wramDumpFile;
       target = text;
+    } else if (option == "--script") {
+      if (!value(text)) return std::nullopt;
+      options.scriptFile = text;
+    } else if (option == "--script-draws") {
+      options.scriptDraws = true;
+    } else if (option == "--until-result") {
+      options.untilResult = true;
     } else if (option == "--cheat") {
       if (!value(text)) return std::nullopt;
       Cheat cheat;
@@ -147,7 +187,7 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       haveImage = true;
     }
   }
-  if (!haveImage) {
+  if (!haveImage && !options.listBoards && !options.help) {
     error = "no image given";
     return std::nullopt;
   }

@@ -11,7 +11,8 @@ struct RunnerOptions {
   int frames = 60;
   bool framesGiven = false;  // else a recording's own frame count, or 60
   std::optional<uint32_t> expectedCrc;
-  int tvSystem = -1;  // -1: as the image and its name say; 0 NTSC; 1 PAL
+  int tvSystem = -1;                // -1: as the image and its name say; 0 NTSC; 1 PAL
+  std::optional<bool> exactTiming;  // --timing; else a recording's own model, or classic
   std::string inputFile;
   std::string screenshotFile;
   std::string wavFile;
@@ -24,9 +25,16 @@ struct RunnerOptions {
   std::string breakText;  // --break as given; read once the symbols are loaded
   std::string traceFile;
   std::vector<std::string> symbolFiles;
+  std::string cdlFile;
   std::vector<std::string> patchFiles;  // applied in this order
   std::string paletteFile;
   std::vector<std::string> cheatCodes;  // Game Genie, Pro Action Replay or ADDRESS:VALUE[:COMPARE]
+  bool listBoards = false;              // --boards: print the boards and run nothing
+  std::string scriptFile;               // --script
+  bool scriptDraws = false;             // the script's drawing goes into the screenshot
+  bool untilResult = false;             // --until-result
+  bool help = false;                    // --help: print the usage and run nothing
+  std::string homeFolder;               // --home: where states/, save/ and the rest go
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

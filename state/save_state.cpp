@@ -23,7 +23,7 @@
 #include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "input/pads.h"
 #include "ppu/ppu_state.h"
 #include "state/save_slot.h"
@@ -313,8 +313,8 @@ std::vector<uint8_t> readAtMost(std::FILE* file, size_t limit) {
   return bytes;
 }
 
-void reportWriteError(const std::string& path, int error) {
-  reportError("Couldn't write state file \"" + path + "\": " + std::strerror(error));
+void reportWriteError(const std::string& path, const std::string& problem) {
+  reportError("Couldn't write state file \"" + path + "\": " + problem);
 }
 
 }  // namespace
@@ -423,23 +423,23 @@ bool saveState() {
     reportError("Couldn't create/open state file");
     return false;
   }
-  // The slot's file is replaced only by a complete state.
-  ReplacementFile file(path);
+  // The slot's file is replaced only by a complete state; a read-only one is kept.
+  OutputFile file(path);
   if (!file.isOpen()) {
-    reportError("Couldn't create/open state file");
+    reportError("Couldn't create/open state file \"" + path + "\": " + file.problem());
     return false;
   }
   StateWriter out(file.file());
   if (int code = writeSections(out); code != 0) {
     // A full disk is the file's trouble, not the section's it happened to hit.
     if (out.storageFull())
-      reportWriteError(path, out.error());
+      reportWriteError(path, std::strerror(out.error()));
     else
       reportStateError(code);
     return false;
   }
   if (!file.commit()) {
-    reportError("Couldn't create/open state file");
+    reportWriteError(path, file.problem());
     return false;
   }
   return true;
@@ -468,7 +468,7 @@ StateLoad loadState() {
 }
 
 void removeLeftoverStateFiles() {
-  removeLeftoverReplacements(executableFolder() + "states/", [](const std::string& name) {
+  removeLeftoverReplacements(sideFileFolder() + "states/", [](const std::string& name) {
     // NAME.ssN.orv
     constexpr size_t tail = sizeof ".ss0.orv" - 1;
     return name.size() > tail && name.ends_with(".orv") &&

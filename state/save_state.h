@@ -23,11 +23,13 @@ enum StateError : int {
   errorMapper = 70,
   error71 = 71,  // codes no section returns; they keep their own messages
   error72 = 72,
-  errorChunks = 73,
-  errorBoard = 74,  // the "BRDX" chunk is not the running board's      // the optional chunks do not split into whole chunks
-  errorChecksum = 80,    // the file's bytes are not those that were written
-  errorOtherImage = 81,  // the state's image CRCs are not those of the image loaded
-  errorFileWrite = 90,   // the disk (or the file size limit) is full
+  errorChunks = 73,       // the optional chunks do not split into whole chunks
+  errorBoard = 74,        // the "BRDX" chunk is not the running board's
+  errorChecksum = 80,     // the file's bytes are not those that were written
+  errorOtherImage = 81,   // the state's image CRCs are not those of the image loaded
+  errorOtherTiming = 82,  // the state belongs to the other timing model
+  errorDotPpu = 83,       // the exact model's PPU chunk is missing or damaged
+  errorFileWrite = 90,    // the disk (or the file size limit) is full
 };
 
 // Far more than the largest state (64 KB of work RAM, every memory, the APU text).

@@ -5,6 +5,7 @@
 #include "state/board_chunk.h"
 #include "state/image_chunk.h"
 #include "state/save_state.h"
+#include "state/timing_chunk.h"
 
 namespace {
 
@@ -16,6 +17,23 @@ constexpr StateChunkKind chunkKinds[] = {
      nullptr,
      errorOtherImage,
      "This state was saved from another image (QuickState)"},
+    {{'T', 'I', 'M', 'E'},
+     saveTimingChunk,
+     checkTimingChunk,
+     loadTimingChunk,
+     nullptr,
+     errorOtherTiming,
+     "This state was saved with the other timing model: switch CPU > Exact Timing to load it "
+     "(QuickState)",
+     timingChunkMayBeAbsent},
+    {{'D', 'P', 'P', 'U'},
+     saveDotPpuStateChunk,
+     checkDotPpuStateChunk,
+     loadDotPpuStateChunk,
+     nullptr,
+     errorDotPpu,
+     "Error dot ppu (QuickState)",
+     timingChunkMayBeAbsent},
     {{'B', 'R', 'D', 'X'},
      saveBoardChunk,
      checkBoardChunk,
@@ -89,8 +107,11 @@ int stageStateChunks(ChunkBytes region, StagedChunks& staged) {
     return true;
   });
   if (!parsed) return errorChunks;
-  for (size_t i = 0; i < staged.size(); ++i)
-    if (staged[i].present && !chunkKinds[i].check(staged[i].bytes)) return chunkKinds[i].errorCode;
+  for (size_t i = 0; i < staged.size(); ++i) {
+    const StateChunkKind& kind = chunkKinds[i];
+    if (staged[i].present ? !kind.check(staged[i].bytes) : kind.mayBeAbsent && !kind.mayBeAbsent())
+      return kind.errorCode;
+  }
   return 0;
 }
 

@@ -26,6 +26,8 @@ struct StateChunkKind {
   // The code readState returns when `check` refuses, and its message.
   int errorCode;
   const char* message;
+  // Whether a state without the chunk may load; null when it always may.
+  bool (*mayBeAbsent)() = nullptr;
 };
 
 std::span<const StateChunkKind> stateChunkKinds();

@@ -8,9 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace {
 
-int openByName(const std::string& name) { return shm_open(("/" + name).c_str(), O_RDWR, 0); }
+// Never waits: a pipe planted under the name is opened at once, then refused.
+int openByName(const std::string& name) {
+  return shm_open(("/" + name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC, 0);
+}
 
 }  // namespace
 
@@ -26,7 +31,12 @@ std::unique_ptr<BlockFile> BlockFile::open(const std::string& name, std::string&
     return nullptr;
   }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
+  if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    error = "the shared block " + quoted + " is no memory block: " + kindProblem(info.st_mode);
+    return nullptr;
+  }
+  if (fstat(fd, &info) != 0 || info.st_uid != getuid()) {
     ::close(fd);
     error = "the shared block " + quoted + " does not belong to you";
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "suite/block_holder.h"
 #include "suite/described_block.h"
 #include "suite/hex_format.h"
 
@@ -98,6 +99,9 @@ int runPoke(const std::string& blockName, const std::string& offset, const std::
   std::string error;
   std::unique_ptr<DescribedBlock> block = DescribedBlock::open(blockName, error);
   if (!block) return fail(err, error);
+  if (!blockHolderRuns(blockName))
+    return fail(err, "the emulator that made \"" + blockName +
+                         "\" has ended; nothing is written into the block it left behind");
   if (!block->writeData(*where, static_cast<uint8_t>(*byte), error)) return fail(err, error);
   return 0;
 }

@@ -21,7 +21,7 @@ std::string registrationPath(WindowHandle emulator) {
 bool sameFile(int fd, const std::string& path) {
   struct stat opened {
   }, named{};
-  return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+  return fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lstat(path.c_str(), &named) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -36,7 +36,7 @@ bool SuiteRegistration::claim(WindowHandle emulator, WindowHandle suite) {
   if (!ensureMessageSocketFolder()) return false;
   const std::string path = registrationPath(emulator);
   for (;;) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       close(fd);
@@ -67,8 +67,13 @@ void SuiteRegistration::release() {
 }
 
 WindowHandle registeredSuite(WindowHandle emulator) {
-  int fd = open(registrationPath(emulator).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = open(registrationPath(emulator).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return 0;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return 0;
+  }
   char text[9] = {};
   ssize_t got = read(fd, text, 8);
   close(fd);

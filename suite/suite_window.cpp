@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/posix/message_transport.h"
+#include "suite/block_holder.h"
 #include "suite/block_page.h"
 #include "suite/suite_link.h"
 
@@ -108,10 +109,11 @@ void SuiteWindow::refreshPages() {
 
 void SuiteWindow::followBlocks() {
   // An emulator whose window never showed (its socket missing from the start)
-  // is judged by its blocks alone.
+  // is judged by its blocks alone; a killed one leaves its socket behind, but
+  // holds its blocks no more.
   const bool windowExists = windowSocketExists(emulator_);
   emulatorSeen_ = emulatorSeen_ || windowExists;
-  const bool alive = windowExists || !emulatorSeen_;
+  const bool alive = (windowExists || !emulatorSeen_) && emulatorRuns(emulator_);
   for (int tab = 0; tab < tabs_->count(); ++tab)
     static_cast<BlockPage*>(tabs_->widget(tab))->followBlock(alive);
   if (!alive) followTimer_->stop();

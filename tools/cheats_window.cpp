@@ -97,7 +97,8 @@ void deleteChosen(Dialog& dialog) {
 
 void toggleChosen(Dialog& dialog) {
   const int chosen = selection(dialog);
-  if (chosen < 0) return;
+  // The box means nothing without a cheat chosen.
+  if (chosen < 0) return dialog.setChecked(enabledBox, false);
   std::vector<Cheat> list = cheatList();
   list[chosen].enabled = !list[chosen].enabled;
   putList(dialog, std::move(list), chosen);
@@ -160,7 +161,7 @@ DialogTemplate cheatsTemplate() {
   form.number = 140;
   form.caption = "Cheats";
   form.width = 280;
-  form.height = 200;
+  form.height = 212;
   ControlTemplate code{codeEdit, edit, "", 40, 127, 90, 13};
   code.notifiesTextChanges = true;
   form.controls = {
@@ -175,11 +176,11 @@ DialogTemplate cheatsTemplate() {
       {changeButton, button, "Change", 61, 168, 50, 14},
       {deleteButton, button, "Delete", 115, 168, 50, 14},
       {fromSearchButton, button, "Add from Memory Search", 169, 168, 104, 14},
-      {closeButton, defaultButton, "Close", 223, 186, 50, 12},
+      {closeButton, defaultButton, "Close", 223, 190, 50, 14},
       {-3, label,
-       "Game Genie (6 or 8 letters), Pro Action Replay (00AAAAVV) or RAM "
+       "Codes: Game Genie (6 or 8 letters), Pro Action Replay (00AAAAVV), RAM "
        "ADDRESS:VALUE[:COMPARE]",
-       7, 186, 210, 12},
+       7, 187, 210, 20},
   };
   return form;
 }

@@ -8,33 +8,26 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "cart/image_path.h"
+#include "core/beam_position.h"
 #include "core/breakpoints.h"
 #include "core/cpu_trace.h"
 #include "core/debugger.h"
 #include "core/disassembler.h"
-#include "core/frame_scheduler.h"
 #include "core/front_end.h"
+#include "core/machine_interface.h"
 #include "core/machine_state.h"
+#include "core/tv_system.h"
 #include "platform/command_ids.h"
+#include "tools/debugger_listing.h"
+#include "tools/debugger_panels.h"
 
 namespace {
 
-constexpr int linesBeforePc = 8;
-constexpr int linesAfterPc = 14;
+constexpr int listingRows = 40;
 constexpr int memoryRows = 8;
 constexpr int mostTraceFrames = 100000;
 
-struct KindChoice {
-  const char* text;
-  BreakKind kind;
-};
-
-constexpr KindChoice kindChoices[] = {
-    {"Execute", BreakKind::execute}, {"Read", BreakKind::read},
-    {"Write", BreakKind::write},     {"NMI", BreakKind::nmi},
-    {"IRQ", BreakKind::irq},         {"Undefined opcode", BreakKind::undefinedOpcode},
-};
-
+DebuggerListing listing(listingRows);
 // The addresses of the listed lines, row by row.
 std::vector<uint16_t> listedAddresses;
 uint16_t memoryStart = 0;
@@ -49,12 +42,6 @@ bool parseNumber(const std::string& text, int low, int high, int& out) {
   const char* end = text.data() + text.size();
   auto [last, problem] = std::from_chars(text.data(), end, out);
   return !text.empty() && problem == std::errc() && last == end && out >= low && out <= high;
-}
-
-std::string trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // Two marks: '*' where an enabled execute breakpoint covers the line ('-'
@@ -87,18 +74,26 @@ std::string listingRow(const ListingLine& line) {
   return row + notes(line);
 }
 
-void showListing(Dialog& dialog) {
-  const std::vector<ListingLine> lines =
-      listingAround(machineCodeView(), machine.cpu.pc, linesBeforePc, linesAfterPc);
+int chosenRow(const Dialog& dialog) {
+  const int row = dialog.listSelection(debuggerListing);
+  return row >= 0 && static_cast<size_t>(row) < listedAddresses.size() ? row : -1;
+}
+
+// The chosen line stays chosen, unless another address is to be.
+void showListing(Dialog& dialog, std::optional<uint16_t> choose = std::nullopt) {
+  const int chosen = chosenRow(dialog);
+  const uint16_t chosenAddress = choose        ? *choose
+                                 : chosen >= 0 ? listedAddresses[static_cast<size_t>(chosen)]
+                                               : machine.cpu.pc;
   dialog.listReset(debuggerListing);
   listedAddresses.clear();
-  int pcRow = -1;
-  for (const ListingLine& line : lines) {
-    if (line.address == machine.cpu.pc) pcRow = static_cast<int>(listedAddresses.size());
+  int select = -1;
+  for (const ListingLine& line : listing.lines(machineCodeView())) {
+    if (line.address == chosenAddress) select = static_cast<int>(listedAddresses.size());
     dialog.listAdd(debuggerListing, listingRow(line));
     listedAddresses.push_back(line.address);
   }
-  dialog.listSelect(debuggerListing, pcRow);
+  dialog.listSelect(debuggerListing, select);
 }
 
 void showMemory(Dialog& dialog) {
@@ -114,18 +109,6 @@ void showMemory(Dialog& dialog) {
   }
 }
 
-void showBreakpoints(Dialog& dialog) {
-  const int selected = dialog.listSelection(debuggerBreakpointList);
-  dialog.listReset(debuggerBreakpointList);
-  for (Breakpoint b : breakpoints()) {
-    const char* state = b.enabled ? "on   " : "off  ";
-    b.enabled = true;
-    dialog.listAdd(debuggerBreakpointList, state + breakpointText(b));
-  }
-  if (selected >= 0 && selected < dialog.listCount(debuggerBreakpointList))
-    dialog.listSelect(debuggerBreakpointList, selected);
-}
-
 std::string traceStatus() {
   if (traceActive()) return "Tracing...";
   if (!lastTracePath().empty())
@@ -134,13 +117,19 @@ std::string traceStatus() {
   return "";
 }
 
-void refresh(Dialog& dialog) {
-  const FramePosition position = framePosition(machine.cycleCount);
+void showMachine(Dialog& dialog) {
+  const FramePosition position = beamPosition();
   dialog.setText(debuggerRegisters, registerText());
   dialog.setText(debuggerFlags, flagText());
   dialog.setText(debuggerPosition,
-                 "Cycle " + std::to_string(machine.cycleCount) + " in the frame, scanline " +
+                 "Cycle " + std::to_string(frameCycles()) + " in the frame, scanline " +
                      std::to_string(position.scanline) + ", dot " + std::to_string(position.dot));
+  showStack(dialog);
+  showWatches(dialog);
+}
+
+void refresh(Dialog& dialog, bool choosePc = false) {
+  showMachine(dialog);
   std::string status = machine.running ? "Running" : "Stopped";
   if (!machine.running && lastStop().reason != StopReason::none && lastStop().pc == machine.cpu.pc)
     status += ": " + stopText();
@@ -148,7 +137,10 @@ void refresh(Dialog& dialog) {
   if (!trace.empty()) status += "\n" + trace;
   dialog.setText(debuggerStatus, status);
   dialog.setText(debuggerTraceButton, traceActive() ? "Stop &trace" : "&Trace to file...");
-  showListing(dialog);
+  showCodeDataLogState(dialog);
+  if (!machine.running) showRegisterEdits(dialog);
+  if (!machine.running || choosePc) listing.keepInSight(machineCodeView(), machine.cpu.pc);
+  showListing(dialog, choosePc ? std::optional<uint16_t>(machine.cpu.pc) : std::nullopt);
   showMemory(dialog);
   showBreakpoints(dialog);
 }
@@ -185,56 +177,83 @@ void runToChosenScanline(Dialog& dialog) {
   runMachine(dialog);
 }
 
-void addChosenBreakpoint(Dialog& dialog) {
-  const int kind = dialog.listSelection(debuggerKindList);
-  if (kind < 0) return;
-  Breakpoint breakpoint;
-  breakpoint.kind = kindChoices[kind].kind;
-  std::string error;
-  if (hasRange(breakpoint.kind)) {
-    const std::string address = trimmed(dialog.text(debuggerAddressEdit));
-    const std::string bank = trimmed(dialog.text(debuggerBankEdit));
-    if (!parseAddressRange(address, breakpoint.first, breakpoint.last, error) ||
-        (!bank.empty() && bank != "any" && !parseBank(bank, breakpoint, error))) {
-      showBox("The breakpoint was not added: " + error + ".");
-      return;
-    }
-  }
-  addBreakpoint(breakpoint);
-  refresh(dialog);
+void runToCursor(Dialog& dialog) {
+  const int row = chosenRow(dialog);
+  if (row < 0) return;
+  runToAddress(listedAddresses[static_cast<size_t>(row)]);
+  runMachine(dialog);
 }
 
-void toggleChosenBreakpoint(Dialog& dialog) {
-  const int chosen = dialog.listSelection(debuggerBreakpointList);
-  if (chosen < 0 || static_cast<size_t>(chosen) >= breakpoints().size()) return;
-  enableBreakpoint(static_cast<size_t>(chosen),
-                   !breakpoints()[static_cast<size_t>(chosen)].enabled);
-  refresh(dialog);
-}
-
-void removeChosenBreakpoint(Dialog& dialog) {
-  const int chosen = dialog.listSelection(debuggerBreakpointList);
-  if (chosen < 0) return;
-  removeBreakpoint(static_cast<size_t>(chosen));
-  refresh(dialog);
-}
-
-// A double click on a line of the listing sets or removes an execute
-// breakpoint there.
+// A breakpoint on the chosen line of the listing is set or taken away.
 void toggleBreakpointAtLine(Dialog& dialog) {
-  const int row = dialog.listSelection(debuggerListing);
-  if (row < 0 || static_cast<size_t>(row) >= listedAddresses.size()) return;
+  const int row = chosenRow(dialog);
+  if (row < 0) return;
   const uint16_t address = listedAddresses[static_cast<size_t>(row)];
   const std::vector<Breakpoint>& list = breakpoints();
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].kind == BreakKind::execute && list[i].first == address && list[i].last == address &&
-        list[i].bank == anyBank) {
+        list[i].bank == anyBank && list[i].condition.empty()) {
       removeBreakpoint(i);
       refresh(dialog);
       return;
     }
   }
   addBreakpoint(Breakpoint{BreakKind::execute, address, address});
+  refresh(dialog);
+}
+
+// ---- moving through the listing ----
+
+void gotoListing(Dialog& dialog) {
+  uint16_t first = 0, last = 0;
+  std::string error;
+  if (!parseAddressRange(trimmed(dialog.text(debuggerListingGotoEdit)), first, last, error)) {
+    showBox("Cannot go there: " + error + ".");
+    return;
+  }
+  listing.showAddress(machineCodeView(), first);
+  showListing(dialog, first);
+}
+
+void listingToPc(Dialog& dialog) {
+  listing.showAddress(machineCodeView(), machine.cpu.pc);
+  showListing(dialog, machine.cpu.pc);
+}
+
+void followChosenLine(Dialog& dialog) {
+  const int row = chosenRow(dialog);
+  if (row < 0) return;
+  const uint16_t from = listedAddresses[static_cast<size_t>(row)];
+  if (!listing.follow(machineCodeView(), from)) return;
+  showListing(dialog, listing.followedTo());
+}
+
+void listingBack(Dialog& dialog) {
+  if (const std::optional<uint16_t> from = listing.back()) showListing(dialog, *from);
+}
+
+void pageUp(Dialog& dialog) {
+  listing.pageUp(machineCodeView());
+  showListing(dialog);
+}
+
+void pageDown(Dialog& dialog) {
+  listing.pageDown(machineCodeView());
+  showListing(dialog);
+}
+
+void labelChosenLine(Dialog& dialog) {
+  const int row = chosenRow(dialog);
+  if (row < 0) {
+    showBox("Choose the line of the listing to name first.");
+    return;
+  }
+  labelAddress(dialog, listedAddresses[static_cast<size_t>(row)]);
+  showListing(dialog);
+}
+
+void setRegisters(Dialog& dialog) {
+  setRegistersFromEdits(dialog);
   refresh(dialog);
 }
 
@@ -281,6 +300,7 @@ struct ButtonAction {
 const ButtonAction buttonActions[] = {
     {debuggerBreakButton, debuggerBreakKey, breakNow},
     {debuggerContinueButton, debuggerContinueKey, [](Dialog& d) { runTo(d, continueToBreakpoint); }},
+    {debuggerContinueButton, debuggerRunKey, [](Dialog& d) { runTo(d, continueToBreakpoint); }},
     {debuggerStepIntoButton, debuggerStepIntoKey, [](Dialog& d) { runTo(d, stepInto); }},
     {debuggerStepOverButton, debuggerStepOverKey, [](Dialog& d) { runTo(d, stepOver); }},
     {debuggerStepOutButton, debuggerStepOutKey, [](Dialog& d) { runTo(d, stepOut); }},
@@ -291,6 +311,25 @@ const ButtonAction buttonActions[] = {
     {debuggerRemoveButton, 0, removeChosenBreakpoint},
     {debuggerTraceButton, 0, traceCommand},
     {debuggerGotoButton, 0, gotoMemory},
+    {debuggerListingGotoButton, 0, gotoListing},
+    {debuggerToPcButton, 0, listingToPc},
+    {debuggerSetRegistersButton, 0, setRegisters},
+    {debuggerWatchAddButton, 0, addChosenWatch},
+    {debuggerWatchRemoveButton, 0, removeChosenWatch},
+    {debuggerSetLabelButton, 0, labelChosenLine},
+    {debuggerCdlRecordButton, 0, toggleCodeDataLog},
+    {debuggerCdlSaveButton, 0, saveCodeDataLog},
+    {debuggerCdlLoadButton, 0, [](Dialog& d) { loadCodeDataLog(d); showListing(d); }},
+};
+
+// The listing's own keys, while it has the focus.
+const ButtonAction listingActions[] = {
+    {debuggerToggleButton, debuggerToggleKey, toggleBreakpointAtLine},
+    {debuggerFollowButton, debuggerFollowKey, followChosenLine},
+    {debuggerBackButton, debuggerBackKey, listingBack},
+    {debuggerRunToCursorButton, debuggerRunToCursorKey, runToCursor},
+    {debuggerPageUpButton, debuggerPageUpKey, pageUp},
+    {debuggerPageDownButton, debuggerPageDownKey, pageDown},
 };
 // clang-format on
 
@@ -302,11 +341,16 @@ void command(Dialog& dialog, const DialogEvent& event) {
   if (event.notification != Notification::click) return;
   for (const ButtonAction& entry : buttonActions)
     if (entry.button == event.control) return entry.action(dialog);
+  for (const ButtonAction& entry : listingActions)
+    if (entry.button == event.control) return entry.action(dialog);
 }
 
 void keyDown(Dialog& dialog, const DialogEvent& event) {
   for (const ButtonAction& entry : buttonActions)
     if (entry.key != 0 && entry.key == event.key) return entry.action(dialog);
+  if (event.control != debuggerListing) return;
+  for (const ButtonAction& entry : listingActions)
+    if (entry.key == event.key) return entry.action(dialog);
 }
 
 }  // namespace
@@ -316,42 +360,96 @@ DialogTemplate debuggerTemplate() {
   DialogTemplate form;
   form.number = 131;
   form.caption = "Debugger";
-  form.width = 620;
-  form.height = 262;
+  form.width = 760;
+  form.height = 338;
+  const int r = 455;  // the right-hand column
   form.controls = {
-      {debuggerRegisters, label, "", 7, 5, 370, 9},
-      {debuggerFlags, label, "", 7, 15, 370, 9},
-      {debuggerPosition, label, "", 7, 25, 370, 9},
-      {debuggerListing, monospaceList, "", 7, 37, 370, 150},
-      {debuggerMemory, monospaceList, "", 7, 190, 370, 66},
+      {debuggerRegisters, label, "", 7, 5, 200, 9},
+      {debuggerFlags, label, "", 210, 5, 238, 9},
+      {3110, label, "A", 7, 18, 6, 9},
+      {debuggerAEdit, edit, "", 14, 16, 18, 12},
+      {3111, label, "X", 36, 18, 6, 9},
+      {debuggerXEdit, edit, "", 43, 16, 18, 12},
+      {3112, label, "Y", 65, 18, 6, 9},
+      {debuggerYEdit, edit, "", 72, 16, 18, 12},
+      {3113, label, "S", 94, 18, 6, 9},
+      {debuggerSEdit, edit, "", 101, 16, 18, 12},
+      {3114, label, "PC", 123, 18, 10, 9},
+      {debuggerPcEdit, edit, "", 134, 16, 26, 12},
+      {debuggerNBox, checkBox, "N", 166, 17, 18, 10},
+      {debuggerVBox, checkBox, "V", 186, 17, 18, 10},
+      {debuggerDBox, checkBox, "D", 206, 17, 18, 10},
+      {debuggerIBox, checkBox, "I", 226, 17, 18, 10},
+      {debuggerZBox, checkBox, "Z", 246, 17, 18, 10},
+      {debuggerCBox, checkBox, "C", 266, 17, 18, 10},
+      {debuggerSetRegistersButton, button, "Se&t", 290, 15, 30, 14},
+      {debuggerPosition, label, "", 7, 31, 440, 9},
 
-      {debuggerBreakButton, button, "&Break (F6)", 385, 5, 72, 14},
-      {debuggerContinueButton, button, "&Continue (F9)", 461, 5, 72, 14},
-      {debuggerStepIntoButton, button, "Step &Into (F11)", 385, 22, 72, 14},
-      {debuggerStepOverButton, button, "Step &Over (F10)", 461, 22, 72, 14},
-      {debuggerStepOutButton, button, "Step O&ut (F8)", 537, 22, 72, 14},
-      {debuggerNextFrameButton, button, "Next &Frame", 385, 39, 72, 14},
-      {debuggerScanlineButton, button, "To &Scanline", 461, 39, 72, 14},
-      {debuggerScanlineEdit, edit, "241", 537, 40, 40, 12},
-      {debuggerStatus, label, "", 385, 57, 228, 28},
+      {debuggerListingGotoEdit, edit, "", 7, 42, 50, 12},
+      {debuggerListingGotoButton, button, "&Go to", 60, 41, 30, 14},
+      {debuggerToPcButton, button, "PC", 93, 41, 22, 14},
+      {debuggerFollowButton, button, "Follow (F)", 118, 41, 48, 14},
+      {debuggerBackButton, button, "Back (Bksp)", 169, 41, 50, 14},
+      {debuggerRunToCursorButton, button, "Run to cursor (R)", 222, 41, 70, 14},
+      {debuggerToggleButton, button, "Breakpoint (B)", 295, 41, 58, 14},
+      {debuggerPageUpButton, button, "Page up", 356, 41, 44, 14},
+      {debuggerPageDownButton, button, "Page down", 403, 41, 44, 14},
+      {debuggerListing, monospaceList, "", 7, 58, 440, 178},
 
-      {3101, groupBox, "Breakpoints", 385, 86, 228, 112},
-      {debuggerKindList, dropDownList, "", 391, 98, 78, 80},
-      {debuggerAddressEdit, edit, "", 473, 98, 64, 12},
-      {3102, label, "bank", 541, 100, 18, 9},
-      {debuggerBankEdit, edit, "", 561, 98, 20, 12},
-      {debuggerAddButton, button, "&Add", 585, 97, 24, 14},
-      {debuggerBreakpointList, monospaceList, "", 391, 114, 216, 62},
-      {debuggerEnableButton, button, "&Enable/Disable", 391, 179, 72, 14},
-      {debuggerRemoveButton, button, "&Remove", 467, 179, 50, 14},
+      {debuggerMemory, monospaceList, "", 7, 240, 300, 74},
+      {3104, label, "Memory at", 7, 318, 40, 9},
+      {debuggerGotoEdit, edit, "0000", 49, 316, 34, 12},
+      {debuggerGotoButton, button, "Sho&w", 87, 315, 36, 14},
+      {3105, label, "Stack", 312, 240, 40, 9},
+      {debuggerStack, monospaceList, "", 312, 250, 135, 64},
 
-      {3103, label, "Frames", 385, 206, 28, 9},
-      {debuggerTraceFramesEdit, edit, "1", 415, 204, 34, 12},
-      {debuggerTraceButton, button, "&Trace to file...", 453, 203, 80, 14},
-      {3104, label, "Memory at", 385, 225, 40, 9},
-      {debuggerGotoEdit, edit, "0000", 427, 223, 34, 12},
-      {debuggerGotoButton, button, "&Go to", 465, 222, 40, 14},
+      {debuggerBreakButton, button, "&Break (F6)", r, 5, 72, 14},
+      {debuggerContinueButton, button, "&Continue (F9)", r + 76, 5, 72, 14},
+      {debuggerRefreshBox, checkBox, "Refresh while running", r + 152, 7, 100, 10},
+      {debuggerStepIntoButton, button, "Step &Into (F11)", r, 22, 72, 14},
+      {debuggerStepOverButton, button, "Step &Over (F10)", r + 76, 22, 72, 14},
+      {debuggerStepOutButton, button, "Step O&ut (F8)", r + 152, 22, 72, 14},
+      {debuggerNextFrameButton, button, "Next &Frame", r, 39, 72, 14},
+      {debuggerScanlineButton, button, "To &Scanline", r + 76, 39, 72, 14},
+      {debuggerScanlineEdit, edit, "241", r + 152, 40, 40, 12},
+      {debuggerStatus, label, "", r, 57, 298, 24},
+
+      {3101, groupBox, "Breakpoints", r, 84, 298, 118},
+      {debuggerKindList, dropDownList, "", r + 6, 96, 84, 120},
+      {debuggerAddressEdit, edit, "", r + 94, 96, 80, 12},
+      {3102, label, "bank", r + 178, 98, 18, 9},
+      {debuggerBankEdit, edit, "", r + 198, 96, 22, 12},
+      {debuggerAddButton, button, "&Add", r + 226, 95, 40, 14},
+      {3106, label, "if", r + 6, 114, 10, 9},
+      {debuggerConditionEdit, edit, "", r + 18, 112, 272, 12},
+      {debuggerBreakpointList, monospaceList, "", r + 6, 128, 286, 52},
+      {debuggerEnableButton, button, "&Enable/Disable", r + 6, 183, 72, 14},
+      {debuggerRemoveButton, button, "&Remove", r + 82, 183, 50, 14},
+
+      {3107, groupBox, "Watch", r, 206, 298, 72},
+      {debuggerWatchEdit, edit, "", r + 6, 218, 80, 12},
+      {debuggerWatchSizeList, dropDownList, "", r + 90, 218, 44, 40},
+      {debuggerWatchBaseList, dropDownList, "", r + 138, 218, 50, 40},
+      {debuggerWatchAddButton, button, "A&dd", r + 192, 217, 40, 14},
+      {debuggerWatchRemoveButton, button, "Remo&ve", r + 236, 217, 50, 14},
+      {debuggerWatchList, monospaceList, "", r + 6, 234, 286, 40},
+
+      {3108, label, "Label", r, 285, 22, 9},
+      {debuggerLabelEdit, edit, "", r + 24, 283, 70, 12},
+      {3109, label, "Comment", r + 98, 285, 32, 9},
+      {debuggerCommentEdit, edit, "", r + 132, 283, 108, 12},
+      {debuggerSetLabelButton, button, "&Name line", r + 244, 282, 52, 14},
+      {3103, label, "Frames", r, 304, 28, 9},
+      {debuggerTraceFramesEdit, edit, "1", r + 30, 302, 34, 12},
+      {debuggerTraceButton, button, "&Trace to file...", r + 68, 301, 80, 14},
+      {debuggerCdlRecordButton, button, "Start .cdl &log", r, 319, 72, 14},
+      {debuggerCdlSaveButton, button, "Save .cdl...", r + 76, 319, 72, 14},
+      {debuggerCdlLoadButton, button, "Load .cdl...", r + 152, 319, 72, 14},
   };
+  // While the debugger has the keyboard, these keys are its alone.
+  for (const ButtonAction& entry : buttonActions)
+    if (entry.key != 0) form.ownKeys.push_back(entry.key);
+  for (const ButtonAction& entry : listingActions) form.ownKeys.push_back(entry.key);
   return form;
 }
 
@@ -360,12 +458,15 @@ void debuggerProc(Dialog& dialog, const DialogEvent& event) {
     case DialogEventKind::created:
       listedAddresses.clear();
       memoryStart = 0;
-      for (const KindChoice& choice : kindChoices) dialog.listAdd(debuggerKindList, choice.text);
-      dialog.listSelect(debuggerKindList, 0);
+      listing = DebuggerListing(listingRows);
+      forgetWatches();
+      fillBreakpointKinds(dialog);
+      fillWatchChoices(dialog);
+      dialog.setChecked(debuggerRefreshBox, true);
       break;
     case DialogEventKind::shown:
     case DialogEventKind::setFocus:
-      refresh(dialog);
+      refresh(dialog, true);
       break;
     case DialogEventKind::command:
       command(dialog, event);
@@ -381,13 +482,17 @@ void debuggerProc(Dialog& dialog, const DialogEvent& event) {
   }
 }
 
+void refreshDebuggerWhileRunning(Dialog& dialog) {
+  if (machine.running) showMachine(dialog);
+}
+
 void debuggerStopped() {
   // Giving the main window the focus again must not run past the stop.
   savedRunning = false;
   showToolWindow(toolDebugger);
   Dialog* window = toolWindows[toolDebugger];
   if (!window) return;
-  refresh(*window);
+  refresh(*window, true);
   // The window's keys (F10 and the others) work at once.
   window->focusControl(debuggerListing);
 }

@@ -4,7 +4,7 @@
 
 #include "apu/sound_output.h"
 #include "core/memory_areas.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "ppu/ppu_state.h"
 
 namespace {
@@ -62,7 +62,7 @@ void dump(Dialog& dialog, const DumpButton& button) {
       dumpPath.empty())
     return;
   const std::vector<uint8_t> bytes = dumpArea(button.control);
-  ReplacementFile file(dumpPath);
+  OutputFile file(dumpPath);
   if (!file.isOpen() || !file.write(bytes.data(), bytes.size()) || !file.commit())
     platform().messageBox(dialog.handle(), "Could not dump", "Orvandine", BoxKind::ok);
 }

@@ -10,6 +10,7 @@
 #include "tools/cheats_window.h"
 #include "tools/debugger_window.h"
 #include "tools/dump_window.h"
+#include "tools/event_viewer.h"
 #include "tools/image_information.h"
 #include "tools/memory_search.h"
 #include "tools/name_table_viewer.h"
@@ -17,6 +18,7 @@
 #include "tools/sprite_viewer.h"
 #include "tools/tile_launch.h"
 #include "tools/tile_viewer.h"
+#include "tools/trace_logger.h"
 
 namespace {
 
@@ -54,9 +56,13 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
       {toolOptions, cmdPreferences, "&Preference", options, 1, 0,
        optionsTemplate, optionsProc, atStart},
       {toolDebugger, cmdDebugger, "&Debugger...\tCtrl + E", cpuTools, 1, 'E',
-       debuggerTemplate, debuggerProc, onFirstShow},
-      {toolCheats, cmdCheats, "C&heats...", misc, 4, 0,
+       debuggerTemplate, debuggerProc, onFirstShow, debuggerRefreshBox, refreshDebuggerWhileRunning},
+      {toolCheats, cmdCheats, "Ch&eats...", misc, 4, 0,
        cheatsTemplate, cheatsProc, onFirstShow},
+      {toolEventViewer, cmdEventViewer, "E&vent Viewer...", cpuTools, 2, 0,
+       eventViewerTemplate, eventViewerProc, onFirstShow, eventViewer::refreshBox, drawEventViewer},
+      {toolTraceLogger, cmdTraceLogger, "T&race Logger...", cpuTools, 3, 0,
+       traceLoggerTemplate, traceLoggerProc, onFirstShow, traceLogger::refreshBox, showTraceTail},
   };
   return table;
 }

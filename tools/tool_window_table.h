@@ -26,6 +26,8 @@ enum ToolWindow : int {
   toolVideoOptions = 11,
   toolDebugger = 12,
   toolCheats = 13,
+  toolEventViewer = 14,
+  toolTraceLogger = 15,
   toolWindowCount
 };
 

@@ -23,6 +23,7 @@ HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProc 
       number_(dialogTemplate.number),
       caption_(dialogTemplate.caption),
       proc_(proc),
+      ownKeys_(dialogTemplate.ownKeys),
       depth_(depth) {
   for (const ControlTemplate& source : dialogTemplate.controls) {
     ControlState state;
@@ -293,8 +294,10 @@ HeadlessDialog* HeadlessPlatform::dialogByNumber(int number) const {
 
 bool HeadlessPlatform::createMainWindow(const std::string& title, const Rect& outer,
                                         const std::vector<MenuEntry>&,
-                                        const std::vector<Accelerator>&, MainWindowProc proc) {
+                                        const std::vector<Accelerator>& accelerators,
+                                        MainWindowProc proc) {
   if (failWindow_) return false;
+  accelerators_ = accelerators;
   title_ = title;
   outer_ = outer;
   proc_ = proc;
@@ -349,6 +352,22 @@ void HeadlessPlatform::command(int number) {
   WindowMessage message{msgCommand};
   message.wParam = static_cast<uintptr_t>(number);
   postMessage(handle_, message);
+}
+
+void HeadlessPlatform::typeKey(WindowHandle window, const KeyPress& key) {
+  keys_.press(key.scanCode);
+  const std::vector<int>* ownKeys = nullptr;
+  for (const auto& dialog : dialogs_) {
+    if (dialog->handle() != window) continue;
+    const int focus = dialog->focusedControl();
+    dialog->pressKey(focus, key.scanCode);
+    // An edit box keeps what is typed into it (values, captured keys).
+    const ControlKind kind = dialog->control(focus).source.kind;
+    if (kind == ControlKind::edit || kind == ControlKind::readOnlyEdit) return;
+    ownKeys = &dialog->ownKeys();
+  }
+  if (window != handle_ && !ownKeys) return;
+  if (const int number = acceleratorCommand(accelerators_, key, ownKeys)) command(number);
 }
 
 void HeadlessPlatform::deliverQueued() {

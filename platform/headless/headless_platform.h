@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_routing.h"
 #include "platform/key_state.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/sound_ring.h"
@@ -74,6 +75,7 @@ class HeadlessDialog : public Dialog {
   // The text as the user types it: an edit that notifies its changes does so.
   void typeText(int id, const std::string& text);
   void pressKey(int id, int scanCode);
+  const std::vector<int>& ownKeys() const { return ownKeys_; }
   void close();
   bool hasControl(int id) const { return controls_.count(id) != 0; }
   const ControlState& control(int id) const;
@@ -89,6 +91,7 @@ class HeadlessDialog : public Dialog {
   DialogProc proc_;
   bool visible_ = false;
   int focus_ = 0;
+  std::vector<int> ownKeys_;
   std::map<int, ControlState> controls_;
   const int& depth_;
   Rect clientSize_;
@@ -141,6 +144,10 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<RecordedBox>& boxes() const { return boxes_; }
   void clearBoxes() { boxes_.clear(); }
   bool menuChecked(int command) const;
+  bool menuEnabled(int command) const {
+    auto found = disabled_.find(command);
+    return found == disabled_.end() || !found->second;
+  }
   const std::vector<std::vector<int>>& radioGroups() const { return radioGroups_; }
   struct PopupItem {
     int command;
@@ -158,6 +165,7 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<uint8_t>& framePixels() const { return frame_; }
   int framePitch() const { return framePitch_; }
   const std::vector<int16_t>& writtenSamples() const { return samples_; }
+  void clearWrittenSamples() { samples_.clear(); }
   // Whether played samples are kept for writtenSamples (they are by default).
   void keepSamples(bool keep) { keepSamples_ = keep; }
   const std::vector<uint8_t>& soundRing() const { return ring_.bytes(); }
@@ -172,6 +180,10 @@ class HeadlessPlatform : public PosixPlatform {
   void sendToMainWindow(const WindowMessage& message);
   void dropFile(const std::string& path);
   void command(int number);
+  // A key pressed as a user does it, in the main window (0) or a tool window:
+  // the window gets it (a tool window in its focused control), then the main
+  // window's accelerators, as the desktop routes keys.
+  void typeKey(WindowHandle window, const KeyPress& key);
 
   // ---- Platform ----
   bool createMainWindow(const std::string& title, const Rect& outer,
@@ -187,6 +199,7 @@ class HeadlessPlatform : public PosixPlatform {
   Rect clientRectOnScreen() const override;
   void moveMainWindow(const Rect& outer) override;
   void checkMenuItem(int command, bool on) override { checks_[command] = on; }
+  void enableMenuItem(int command, bool enabled) override { disabled_[command] = !enabled; }
   void acceptDroppedFiles() override { acceptsDrops_ = true; }
   void setRadioGroup(const std::vector<int>& commands) override;
   void setPopupItems(int popupCommand, const std::vector<MenuEntry>& items) override;
@@ -275,6 +288,7 @@ class HeadlessPlatform : public PosixPlatform {
 
   std::vector<RecordedBox> boxes_;
   std::map<int, bool> checks_;
+  std::map<int, bool> disabled_;
   std::vector<std::vector<int>> radioGroups_;
   std::map<int, std::vector<PopupItem>> popups_;
   bool fullScreen_ = false;
@@ -286,6 +300,7 @@ class HeadlessPlatform : public PosixPlatform {
   Rect outer_;
   MainWindowProc proc_ = nullptr;
   std::deque<std::pair<WindowHandle, WindowMessage>> queue_;
+  std::vector<Accelerator> accelerators_;
   bool quitPosted_ = false;
   int quitCode_ = 0;
 

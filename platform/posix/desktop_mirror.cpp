@@ -212,7 +212,7 @@ bool readRecord(const std::string& path, std::string& home, std::set<std::string
 
 bool writeWhole(const std::string& path, const std::string& text, std::string& problem) {
   errno = 0;
-  ReplacementFile file(path);
+  OutputFile file(path);
   if (file.isOpen() && file.write(text.data(), text.size()) && file.commit()) return true;
   problem = "Could not write " + path + ": " + reason(errno ? errno : EIO);
   return false;

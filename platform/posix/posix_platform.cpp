@@ -2,11 +2,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -36,13 +39,49 @@ std::string folderOf(const std::string& path) {
 // A block left behind by a run of ours that ended without releasing it (the
 // process id in the name came round again): this user's, and closed to others.
 bool isStaleBlockOfOurs(const std::string& shmName) {
-  int fd = shm_open(shmName.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // A pipe planted under the name would hold a blocking open for good.
+  int fd = shm_open(shmName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat info {};
   bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
               (info.st_mode & 07777) == 0600;
   close(fd);
   return ours;
+}
+
+// The programs started and not yet ended. Each is reaped as it ends, so that
+// none stays behind as a zombie; other children are none of this handler's.
+constexpr int mostStarted = 64;
+std::atomic<pid_t> startedChildren[mostStarted];
+struct sigaction chainedChildHandler {};
+
+void reapStartedChildren(int signal) {
+  const int saved = errno;
+  for (std::atomic<pid_t>& slot : startedChildren) {
+    const pid_t child = slot.load();
+    if (child > 0 && waitpid(child, nullptr, WNOHANG) == child) slot.store(0);
+  }
+  errno = saved;
+  if (signal != 0 && chainedChildHandler.sa_handler != SIG_DFL &&
+      chainedChildHandler.sa_handler != SIG_IGN && !(chainedChildHandler.sa_flags & SA_SIGINFO))
+    chainedChildHandler.sa_handler(signal);
+}
+
+void reapWhenEnded(pid_t child) {
+  static const bool watching = [] {
+    struct sigaction action {};
+    action.sa_handler = reapStartedChildren;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    return sigaction(SIGCHLD, &action, &chainedChildHandler) == 0;
+  }();
+  if (!watching) return;
+  for (std::atomic<pid_t>& slot : startedChildren) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, child)) break;
+  }
+  // It may have ended before it was written down.
+  reapStartedChildren(0);
 }
 
 }  // namespace
@@ -93,6 +132,17 @@ void PosixPlatform::releaseSharedBlock(const std::string& name, SharedBlock& blo
 
 void* PosixPlatform::loadLibrary(const std::string& relativePath) {
   std::string path = folderOf(executablePath()) + relativePath;
+  // dlopen would wait for good on a pipe in the library's place.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  const bool regular = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const std::string problem = fd < 0 ? openProblem(errno) : kindProblem(info.st_mode);
+  if (fd >= 0) close(fd);
+  if (!regular) {
+    std::fprintf(stderr, "orvandine: the plug-in %s cannot be loaded: %s\n", path.c_str(),
+                 problem.c_str());
+    return nullptr;
+  }
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -134,6 +184,7 @@ int PosixPlatform::startProgram(const std::string& path, const std::string& para
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t child = 0;
   if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return 2;
+  reapWhenEnded(child);
   return 0;
 }
 

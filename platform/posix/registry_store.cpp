@@ -162,7 +162,7 @@ bool RegistryStore::write(const Keys& keys) const {
   }
   std::string bytes = text.str();
   if (!makeFolders(folder, 0700)) return false;
-  ReplacementFile file(path_);
+  OutputFile file(path_);
   return file.isOpen() && file.write(bytes.data(), bytes.size()) && file.commit();
 }
 

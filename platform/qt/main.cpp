@@ -4,10 +4,12 @@
 
 #include "app/startup.h"
 #include "core/memory_blocks.h"
+#include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/stop_signals.h"
 
 int main(int argc, char** argv) {
+  takeWriteSignalsAsErrors();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

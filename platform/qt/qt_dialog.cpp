@@ -213,7 +213,11 @@ void sendCommand(QtDialog& dialog, int id, Notification notification) {
 
 QtDialog::QtDialog(QtPlatform& owner, const DialogTemplate& dialogTemplate, DialogProc proc,
                    WindowHandle handle)
-    : owner_(owner), handle_(handle), number_(dialogTemplate.number), proc_(proc) {
+    : owner_(owner),
+      handle_(handle),
+      number_(dialogTemplate.number),
+      ownKeys_(dialogTemplate.ownKeys),
+      proc_(proc) {
   window_ = new DialogWindow(this);
   window_->setWindowTitle(toQt(dialogTemplate.caption));
 

@@ -53,6 +53,7 @@ class QtDialog : public Dialog {
   // ---- the backend and the tests ----
   void deliver(const DialogEvent& event);
   QDialog* window() const;
+  const std::vector<int>& ownKeys() const { return ownKeys_; }
   QWidget* controlWidget(int id) const;
   // The id of the control that holds the widget, 0 for none.
   int controlOf(const QWidget* widget) const;
@@ -80,6 +81,7 @@ class QtDialog : public Dialog {
   QtPlatform& owner_;
   WindowHandle handle_;
   int number_;
+  std::vector<int> ownKeys_;
   DialogProc proc_;
   QPointer<DialogWindow> window_;
   QObject* context_ = nullptr;  // key filter of the controls and receiver of their signals

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -32,6 +32,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/key_routing.h"
 #include "platform/qt/controller_dialog.h"
 #include "platform/qt/game_controllers.h"
 #include "platform/qt/qt_dialog.h"
@@ -316,6 +317,7 @@ QAction* QtPlatform::addMenuItem(QWidget* menu, int command, const QString& text
     message.wParam = static_cast<uintptr_t>(command);
     postMessage(handle_, message);
   });
+  action->setEnabled(!disabled_[command]);
   actions_[command].push_back(action);
   return action;
 }
@@ -405,6 +407,12 @@ void QtPlatform::moveMainWindow(const Rect& outer) {
   if (missing != 0 && window_->isVisible())
     window_->resize(window_->width(), window_->height() + missing);
   window_->move(outer.left, outer.top);
+}
+
+void QtPlatform::enableMenuItem(int command, bool enabled) {
+  disabled_[command] = !enabled;
+  for (QAction* action : menuActions(command))
+    if (action) action->setEnabled(enabled);
 }
 
 void QtPlatform::checkMenuItem(int command, bool on) {
@@ -841,7 +849,11 @@ std::string QtPlatform::settingsFile() {
 void QtPlatform::loadSettings() {
   settings_.clear();
   const QString path = QFile::decodeName(settingsFile().c_str());
-  if (QFileInfo::exists(path)) {
+  const std::string problem = regularFileProblem(settingsFile());
+  if (QFileInfo::exists(path) && !problem.empty()) {
+    std::fprintf(stderr, "orvandine: %s cannot be read (%s); its settings are ignored\n",
+                 settingsFile().c_str(), problem.c_str());
+  } else if (QFileInfo::exists(path)) {
     QSettings file(path, QSettings::IniFormat);
     const QStringList keys = file.allKeys();
     if (file.status() != QSettings::NoError) {
@@ -854,7 +866,7 @@ void QtPlatform::loadSettings() {
   takeControllerSettings();
 }
 
-// Written whole to a new file that then replaces the old one.
+// Written whole to a new file, then put in place as every output is.
 bool QtPlatform::saveSettings() {
   // The controllers' buttons are always written, so that the file shows them.
   if (controllers_) keepControllerSettings();
@@ -870,12 +882,13 @@ bool QtPlatform::saveSettings() {
       return false;
     }
   }
-  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) !=
-      0) {
-    QFile::remove(temporary);
-    return false;
-  }
-  return true;
+  QFile written(temporary);
+  const bool read = written.open(QIODevice::ReadOnly);
+  const QByteArray bytes = read ? written.readAll() : QByteArray();
+  written.close();
+  QFile::remove(temporary);
+  OutputFile out(settingsFile());
+  return read && out.write(bytes.constData(), static_cast<size_t>(bytes.size())) && out.commit();
 }
 
 // ---------------------------------------------------------------- keys
@@ -908,11 +921,13 @@ void QtPlatform::translateAccelerator(QObject* receiver, const QKeyEvent& event,
   if (!target) return;
   QWidget* top = target->window();
   const bool toolWindow = top != window_;
+  const std::vector<int>* ownKeys = nullptr;
   if (toolWindow) {
     // A tool window keeps what its edit boxes take (typed values, captured keys).
-    bool ours = std::any_of(dialogs_.begin(), dialogs_.end(),
-                            [top](const auto& dialog) { return dialog->window() == top; });
-    if (!ours || qobject_cast<QLineEdit*>(top->focusWidget())) return;
+    auto dialog = std::find_if(dialogs_.begin(), dialogs_.end(),
+                               [top](const auto& dialog) { return dialog->window() == top; });
+    if (dialog == dialogs_.end() || qobject_cast<QLineEdit*>(top->focusWidget())) return;
+    ownKeys = &(*dialog)->ownKeys();
   }
   // An open menu or a modal box has the keyboard to itself.
   if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
@@ -922,13 +937,10 @@ void QtPlatform::translateAccelerator(QObject* receiver, const QKeyEvent& event,
   const bool alt = (modifiers & Qt::AltModifier) != 0;
   const int virtualKey = virtualKeyOf(event, scanCode);
   if (virtualKey == 0 || (toolWindow && virtualKey >= '0' && virtualKey <= '9')) return;
-  for (const Accelerator& accelerator : accelerators_) {
-    if (accelerator.virtualKey != virtualKey || accelerator.control != control ||
-        accelerator.alt != alt)
-      continue;
-    WindowMessage message{msgCommand};
-    message.wParam = static_cast<uintptr_t>(accelerator.command);
-    postMessage(handle_, message);
-    return;
-  }
+  const int command =
+      acceleratorCommand(accelerators_, KeyPress{scanCode, virtualKey, control, alt}, ownKeys);
+  if (command == 0) return;
+  WindowMessage message{msgCommand};
+  message.wParam = static_cast<uintptr_t>(command);
+  postMessage(handle_, message);
 }

@@ -97,15 +97,36 @@ VirtualControllerFifo::~VirtualControllerFifo() {
   close(fd_);
 }
 
+void CommandLines::take(std::string_view bytes,
+                        const std::function<void(const std::string&)>& line) {
+  for (char c : bytes) {
+    if (c == '\n') {
+      if (!dropping_) line(pending_);
+      pending_.clear();
+      dropping_ = false;
+    } else if (!dropping_) {
+      pending_ += c;
+      if (pending_.size() > longestLine) {
+        std::fprintf(stderr,
+                     "orvandine: virtual controller: a line longer than %zu bytes is dropped\n",
+                     longestLine);
+        pending_.clear();
+        dropping_ = true;
+      }
+    }
+  }
+}
+
 void VirtualControllerFifo::readLines() {
   char bytes[256];
   ssize_t length;
-  while ((length = read(fd_, bytes, sizeof bytes)) > 0) pending_.append(bytes, length);
-  for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1)) {
-    const std::string line = pending_.substr(0, end);
-    if (line.empty()) continue;
-    const bool done = controllers_.run(line);
-    std::fprintf(stderr, "orvandine: virtual controller: %s: %s\n", line.c_str(),
-                 done ? "done" : "refused");
+  while ((length = read(fd_, bytes, sizeof bytes)) > 0) {
+    lines_.take(std::string_view(bytes, static_cast<size_t>(length)),
+                [this](const std::string& line) {
+                  if (line.empty()) return;
+                  const bool done = controllers_.run(line);
+                  std::fprintf(stderr, "orvandine: virtual controller: %s: %s\n", line.c_str(),
+                               done ? "done" : "refused");
+                });
   }
 }

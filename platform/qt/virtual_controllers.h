@@ -9,8 +9,10 @@
 // N counts the controllers attached and still there, from 1 (default 1).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QSocketNotifier;
@@ -35,6 +37,19 @@ class VirtualControllers {
   std::vector<_SDL_Joystick*> attached_;
 };
 
+// Cuts the bytes that arrive into lines. A line longer than longestLine is
+// no command: it is dropped whole, with one warning on stderr.
+class CommandLines {
+ public:
+  static constexpr size_t longestLine = 4096;
+  // Calls `line` for every line that `bytes` completes.
+  void take(std::string_view bytes, const std::function<void(const std::string&)>& line);
+
+ private:
+  std::string pending_;
+  bool dropping_ = false;
+};
+
 // When ORVANDINE_VIRTUAL_CONTROLLER names a FIFO, its lines are commands for
 // virtual controllers; each one is echoed to stderr with its outcome.
 // Nothing happens when the variable is unset.
@@ -48,7 +63,7 @@ class VirtualControllerFifo {
   void readLines();
 
   int fd_;
-  std::string pending_;
+  CommandLines lines_;
   std::unique_ptr<QSocketNotifier> notifier_;
   VirtualControllers controllers_;
 };

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "core/machine_state.h"
+#include "core/startup_sequence.h"
+#include "platform/command_ids.h"
 #include "ppu/video_options.h"
 #include "tests/support/machine_fixture.h"
 
@@ -83,6 +86,21 @@ TEST_F(DesktopSettingsTest, KeptAsTheWindowIsAtTheEnd) {
   EXPECT_EQ(host.setting("Video/Scale"), "3");
   EXPECT_EQ(host.setting("Video/FullScreen"), "false");
   EXPECT_EQ(host.setting("Sound/Volume"), "100");
+}
+
+TEST_F(DesktopSettingsTest, TheTimingModelComesBackWithItsCheckMark) {
+  for (const char* value : {"true", "false", "yes", ""}) {
+    SCOPED_TRACE(value);
+    set("Machine/ExactTiming", value);
+    loadDesktopSettings();
+    ASSERT_EQ(startUp(), 0);
+    const bool exact = std::string(value) == "true";
+    EXPECT_EQ(machine.exactTiming, exact);
+    EXPECT_EQ(host.menuChecked(cmdExactTiming), exact);
+    keepDesktopSettings();
+    EXPECT_EQ(host.setting("Machine/ExactTiming"), exact ? "true" : "false");
+    shutdownSubsystems();
+  }
 }
 
 }  // namespace

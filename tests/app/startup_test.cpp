@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,6 +67,14 @@ const FailingStep failingSteps[] = {
     {"plug-in missing",
      [](HeadlessPlatform&, const std::string& folder) {
        std::filesystem::remove(std::filesystem::path(folder) / "Mappers");
+     },
+     11, "couldn't LoadLibrary", true, true},
+    // Refused at once: a pipe would hold dlopen for good.
+    {"plug-in is a pipe",
+     [](HeadlessPlatform&, const std::string& folder) {
+       std::filesystem::remove(std::filesystem::path(folder) / "Mappers");
+       std::filesystem::create_directory(std::filesystem::path(folder) / "Mappers");
+       mkfifo((folder + "/Mappers/INES.so").c_str(), 0600);
      },
      11, "couldn't LoadLibrary", true, true},
 };

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,14 +226,21 @@ TEST_F(BatteryRamTest, SavingByHandReplacesAFileThatFailedToLoad) {
   EXPECT_EQ(readFileBytes(saveFile()), Bytes(8192, 0x3F));
 }
 
-TEST_F(BatteryRamTest, LongerFileGivesOnlyTheDeclaredSize) {
+// As a short file: some other game's save, kept whole until the user saves by hand.
+TEST_F(BatteryRamTest, LongerFileIsReportedAndKeptAsItIs) {
   loadBatteryImage();
   setSramSize(2048);
   writeSave(pattern(10000, 5));
   loadBatteryRam();
-  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{loadFailure(
+                saveFile(), "it holds 10000 bytes, more than the 2048 of the battery RAM")});
   EXPECT_EQ(workRam(2048), pattern(2048, 5));
   EXPECT_EQ(memoryAreas.workRam[2048], 0);
+  saveBatteryRam();
+  EXPECT_EQ(readFileBytes(saveFile()), pattern(10000, 5)) << "the board's save passes it by";
+  runCommand(cmdSaveBatteryRam);
+  EXPECT_EQ(readFileBytes(saveFile()), pattern(2048, 5));
 }
 
 TEST_F(BatteryRamTest, MissingFileChangesNothing) {
@@ -291,7 +299,8 @@ TEST_F(BatteryRamTest, ShortWriteIsReportedAndKeepsThePreviousFile) {
     FileSizeLimit limit(1000);
     saveBatteryRam();
   }
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error in save sram"});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error in save sram (\"" + saveFile() +
+                                                 "\": " + std::strerror(EFBIG) + ")"});
   // Only the save that succeeded says so.
   EXPECT_EQ(host.notices(), std::vector<std::string>{"Battery RAM saved"});
   EXPECT_EQ(readFileBytes(saveFile()), Bytes(8192, 0x31));
@@ -304,6 +313,29 @@ TEST_F(BatteryRamTest, UncreatableFileIsReported) {
   std::ofstream(folder + "/save") << "a file where the folder belongs";
   saveBatteryRam();
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Could not save SRAM"});
+}
+
+TEST_F(BatteryRamTest, ReadOnlyFileIsKeptAndALinkIsWrittenThrough) {
+  loadBatteryImage();
+  setSramSize(1024);
+  std::fill(memoryAreas.workRam, memoryAreas.workRam + 1024, 0x44);
+  writeSave(pattern(1024, 7));
+  fs::permissions(saveFile(), fs::perms::owner_read | fs::perms::group_read);
+  runCommand(cmdSaveBatteryRam);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error in save sram (\"" + saveFile() +
+                                                 "\": it is read-only)"});
+  EXPECT_EQ(readFileBytes(saveFile()), pattern(1024, 7));
+
+  // A save kept elsewhere, linked into save/.
+  const std::string elsewhere = folder + "/cloud/Game (U).sav";
+  fs::create_directories(folder + "/cloud");
+  fs::remove(saveFile());
+  fs::create_symlink(elsewhere, saveFile());
+  host.clearBoxes();
+  runCommand(cmdSaveBatteryRam);
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_TRUE(fs::is_symlink(saveFile()));
+  EXPECT_EQ(readFileBytes(elsewhere), Bytes(1024, 0x44));
 }
 
 TEST_F(BatteryRamTest, SameNameInAnotherFolderSharesTheFile) {
@@ -322,7 +354,7 @@ TEST_F(BatteryRamTest, OversizedDeclarationStaysInsideTheWorkRam) {
   loadBatteryImage();
   setSramSize(0x20000);
   host.clearBoxes();
-  writeSave(pattern(0x20000, 2));
+  writeSave(pattern(workRamSize, 2));
   loadBatteryRam();
   EXPECT_TRUE(host.boxes().empty());
   EXPECT_EQ(workRam(workRamSize), pattern(workRamSize, 2));

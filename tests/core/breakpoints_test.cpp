@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "core/debugger.h"
 #include "core/machine_observers.h"
 #include "core/symbols.h"
+#include "tests/support/fifo.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -172,6 +174,22 @@ TEST_F(BreakpointFileTest, ADamagedFileIsReportedAndLeftAsItIs) {
   addBreakpoint(Breakpoint{BreakKind::write, 0x0003, 0x0003});
   EXPECT_EQ(breakpoints().size(), 1u);
   EXPECT_EQ(fileText(), damaged);
+}
+
+TEST_F(BreakpointFileTest, APipeInTheFilesPlaceIsRefusedAtOnceAndKept) {
+  std::filesystem::create_directory(folder + "/debug");
+  const Fifo pipe(filePath());
+  ASSERT_TRUE(pipe.made());
+  const auto start = std::chrono::steady_clock::now();
+  load();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_NE(
+      boxTexts()[0].find(filePath() + " is damaged (it is a pipe (FIFO), not a regular file)"),
+      std::string::npos)
+      << boxTexts()[0];
+  addBreakpoint(Breakpoint{BreakKind::nmi});
+  EXPECT_TRUE(std::filesystem::is_fifo(filePath()));
 }
 
 TEST_F(BreakpointFileTest, AFileThatCannotBeWrittenIsReported) {

@@ -405,7 +405,7 @@ TEST_F(DebuggerTest, ATraceFileThatCannotBeWrittenIsReportedAndNothingStarts) {
   EXPECT_FALSE(traceActive());
   EXPECT_FALSE(debugWatching);
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Could not write the trace file " + folder +
-                                                 "/missing/trace.txt"});
+                                                 "/missing/trace.txt: there is no such file"});
 }
 
 TEST_F(DebuggerTest, ATraceCoversTheChosenFramesAndIsPutInPlaceAtTheEnd) {

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "core/debugger.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "input/pads.h"
+#include "platform/command_ids.h"
 #include "ppu/ppu_state.h"
 #include "tests/support/machine_fixture.h"
 
@@ -48,8 +50,8 @@ struct Recorder {
     if (self->removeOnCall) removeCpuObserver(std::exchange(self->removeOnCall, 0));
     return self->stop;
   }
-  CpuObserver watching(uint8_t accesses, uint16_t first, uint16_t last) {
-    return CpuObserver{accesses, first, last, notify, this};
+  CpuObserver watching(uint8_t accesses, uint16_t first, uint16_t last, bool mayStop = true) {
+    return CpuObserver{accesses, first, last, notify, this, mayStop};
   }
 };
 
@@ -116,18 +118,23 @@ TEST_F(MachineInterfaceTest, AStopIsTakenAtTheNextInstructionBoundary) {
     const char* name;
     uint8_t access;
     uint16_t address;
+    bool mayStop;
     const char* stopsBefore;
   };
   // Execute stops before the instruction, a write after the one that wrote.
   const Case cases[] = {
-      {"execute", accessExecute, at("writeTarget"), "writeTarget"},
-      {"write", accessWrite, 0x0000, "readValue"},
+      {"execute", accessExecute, at("writeTarget"), false, "writeTarget"},
+      {"write", accessWrite, 0x0000, true, "readValue"},
+      // Execution watched by another observer lets frames stop in the middle too.
+      {"write beside execution", accessWrite, 0x0000, false, "readValue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Recorder stopper;
+    Recorder stopper, other;
     stopper.stop = true;
-    const int id = addCpuObserver(stopper.watching(c.access, c.address, c.address));
+    const int id = addCpuObserver(stopper.watching(c.access, c.address, c.address, c.mayStop));
+    const int otherId =
+        c.mayStop ? 0 : addCpuObserver(other.watching(accessExecute, 0x0700, 0x0700, false));
     runForFrames(2);
     EXPECT_FALSE(machine.running);
     EXPECT_EQ(machine.cpu.pc, at(c.stopsBefore));
@@ -139,7 +146,23 @@ TEST_F(MachineInterfaceTest, AStopIsTakenAtTheNextInstructionBoundary) {
     runForFrames(2);
     EXPECT_EQ(stopper.seen.size(), 2u);
     removeCpuObserver(id);
+    removeCpuObserver(otherId);
   }
+}
+
+TEST_F(MachineInterfaceTest, AnObserverThatSaidItNeverStopsStopsAtTheEndOfTheFrame) {
+  Recorder stopper;
+  stopper.stop = true;
+  addCpuObserver(stopper.watching(accessWrite, 0x0000, 0x0000, false));
+  int frames = 0;
+  host.setPumpHandler([&] { ++frames; });
+  runCommand(cmdRun);
+  host.setPumpHandler(nullptr);
+  EXPECT_EQ(frames, 1);
+  EXPECT_FALSE(machine.running);
+  EXPECT_EQ(stopper.seen.size(), 1u);
+  // The frame ran whole: the next begins where frames begin, with no budget left over.
+  EXPECT_EQ(machine.cycleTarget, 0u);
 }
 
 TEST_F(MachineInterfaceTest, FrameObserversAndCountsFollowEveryFrame) {

@@ -6,14 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/startup_sequence.h"
+#include "tests/support/fifo.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class MemoryBlocksTest : public MachineTest {};
 
@@ -116,6 +121,21 @@ TEST_F(MemoryBlocksTest, StaleBlockOfACrashedRunIsReused) {
   ASSERT_EQ(startUp(), 0);
   EXPECT_EQ(blockDirectory.mappingHandles[blockRam].size, 2304u);
   memoryAreas.internalRam[2047] = 1;  // the whole view exists
+}
+
+// Another local user plants a pipe under the name of this very process's
+// first block: start-up refuses it at once instead of waiting on it for good.
+TEST_F(MemoryBlocksTest, APlantedPipeIsRefusedWithoutWaiting) {
+  char name[192];
+  formatBlockName(name, host.mainWindow() ? host.mainWindow() : static_cast<WindowHandle>(getpid()),
+                  blockRam);
+  const Fifo planted(std::string("/dev/shm/") + name);
+  ASSERT_TRUE(planted.made());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(startUp(), startupBlocksFailed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error creating ram space"});
+  EXPECT_TRUE(fs::is_fifo(planted.path())) << "left as it was found";
 }
 
 // A name made first by someone else: another user, or a block others may open.

@@ -43,7 +43,8 @@ constexpr SymbolPlace prg(uint32_t at) { return {true, at}; }
 constexpr SymbolPlace cpu(uint32_t at) { return {false, at}; }
 
 // What the linker writes, shortened: a ROM segment at $8000 from file offset
-// 16, a zero-page one, spans and lines into both, and labels and equates.
+// 16, a zero-page one, CHR data (no CPU address), spans and lines into them,
+// and labels and equates.
 constexpr const char* debugFile =
     "version\tmajor=2,minor=0\n"
     "info\tcsym=0,file=1,lib=0,line=3,mod=1,scope=1,seg=3,span=3,sym=5,type=4\n"
@@ -60,6 +61,11 @@ constexpr const char* debugFile =
     "span\tid=0,seg=0,start=0,size=3\n"
     "span\tid=1,seg=0,start=3,size=2\n"
     "span\tid=2,seg=2,start=16,size=1\n"
+    "seg\tid=3,name=\"CHARS\",start=0x000000,size=0x2000,addrsize=absolute,type=ro,"
+    "oname=\"game.nes\",ooffs=32784\n"
+    "span\tid=3,seg=3,start=5,size=16\n"
+    "line\tid=4,file=0,line=50,span=3\n"
+    "sym\tid=7,name=\"tiles\",addrsize=absolute,scope=0,def=4,val=0x0,seg=3,type=lab\n"
     "scope\tid=0,name=\"\",mod=0,size=259\n"
     "sym\tid=0,name=\"reset\",addrsize=absolute,scope=0,def=0,ref=1,val=0x8000,seg=0,type=lab\n"
     "sym\tid=1,name=\"player_x\",addrsize=zeropage,size=2,scope=0,def=1,val=0x3,seg=1,type=lab\n"

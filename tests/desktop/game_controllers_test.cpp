@@ -175,4 +175,26 @@ TEST_F(ControllerTest, DialogAssignsTheButtonPressedNext) {
   EXPECT_EQ(controllers.mapping(1)[Select], SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
 }
 
+// The command lines of ORVANDINE_VIRTUAL_CONTROLLER, however the bytes arrive;
+// an overlong line is dropped whole with one warning, the next one counts again.
+TEST(CommandLines, LinesAreCutWhereverTheBytesEndAndOverlongOnesDropped) {
+  CommandLines lines;
+  std::vector<std::string> got;
+  auto keep = [&](const std::string& line) { got.push_back(line); };
+  lines.take("attach\npre", keep);
+  lines.take("ss a 1\n", keep);
+  EXPECT_EQ(got, (std::vector<std::string>{"attach", "press a 1"}));
+
+  got.clear();
+  const std::string overlong(3 * CommandLines::longestLine, 'x');
+  testing::internal::CaptureStderr();
+  for (size_t at = 0; at < overlong.size(); at += 256) lines.take(overlong.substr(at, 256), keep);
+  lines.take("\nrelease a\n", keep);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(got, std::vector<std::string>{"release a"});
+  EXPECT_EQ(said, "orvandine: virtual controller: a line longer than 4096 bytes is dropped\n");
+  lines.take(std::string(CommandLines::longestLine, 'y') + "\n", keep);
+  EXPECT_EQ(got.back().size(), CommandLines::longestLine) << "a line of the limit itself counts";
+}
+
 }  // namespace

@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/qt/game_controllers.h"
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -85,6 +87,33 @@ TEST_F(SettingsFileTest, DamagedFileIsIgnoredWithALineOnStderr) {
   testing::internal::CaptureStderr();
   qt.loadSettings();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A pipe in the file's place is told at once and kept; a link is written through.
+TEST_F(SettingsFileTest, APipeIsRefusedAtOnceAndALinkIsFollowed) {
+  const Fifo pipe(file);
+  ASSERT_TRUE(pipe.made());
+  qt.setSetting("Window/Left", "77");
+  const auto start = std::chrono::steady_clock::now();
+  testing::internal::CaptureStderr();
+  qt.loadSettings();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_NE(said.find(file + " cannot be read (it is a pipe (FIFO), not a regular file)"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(qt.saveSettings()) << "no program reads the pipe";
+  EXPECT_TRUE(fs::is_fifo(file));
+  fs::remove(file);
+
+  fs::create_directory(folder + "/kept");
+  fs::create_symlink(folder + "/kept/settings.ini", file);
+  qt.setSetting("Window/Left", "78");
+  ASSERT_TRUE(qt.saveSettings());
+  EXPECT_TRUE(fs::is_symlink(file));
+  qt.setSetting("Window/Left", "");
+  qt.loadSettings();
+  EXPECT_EQ(qt.setting("Window/Left"), "78");
 }
 
 TEST_F(SettingsFileTest, UnwritableFolderFailsAndKeepsTheOldFile) {

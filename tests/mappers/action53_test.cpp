@@ -63,7 +63,7 @@ TEST(Action53, ChrBanksAndMirroring) {
   EXPECT_EQ(nameTables(cart), (std::vector<int>{1, 1, 1, 1}));
   setRegister(cart, 0x00, 0x02);
   EXPECT_EQ(nameTables(cart), (std::vector<int>{0, 0, 0, 0}));
-  EXPECT_EQ(cart.chrRamPage(0), 0) << "the host's 16 KB hold banks 0 and 1";
+  EXPECT_EQ(cart.chrRamPage(0), 16) << "the fake host has all 32 KB of the board's CHR RAM";
 }
 
 TEST(Action53, StateRoundTrip) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -188,6 +189,10 @@ void mapNameTable(uint32_t quarter, uint8_t* page) {
 }
 uint32_t ppuRegisters() { return cart->ppuRegisters; }
 uint64_t ppuTick() { return cart->ppuTick; }
+void batteryMemory(uint8_t* memory, uint32_t bytes) {
+  cart->batteryMemory = memory;
+  cart->batteryMemoryBytes = bytes;
+}
 
 const HostExtension hostExtension{BOARD_EXTENSION_VERSION,
                                   &hostFacts,
@@ -363,4 +368,22 @@ std::vector<uint8_t> FakeCartridge::saveBoardState() {
 bool FakeCartridge::loadBoardState(const std::vector<uint8_t>& bytes) {
   return extension && extension->loadState &&
          extension->loadState(bytes.data(), static_cast<uint32_t>(bytes.size())) != 0;
+}
+
+std::vector<BoardRow> pluginBoardRows() {
+  loadLibrary();
+  std::vector<BoardRow> rows;
+  if (!pluginExtension || !pluginExtension->boardList) return rows;
+  std::istringstream lines(pluginExtension->boardList());
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    BoardRow row;
+    std::string submapper;
+    fields >> row.number >> submapper;
+    row.submapper = submapper == "-" ? -1 : std::stoi(submapper);
+    std::getline(fields >> std::ws, row.name);
+    rows.push_back(row);
+  }
+  return rows;
 }

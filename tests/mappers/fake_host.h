@@ -13,6 +13,14 @@
 #include "cart/plugin_abi.h"
 #include "cart/plugin_extension.h"
 
+// The plug-in's rows as its extension lists them: "number submapper name".
+struct BoardRow {
+  int number;
+  int submapper;  // -1 for any
+  std::string name;
+};
+std::vector<BoardRow> pluginBoardRows();
+
 struct FakeCartridge {
   // Loads the plug-in (once per process), creates the mapper's instance and
   // runs the hard reset's calls: reset with power-on, shutdown, the default
@@ -61,6 +69,8 @@ struct FakeCartridge {
   uint8_t* nameTablePages[4] = {};  // set by mapNameTable, null while a screen number holds
   uint32_t ppuRegisters = 0;
   uint64_t ppuTick = 0;
+  uint8_t* batteryMemory = nullptr;  // what the board keeps in its battery file, if not work RAM
+  uint32_t batteryMemoryBytes = 0;
 
   uintptr_t* instance = nullptr;
   std::vector<uint8_t> prg;

@@ -114,3 +114,30 @@ TEST(Mmc2, StateSavesTheSameAfterLoading) {
 }
 
 }  // namespace
+
+// The latches by the PPU's addresses, as $2007 accesses and the exact
+// model's fetches give them: the second plane of tile $FD or $FE switches
+// the latch for the access after it; the MMC2's latch 0 only on row 0.
+TEST(Mmc2Mmc4Addresses, SecondPlaneReadsSwitchTheLatchForTheNextAccess) {
+  for (int mapper : {9, 10}) {
+    SCOPED_TRACE(mapper);
+    FakeCartridge cart(mapper, 128, 128);
+    ASSERT_TRUE(cart.extension && cart.extension->ppuAddress);
+    EXPECT_EQ(cart.extension->fetchReports & fetchDataAccesses, uint32_t{fetchDataAccesses});
+    cart.write(0xB000, 3);  // table 0, $FD
+    cart.write(0xC000, 5);  // table 0, $FE
+    cart.write(0xD000, 7);  // table 1, $FD
+    cart.write(0xE000, 9);  // table 1, $FE
+    EXPECT_EQ(cart.chrRomBank(0), 5 * 4);
+    cart.extension->ppuAddress(0x0FD8);
+    EXPECT_EQ(cart.chrRomBank(0), 5 * 4) << "the read that sets the latch sees the old bank";
+    cart.extension->ppuAddress(0x0000);
+    EXPECT_EQ(cart.chrRomBank(0), 3 * 4);
+    cart.extension->ppuAddress(0x0FE9);  // row 1: only the MMC4 takes it
+    cart.extension->ppuAddress(0x0000);
+    EXPECT_EQ(cart.chrRomBank(0), (mapper == 10 ? 5 : 3) * 4);
+    cart.extension->ppuAddress(0x1FDD);  // latch 1 takes any row
+    cart.extension->ppuAddress(0x2000);
+    EXPECT_EQ(cart.chrRomBank(4), 7 * 4);
+  }
+}

@@ -101,8 +101,13 @@ TEST_F(DotPpuTiming, NmiLineFollowsTheFlagAndTheEnableBit) {
   EXPECT_FALSE(dotPpuNmiLine());
 }
 
-TEST_F(DotPpuTiming, WritesAreIgnoredUntilThePreRenderLineAfterPowerUpAndReset) {
+TEST_F(DotPpuTiming, AfterResetWritesAreIgnoredUntilThePreRenderLine) {
+  // Power-up takes them at once.
   runUntilDone(100, 0);
+  write(0x2000, 0x80);
+  EXPECT_EQ(ppu.control, 0x80);
+  dotPpuReset();
+  EXPECT_EQ(ppu.control, 0);
   write(0x2000, 0x83);
   write(0x2001, 0x1E);
   write(0x2005, 0x7D);
@@ -111,17 +116,17 @@ TEST_F(DotPpuTiming, WritesAreIgnoredUntilThePreRenderLineAfterPowerUpAndReset) 
   EXPECT_EQ(ppu.mask, 0);
   EXPECT_EQ(ppu.tempAddress, 0);
   EXPECT_EQ(ppu.fineX, 0);
+  EXPECT_EQ(ppu.writeToggle, 0);
   // OAM and its address are not held back.
   write(0x2003, 0x10);
   write(0x2004, 0x55);
   EXPECT_EQ(ppu.spriteRam[0x10], 0x55);
+  runUntilDone(261, 0);
+  write(0x2001, 0x1E);
+  EXPECT_EQ(ppu.mask, 0);
   runUntilDone(261, 1);
   write(0x2000, 0x83);
   EXPECT_EQ(ppu.control, 0x83);
-  dotPpuReset();
-  EXPECT_EQ(ppu.control, 0);
-  write(0x2001, 0x1E);
-  EXPECT_EQ(ppu.mask, 0);
 }
 
 TEST_F(DotPpuTiming, TheSecondAddressWriteReachesVThreeDotsLater) {
@@ -237,6 +242,21 @@ TEST_F(DotPpuTiming, OamAccessWhileRenderingReadsTheEvaluationAndSkipsWrites) {
   EXPECT_EQ(read(0x2004), 0x07);
   write(0x2003, 0x1E);  // an attribute byte: bits 2-4 do not exist
   EXPECT_EQ(read(0x2004), 0x02);
+}
+
+TEST_F(DotPpuTiming, RenderingThatStartsWithOamAddressPastTheFirstRowCopiesItsRowOverTheFirst) {
+  for (int i = 0; i < 256; ++i) ppu.spriteRam[i] = static_cast<uint8_t>(i ^ 0x5A);
+  passResetPeriod();
+  write(0x2001, 0x18);
+  runUntilDone(245, 0);
+  write(0x2003, 0x04);  // within the first row: nothing moves
+  runUntilDone(261, 1);
+  EXPECT_EQ(ppu.spriteRam[0], 0x00 ^ 0x5A);
+  runUntilDone(245, 0);
+  write(0x2003, 0x2D);
+  runUntilDone(261, 1);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ppu.spriteRam[i], (0x28 + i) ^ 0x5A) << i;
+  EXPECT_EQ(ppu.spriteRam[8], 0x08 ^ 0x5A);
 }
 
 }  // namespace

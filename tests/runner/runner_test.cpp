@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cart/cheat_codes.h"
@@ -117,6 +121,8 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
       {"--expect-crc", "12345G78", videoRom("backdrop.nes")},
       {"--expect-crc", "123456789", videoRom("backdrop.nes")},
       {"--expect-crc", "0x", videoRom("backdrop.nes")},
+      {"--timing", "fast", videoRom("backdrop.nes")},
+      {"--timing"},
   };
   for (const auto& arguments : mistakes) {
     RunnerResult result = run(arguments);
@@ -124,6 +130,56 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
     EXPECT_NE(result.err.find("usage: orvandine-run"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
   }
+}
+
+TEST_F(RunnerTest, HelpIsTheUsageOnStandardOutput) {
+  for (const char* asked : {"--help", "-h"}) {
+    RunnerResult result = run({asked});
+    EXPECT_EQ(result.status, 0) << asked;
+    EXPECT_EQ(result.out.rfind("usage: orvandine-run", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("  --home DIR"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// At the console's own speed: 60 frames a second in NTSC, 50 in PAL, counted
+// from the first frame (which waits for the pacing clock's next whole second).
+TEST_F(RunnerTest, RealTimeRunsAtTheConsolesOwnFrameRate) {
+  const std::regex rate(R"( fps=(\d+) )");
+  for (const auto& [system, frames, perSecond] :
+       {std::tuple{"--ntsc", "121", "60"}, std::tuple{"--pal", "101", "50"}}) {
+    RunnerResult result = run({"--realtime", system, "--frames", frames, ORVANDINE_DEMO});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(result.out, match, rate)) << result.out;
+    EXPECT_EQ(match[1], perSecond) << system << ": " << result.out;
+  }
+}
+
+// --home keeps the files of each image in a folder of the user's choosing, so
+// that runs of a battery game are independent of each other and of the program's.
+TEST_F(RunnerTest, HomeKeepsTheSideFilesApart) {
+  const std::string name = "home_" + std::to_string(getpid());
+  const std::string image = file(name + ".nes");
+  fs::copy_file(videoRom("frame_counter.nes"), image);
+  const fs::path beside = fs::path(ORVANDINE_RUNNER).parent_path() / "states" / (name + ".ss2.orv");
+  for (const char* home : {"first", "second"}) fs::create_directory(file(home));
+
+  RunnerResult saved = run({"--home", file("first"), "--frames", "10", "--save-state", "2", image});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_TRUE(fs::exists(file("first/states/" + name + ".ss2.orv")));
+  EXPECT_FALSE(fs::exists(beside));
+  RunnerResult elsewhere = run({"--home", file("second"), "--load-state", "2", image});
+  EXPECT_EQ(elsewhere.status, 1);
+  EXPECT_NE(elsewhere.err.find(file("second/states/" + name + ".ss2.orv")), std::string::npos)
+      << elsewhere.err;
+  EXPECT_EQ(run({"--home", file("first"), "--load-state", "2", image}).status, 0);
+
+  RunnerResult missing = run({"--home", file("nowhere"), image});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("--home " + file("nowhere") + ": there is no such folder"),
+            std::string::npos)
+      << missing.err;
 }
 
 TEST_F(RunnerTest, AnImageThatDoesNotLoadFailsWithItsMessage) {
@@ -225,8 +281,8 @@ TEST_F(RunnerTest, PatchesApplyInOrderAndArchivesOpenTheirImage) {
   EXPECT_EQ(unnamed.status, 1);
   EXPECT_NE(unnamed.err.find("(plain.nes, backdrop.nes)"), std::string::npos) << unnamed.err;
 
-  RunnerResult refused = run({"--frames", "5", "--patch", file("missing.ips"),
-                              videoRom("backdrop.nes")});
+  RunnerResult refused =
+      run({"--frames", "5", "--patch", file("missing.ips"), videoRom("backdrop.nes")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("message: Could not apply the patch"), std::string::npos)
       << refused.err;
@@ -270,13 +326,12 @@ TEST_F(RunnerTest, APaletteFileChangesThePictureAndOneBesideTheImageWins) {
 
   fs::copy_file(videoRom("backdrop.nes"), file("backdrop.nes"));
   writeFileBytes(file("backdrop.pal"), palette(0xABCDEF));
-  RunnerResult beside =
-      run({"--frames", "5", "--palette", file("user.pal"), file("backdrop.nes")});
+  RunnerResult beside = run({"--frames", "5", "--palette", file("user.pal"), file("backdrop.nes")});
   EXPECT_EQ(beside.crc, plainPictureCrc(0xABCDEF));
 
   writeFileBytes(file("short.pal"), std::vector<uint8_t>(100, 0));
-  RunnerResult refused = run({"--frames", "5", "--palette", file("short.pal"),
-                              videoRom("backdrop.nes")});
+  RunnerResult refused =
+      run({"--frames", "5", "--palette", file("short.pal"), videoRom("backdrop.nes")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("it holds 100 bytes"), std::string::npos) << refused.err;
 }
@@ -369,8 +424,72 @@ TEST_F(RunnerTest, PadScriptMovesTheDemoShip) {
   EXPECT_LT(movedRight, 140);  // released after ten frames
 }
 
+TEST_F(RunnerTest, ResetLinesPressResetAtTheirFrames) {
+  struct Script {
+    const char* text;
+    int resets;  // $10: 1 after power-up, one more per press
+  };
+  const Script scripts[] = {
+      {"", 1},
+      {"0 reset\n", 1},  // before anything ran: the power-up state once more
+      {"1 reset\n", 2},
+      {"5 reset\n20 reset\n", 3},
+      {"5 reset\n5 1 A\n90 reset\n", 2},  // frame 90 is never run
+  };
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.text);
+    std::ofstream(file("pads.txt")) << script.text;
+    const std::string ram = file("reset.ram");
+    RunnerResult result = run({"--frames", "30", "--input", file("pads.txt"), "--dump-ram", ram,
+                               testRom("reset_count.nes")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFileBytes(ram).at(0x10), script.resets);
+  }
+}
+
+// The two machines leave P differently at power-up: the classic one clears
+// every flag holder (Z set), the 2A03 comes up with P = $34.
+TEST_F(RunnerTest, TheTimingModelIsTheOptionsOrTheRecordings) {
+  struct Run {
+    std::vector<std::string> options;
+    const char* script;
+    int status;
+    int powerUpP;  // RAM $11
+  };
+  const Run runs[] = {
+      {{}, "", 0, 0x36},
+      {{"--timing", "classic"}, "", 0, 0x36},
+      {{"--timing", "exact"}, "", 0, 0x34},
+      {{}, "# timing exact\n", 0, 0x34},
+      {{"--timing", "exact"}, "# timing exact\n", 0, 0x34},
+      {{}, "# timing classic\n", 0, 0x36},
+      {{"--timing", "exact"}, "# timing classic\n", 1, -1},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.script);
+    std::ofstream(file("pads.txt")) << r.script;
+    std::vector<std::string> arguments = r.options;
+    const std::string ram = file("reset.ram");
+    std::filesystem::remove(ram);
+    for (const char* argument : {"--frames", "3", "--dump-ram"}) arguments.push_back(argument);
+    arguments.push_back(ram);
+    arguments.push_back("--input");
+    arguments.push_back(file("pads.txt"));
+    arguments.push_back(testRom("reset_count.nes"));
+    RunnerResult result = run(arguments);
+    EXPECT_EQ(result.status, r.status) << result.err;
+    if (r.powerUpP >= 0)
+      EXPECT_EQ(readFileBytes(ram).at(0x11), r.powerUpP);
+    else
+      EXPECT_NE(result.err.find("the input recording was made with classic timing; --timing "
+                                "exact would replay it on another machine"),
+                std::string::npos)
+          << result.err;
+  }
+}
+
 TEST_F(RunnerTest, BadPadScriptsAreRefused) {
-  for (const char* text : {"x 1 A\n", "0 3 A\n", "0 1 Jump\n", "0 1\n"}) {
+  for (const char* text : {"x 1 A\n", "0 3 A\n", "0 1 Jump\n", "0 1\n", "0 reset 1\n"}) {
     std::ofstream(file("pads.txt")) << text;
     RunnerResult result = run({"--input", file("pads.txt"), ORVANDINE_DEMO});
     EXPECT_EQ(result.status, 1) << text;
@@ -378,6 +497,32 @@ TEST_F(RunnerTest, BadPadScriptsAreRefused) {
   }
   RunnerResult missing = run({"--input", file("none.txt"), ORVANDINE_DEMO});
   EXPECT_EQ(missing.status, 1);
+}
+
+// A folder, a pipe nobody writes to or an endless device is no pad script:
+// each is refused at once, none is read as an empty script or waited on.
+TEST_F(RunnerTest, PadScriptsThatAreNoFilesAreRefusedAtOnce) {
+  fs::create_directory(file("folder"));
+  const Fifo pipe(file("pipe"));
+  ASSERT_TRUE(pipe.made());
+  const bool devices = mknod(file("zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {{"folder", "it is a folder, not a file"},
+               {"pipe", "it is a pipe (FIFO), not a regular file"},
+               {"zero", "it is a device, not a regular file"}};
+  for (const auto& c : cases) {
+    if (std::string(c.name) == "zero" && !devices) continue;
+    const auto start = std::chrono::steady_clock::now();
+    RunnerResult result = run({"--input", file(c.name), ORVANDINE_DEMO});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_NE(result.err.find("cannot read the input file " + file(c.name) + ": " + c.problem),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.frames, -1) << "nothing ran";
+  }
 }
 
 TEST_F(RunnerTest, WavHoldsTheSampleStream) {
@@ -507,7 +652,7 @@ TEST_F(RunnerTest, StateOptionsThatFailEndWithFailureAndSayWhy) {
       {"a damaged state", {"--load-state", "2", image}, {"message: Error cpu regs (QuickState)\n"}},
       {"a slot that cannot be replaced",
        {"--save-state", "3", image},
-       {"message: Couldn't create/open state file\n",
+       {"message: Couldn't create/open state file \"" + slot(3) + "\": it is a folder\n",
         "orvandine-run: could not save the state into slot 3\n"}},
   };
   for (const auto& c : cases) {
@@ -774,6 +919,106 @@ TEST_F(RunnerTest, ABreakThatDoesNotReadSaysWhy) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every output option writes a regular file through its replacement, a pipe
+// or device through, a link's target in place of the link, and keeps a
+// read-only file.
+const char* const outputOptions[] = {"--wav", "--screenshot", "--dump-ram", "--dump-wram",
+                                     "--trace"};
+
+TEST_F(RunnerTest, OutputsReplaceOnlyWhatTheyOwn) {
+  const bool devices = mknod(file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  for (const char* option : outputOptions) {
+    SCOPED_TRACE(option);
+    // A link to a regular file: the file is replaced, the link stays.
+    fs::remove(file("target"));
+    fs::remove(file("link"));
+    writeFileBytes(file("target"), {1, 2, 3});
+    fs::create_symlink(file("target"), file("link"));
+    RunnerResult linked = run({"--frames", "2", option, file("link"), videoRom("backdrop.nes")});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(file("link")));
+    EXPECT_GT(fs::file_size(file("target")), 3u);
+
+    // A read-only file is kept, the run fails and says which file and why.
+    chmod(file("target").c_str(), 0444);
+    const std::vector<uint8_t> kept = readFileBytes(file("target"));
+    RunnerResult refused = run({"--frames", "2", option, file("target"), videoRom("backdrop.nes")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(file("target") + ": it is read-only"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(readFileBytes(file("target")), kept);
+    chmod(file("target").c_str(), 0644);
+
+    // A device node of our own stands for /dev/null: written through, still a device.
+    if (devices) {
+      RunnerResult nulled = run({"--frames", "2", option, file("null"), videoRom("backdrop.nes")});
+      EXPECT_EQ(nulled.status, 0) << nulled.err;
+      EXPECT_EQ(fs::symlink_status(file("null")).type(), fs::file_type::character);
+    }
+  }
+}
+
+// As `orvandine-run --trace /dev/stdout IMAGE | head -3`, with a link to a
+// pipe of our own in place of /dev/stdout.
+TEST_F(RunnerTest, ATraceIntoAPipeIsWrittenThroughAndTheLinkStays) {
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0600), 0);
+  fs::create_symlink(file("pipe"), file("stdout"));
+  const std::string script = "head -3 < " + shellQuoted(file("pipe")) + " > " +
+                             shellQuoted(file("head.txt")) + " & " + shellQuoted(ORVANDINE_RUNNER) +
+                             " --frames 5 --trace " + shellQuoted(file("stdout")) + " " +
+                             shellQuoted(ORVANDINE_DEMO) + "; status=$?; wait; exit $status";
+  const ProgramRun result = runProgram({"sh", "-c", script}, file("stderr.txt"));
+  const std::string head = readText(file("head.txt"));
+  static const std::regex traceLines(R"(([0-9A-F]{4}  [^\n]* CYC:\d+\n){3})");
+  EXPECT_TRUE(std::regex_match(head, traceLines)) << head;
+  EXPECT_TRUE(fs::is_symlink(file("stdout")));
+  EXPECT_EQ(fs::status(file("stdout")).type(), fs::file_type::fifo);
+  // The reader left after three lines: the trace says it could not go on.
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Could not write the trace file " + file("stdout") + ": " +
+                            std::strerror(EPIPE)),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(RunnerTest, AWavIntoAPipeGetsTheSizesOfAStream) {
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0600), 0);
+  const std::string script =
+      "cat < " + shellQuoted(file("pipe")) + " > " + shellQuoted(file("sound.wav")) + " & " +
+      shellQuoted(ORVANDINE_RUNNER) + " --frames 10 --wav " + shellQuoted(file("pipe")) + " " +
+      shellQuoted(ORVANDINE_DEMO) + "; status=$?; wait; exit $status";
+  const ProgramRun result = runProgram({"sh", "-c", script}, file("stderr.txt"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::vector<uint8_t> bytes = readFileBytes(file("sound.wav"));
+  ASSERT_GT(bytes.size(), 44u + 10 * 700 * 2);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(le32(bytes, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(le32(bytes, 40), 0xFFFFFFFFu - 36);
+  EXPECT_EQ(fs::symlink_status(file("pipe")).type(), fs::file_type::fifo);
+}
+
+TEST_F(RunnerTest, CdlWritesTheCodeDataLogOfTheRun) {
+  RunnerResult result =
+      run({"--frames", "2", "--cdl", file("run.cdl"), videoRom("cdl_layout.nes")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::vector<uint8_t> log = readFileBytes(file("run.cdl"));
+  ASSERT_EQ(log.size(), 0x8000u + 0x2000u) << "a byte per PRG ROM byte, then per CHR ROM byte";
+  EXPECT_EQ(log[0], 0x01) << "the first instruction, executed through $8000";
+  EXPECT_EQ(log[0x6000], 0x0E) << "the table at $E000, read as data";
+  EXPECT_EQ(log[0x8000 + 0x10], 0x02) << "CHR read through $2007";
+
+  RunnerResult unwritable =
+      run({"--frames", "1", "--cdl", file("missing/run.cdl"), videoRom("cdl_layout.nes")});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("could not write the code/data log " + file("missing/run.cdl")),
+            std::string::npos)
+      << unwritable.err;
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ TEST_P(StateRoundTrip, SaveLoadSaveGivesTheSameBytesAndTheSameRun) {
       SCOPED_TRACE((fresh ? "fresh machine, state after frame " : "state after frame ") +
                    std::to_string(points[i]));
       ASSERT_FALSE(states[i].empty());
-      if (fresh) ASSERT_EQ(loadImage(), loadDone);
+      if (fresh) {
+        ASSERT_EQ(loadImage(), loadDone);
+      }
       ASSERT_EQ(loadMachineState(states[i]), 0);
       EXPECT_EQ(machineState(), states[i]);
       std::vector<uint32_t> resumed;

@@ -963,7 +963,34 @@ TEST_F(StateCommandTest, UnwritableStatesFolder) {
   pretendImage();
   writeFile("states", {1});  // a file where the folder belongs
   saveState();
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Couldn't create/open state file"});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Couldn't create/open state file \"" +
+                                                 slotFile(0) + "\": there is no such file"});
+}
+
+TEST_F(StateCommandTest, ReadOnlyStateIsKeptAndALinkIsWrittenThrough) {
+  useNoMapper();
+  pretendImage();
+  ram()[0] = 0x11;
+  ASSERT_TRUE(saveState());
+  const std::vector<uint8_t> kept = readFileBytes(slotFile(0));
+  fs::permissions(slotFile(0), fs::perms::owner_read);
+  ram()[0] = 0x22;
+  EXPECT_FALSE(saveState());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Couldn't create/open state file \"" +
+                                                 slotFile(0) + "\": it is read-only"});
+  EXPECT_EQ(readFileBytes(slotFile(0)), kept);
+
+  fs::create_directories(folder + "/shelf");
+  fs::create_symlink(folder + "/shelf/kept.orv", slotFile(1));
+  selectSaveSlot(1);
+  host.clearBoxes();
+  EXPECT_TRUE(saveState());
+  EXPECT_TRUE(host.boxes().empty());
+  EXPECT_TRUE(fs::is_symlink(slotFile(1)));
+  ram()[0] = 0;
+  EXPECT_EQ(loadState(), StateLoad::loaded);
+  EXPECT_EQ(ram()[0], 0x22);
+  EXPECT_EQ(readFileBytes(folder + "/shelf/kept.orv"), readFileBytes(slotFile(1)));
 }
 
 TEST_F(StateCommandTest, ShortStateFileShowsItsMessageAndKeepsRunning) {

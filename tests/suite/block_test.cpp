@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "suite/block_name.h"
 #include "suite/described_block.h"
 #include "tests/suite/suite_fixture.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -196,6 +199,45 @@ TEST_F(DescribedBlockTest, BlocksOfOtherUsersOrOpenToThemAreRefused) {
   close(fd);
   std::string error;
   EXPECT_TRUE(DescribedBlock::open(ram, error)) << error;
+}
+
+// A pipe another user planted under a block's name is refused at once.
+TEST_F(DescribedBlockTest, APipeUnderABlocksNameIsRefusedWithoutWaiting) {
+  const std::string planted = "quillmerehold 0BADF1F000";
+  const Fifo pipe("/dev/shm/" + planted);
+  ASSERT_TRUE(pipe.made());
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  EXPECT_FALSE(DescribedBlock::open(planted, error));
+  EXPECT_NE(error.find("is no memory block: it is a pipe (FIFO)"), std::string::npos) << error;
+  ProgramResult result = runSuite({"--poke", planted, "0", "1"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// The id of a process that has ended, as an emulator killed by a signal leaves
+// in the names of its blocks.
+WindowHandle endedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return static_cast<WindowHandle>(child);
+}
+
+TEST_F(DescribedBlockTest, APokeIntoABlockOfAnEndedEmulatorIsRefused) {
+  const std::string orphan = blockName(endedProcess(), 0x7D);
+  const RawBlock left(orphan, rawDataBlock("ram", 64, 64));
+  ProgramResult result = runSuite({"--poke", orphan, "3", "0x5A"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("has ended; nothing is written into the block it left behind"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(left.bytes()[152 + 3], 0) << "nothing was written";
+
+  // The machine's own blocks have their emulator (this process) holding them.
+  result = runSuite({"--poke", name(blockRam), "3", "0x5A"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(memoryAreas.internalRam[3], 0x5A);
 }
 
 TEST_F(DescribedBlockTest, ABlockShrunkUnderneathIsNeitherReadNorWrittenPastItsEnd) {

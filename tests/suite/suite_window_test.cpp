@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 
 #include "platform/posix/message_transport.h"
 #include "ppu/colour_table.h"
+#include "suite/block_name.h"
 #include "suite/block_page.h"
 #include "suite/hex_view.h"
 #include "suite/suite_link.h"
@@ -230,6 +232,25 @@ TEST_F(SuiteWindowTest, WhenTheEmulatorEndsEveryTabSaysSoAndStopsWriting) {
   window->page(blockRam)->showByte(1);
   QTest::keyClicks(hexView(blockRam), "ab");
   EXPECT_EQ(memoryAreas.internalRam[1], 0);
+}
+
+// An emulator killed by a signal leaves its blocks and its socket behind; the
+// window tells from the blocks that nobody holds any more that it has gone.
+TEST_F(SuiteWindowTest, AnEmulatorKilledByASignalHasEndedToo) {
+  const pid_t killed = fork();
+  if (killed == 0) _exit(0);
+  waitpid(killed, nullptr, 0);
+  const WindowHandle gone = static_cast<WindowHandle>(killed);
+  const RawBlock left(blockName(gone, 0x7D), rawDataBlock("ram", 64, 64));
+  MessageSocket leftSocket;
+  ASSERT_TRUE(leftSocket.open(gone));
+  window = std::make_unique<SuiteWindow>(gone);
+  std::string error;
+  ASSERT_TRUE(window->openBlock(0x7D, error)) << error;
+  window->followBlocks();
+  EXPECT_NE(window->page(0x7D)->notice().indexOf("The emulator has ended"), -1)
+      << window->page(0x7D)->notice().toStdString();
+  EXPECT_FALSE(window->page(0x7D)->writable());
 }
 
 TEST_F(SuiteWindowTest, TilesAreDrawnInGreysOrWithTheBlocksPalette) {

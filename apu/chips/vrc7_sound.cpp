@@ -1,0 +1,247 @@
+#include "apu/chips/vrc7_sound.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The chip's built-in instruments 1-15, eight bytes each as registers $00-$07.
+constexpr uint8_t builtIn[15][8] = {
+    {0x03, 0x21, 0x05, 0x06, 0xE8, 0x81, 0x42, 0x27},
+    {0x13, 0x41, 0x14, 0x0D, 0xD8, 0xF6, 0x23, 0x12},
+    {0x11, 0x11, 0x08, 0x08, 0xFA, 0xB2, 0x20, 0x12},
+    {0x31, 0x61, 0x0C, 0x07, 0xA8, 0x64, 0x61, 0x27},
+    {0x32, 0x21, 0x1E, 0x06, 0xE1, 0x76, 0x01, 0x28},
+    {0x02, 0x01, 0x06, 0x00, 0xA3, 0xE2, 0xF4, 0xF4},
+    {0x21, 0x61, 0x1D, 0x07, 0x82, 0x81, 0x11, 0x07},
+    {0x23, 0x21, 0x22, 0x17, 0xA2, 0x72, 0x01, 0x17},
+    {0x35, 0x11, 0x25, 0x00, 0x40, 0x73, 0x72, 0x01},
+    {0xB5, 0x01, 0x0F, 0x0F, 0xA8, 0xA5, 0x51, 0x02},
+    {0x17, 0xC1, 0x24, 0x07, 0xF8, 0xF8, 0x22, 0x12},
+    {0x71, 0x23, 0x11, 0x06, 0x65, 0x74, 0x18, 0x16},
+    {0x01, 0x02, 0xD3, 0x05, 0xC9, 0x95, 0x03, 0x02},
+    {0x61, 0x63, 0x0C, 0x00, 0x94, 0xC0, 0x33, 0xF6},
+    {0x21, 0x72, 0x0D, 0x00, 0xC1, 0xD5, 0x56, 0x06},
+};
+
+// Multipliers, doubled (0 is a half).
+constexpr uint8_t multipliers[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+// Key scale levels by the frequency number's top four bits, in 0.75 dB.
+constexpr int32_t keyScaleBase[16] = {0,  24, 32, 37, 40, 43, 45, 47,
+                                      48, 50, 51, 52, 53, 54, 55, 56};
+
+enum Stage : uint8_t { released, attack, decay, sustain };
+constexpr int32_t silent = 127 << 8;
+// One step of the envelope (0.375 dB) in the log-sine's units (256 an octave).
+constexpr int32_t logPerStep = 16;
+
+struct Tables {
+  std::array<uint16_t, 256> logSine{};    // -log2(sin) x 256, a quarter wave
+  std::array<uint16_t, 256> exponent{};   // (2^(i/256) - 1) x 1024
+  std::array<int32_t, 64> decayStep{};    // envelope steps a sample, x 256
+  std::array<int32_t, 64> attackShare{};  // of the distance to 0 a sample, x 65536
+  std::array<int8_t, 64> vibrato{};       // frequency offset in 1/1024 of the number
+  std::array<uint8_t, 64> tremolo{};      // envelope steps
+};
+
+const Tables tables = [] {
+  Tables t;
+  const double pi = 3.14159265358979323846;
+  const double rate = 3579545.0 / 72;
+  for (int i = 0; i < 256; ++i) {
+    t.logSine[i] =
+        static_cast<uint16_t>(std::lround(-std::log2(std::sin((i + 0.5) * pi / 512)) * 256));
+    t.exponent[i] = static_cast<uint16_t>(std::lround((std::pow(2.0, i / 256.0) - 1) * 1024));
+  }
+  // 127 steps (47.6 dB) take 1.2 ms at the fastest decay rate, twice as long
+  // every four rates slower.
+  for (int r = 0; r < 64; ++r) {
+    const double seconds = 0.0012 * std::pow(2.0, (60 - std::min(r, 60)) / 4.0);
+    t.decayStep[r] = r < 4 ? 0 : static_cast<int32_t>(127 * 256 / (seconds * rate));
+    const double attackSeconds = 0.0002 * std::pow(2.0, (56 - std::min(r, 56)) / 4.0);
+    t.attackShare[r] =
+        r < 4     ? 0
+        : r >= 60 ? 65536
+                  : static_cast<int32_t>(65536 * (1 - std::exp(-5.0 / (attackSeconds * rate))));
+  }
+  for (int i = 0; i < 64; ++i) {
+    t.vibrato[i] = static_cast<int8_t>(std::lround(8 * std::sin(2 * pi * i / 64)));
+    t.tremolo[i] = static_cast<uint8_t>(std::lround(6.5 * (1 + std::sin(2 * pi * i / 64))));
+  }
+  return t;
+}();
+
+// The sine at a 10-bit index, attenuated by `attenuation` log units: a
+// signed level of 12 bits.
+int32_t sineLevel(uint32_t index, int32_t attenuation, bool rectified) {
+  index &= 1023;
+  const bool negative = index & 512;
+  if (negative && rectified) return 0;
+  const uint32_t quarter = (index & 256) ? 255 - (index & 255) : index & 255;
+  const int32_t total = tables.logSine[quarter] + attenuation;
+  if (total >= 12 * 256) return 0;
+  const int32_t magnitude = ((tables.exponent[(total & 0xFF) ^ 0xFF] + 1024) << 1) >> (total >> 8);
+  return negative ? -magnitude : magnitude;
+}
+
+// The effective rate of an envelope stage: rate x 4 plus the key scale.
+int32_t effectiveRate(unsigned rate, const Vrc7Sound::Channel& c, bool keyScaleRate) {
+  if (rate == 0) return 0;
+  const unsigned keyCode = c.octave << 1 | (c.number >> 8);
+  return std::min<int32_t>(63, rate * 4 + (keyScaleRate ? keyCode : keyCode >> 2));
+}
+
+}  // namespace
+
+void Vrc7Sound::reset() { *this = Vrc7Sound{}; }
+
+const uint8_t* Vrc7Sound::patch(const Channel& c) const {
+  return c.instrument == 0 ? custom_ : builtIn[c.instrument - 1];
+}
+
+void Vrc7Sound::keyChanged(Channel& c, bool on) {
+  if (on) {
+    c.modulator.stage = c.carrier.stage = attack;
+    c.modulator.phase = c.carrier.phase = 0;
+  } else {
+    c.modulator.stage = c.carrier.stage = released;
+  }
+}
+
+void Vrc7Sound::write(uint8_t chipRegister, uint8_t value) {
+  chipRegister &= 0x3F;
+  registers_[chipRegister] = value;
+  if (chipRegister < 8) {
+    custom_[chipRegister] = value;
+    return;
+  }
+  const unsigned index = chipRegister & 0x0F;
+  if (index > 5) return;
+  Channel& c = channels_[index];
+  switch (chipRegister >> 4) {
+    case 1:
+      c.number = static_cast<uint16_t>((c.number & 0x100) | value);
+      break;
+    case 2: {
+      c.number = static_cast<uint16_t>((c.number & 0xFF) | (value & 1) << 8);
+      c.octave = (value >> 1) & 7;
+      c.sustain = value & 0x20;
+      const bool on = value & 0x10;
+      if (on != c.keyOn) keyChanged(c, on);
+      c.keyOn = on;
+      break;
+    }
+    case 3:
+      c.instrument = value >> 4;
+      c.volume = value & 0x0F;
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
+// One operator's envelope a sample on; `which` 0 the modulator, 1 the carrier.
+void stepEnvelope(Vrc7Sound::Operator& op, const Vrc7Sound::Channel& c, const uint8_t* p,
+                  unsigned which) {
+  const uint8_t flags = p[which];
+  const unsigned attackRate = p[4 + which] >> 4;
+  const unsigned decayRate = p[4 + which] & 0x0F;
+  const int32_t sustainLevel = (p[6 + which] >> 4) * 8 << 8;
+  const unsigned releaseRate = p[6 + which] & 0x0F;
+  const bool keyScaleRate = flags & 0x10;
+  const bool sustained = flags & 0x20;
+  switch (op.stage) {
+    case attack: {
+      const int32_t share = tables.attackShare[effectiveRate(attackRate, c, keyScaleRate)];
+      op.attenuation -=
+          static_cast<int32_t>((int64_t{op.attenuation} * share) >> 16) + (share ? 1 : 0);
+      if (op.attenuation <= 0) {
+        op.attenuation = 0;
+        op.stage = decay;
+      }
+      break;
+    }
+    case decay:
+      op.attenuation += tables.decayStep[effectiveRate(decayRate, c, keyScaleRate)];
+      if (op.attenuation >= sustainLevel) {
+        op.attenuation = sustainLevel;
+        op.stage = sustain;
+      }
+      break;
+    case sustain:
+      // A sustained instrument holds its level while the key is down; the
+      // others fall away at their release rate.
+      if (!sustained)
+        op.attenuation += tables.decayStep[effectiveRate(releaseRate, c, keyScaleRate)];
+      break;
+    default: {
+      const unsigned rate = c.sustain ? 5 : (sustained ? releaseRate : 7);
+      op.attenuation += tables.decayStep[effectiveRate(rate, c, keyScaleRate)];
+      break;
+    }
+  }
+  op.attenuation = std::min(op.attenuation, silent);
+}
+
+}  // namespace
+
+int32_t Vrc7Sound::channelSample(Channel& c) {
+  if (c.carrier.stage == released && c.carrier.attenuation >= silent) return 0;
+  const uint8_t* p = patch(c);
+  // About 6 Hz of vibrato and 3 Hz of tremolo.
+  const unsigned vibratoStep = lfoStep_ >> 7 & 63;
+  const unsigned tremoloStep = lfoStep_ >> 8 & 63;
+  const int32_t keyScale = std::max<int32_t>(0, keyScaleBase[c.number >> 5] - 8 * (7 - c.octave));
+  for (unsigned which = 0; which < 2; ++which) {
+    Operator& op = which ? c.carrier : c.modulator;
+    const uint8_t flags = p[which];
+    int32_t number = c.number;
+    if (flags & 0x40) number += number * tables.vibrato[vibratoStep] / 1024;
+    op.phase = (op.phase +
+                ((static_cast<uint32_t>(number) << c.octave) * multipliers[flags & 0x0F] >> 1)) &
+               0x7FFFF;
+    stepEnvelope(op, c, p, which);
+  }
+  const auto levelOf = [&](const Operator& op, unsigned which, int32_t total) {
+    const unsigned ksl = p[2 + which] >> 6;
+    int32_t attenuation = (op.attenuation >> 8) * logPerStep + total;
+    if (ksl) attenuation += (keyScale * 32) >> (3 - ksl);
+    if (p[which] & 0x80) attenuation += tables.tremolo[tremoloStep] * logPerStep;
+    return attenuation;
+  };
+  Operator& m = c.modulator;
+  const unsigned feedback = p[3] & 7;
+  const int32_t self = feedback ? (m.output + m.previous) >> (9 - feedback) : 0;
+  const int32_t modulatorLevel =
+      sineLevel((m.phase >> 9) + self, levelOf(m, 0, (p[2] & 0x3F) * 32), p[3] & 0x08);
+  m.previous = m.output;
+  m.output = modulatorLevel;
+  Operator& k = c.carrier;
+  k.output =
+      sineLevel((k.phase >> 9) + (modulatorLevel >> 1), levelOf(k, 1, c.volume * 128), p[3] & 0x10);
+  return k.output;
+}
+
+int32_t Vrc7Sound::sample() {
+  lfoStep_ += 1;
+  int32_t sum = 0;
+  for (Channel& c : channels_) sum += channelSample(c);
+  return sum >> 3;
+}
+
+void Vrc7Sound::run(uint32_t cycles, LevelSink out) {
+  uint32_t at = 0;
+  while (cycles - at >= countdown_) {
+    at += countdown_;
+    countdown_ = cyclesPerSample;
+    const int32_t now = sample();
+    if (now != output_) {
+      output_ = now;
+      if (out) out(at, now);
+    }
+  }
+  countdown_ -= cycles - at;
+}

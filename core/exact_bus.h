@@ -1,0 +1,58 @@
+// The exact machine's bus: every call is one CPU cycle with its one access.
+// RAM and ROM are reached inline through the page tables; the register
+// space, the events at a cycle's end and the DMA unit are out of line.
+#pragma once
+
+#include <cstdint>
+
+#include "core/exact_machine.h"
+#include "core/machine_state.h"
+
+// The access alone, with its side effects, for $2000-$7FFF and $4000 up.
+uint8_t exactReadRegisterSpace(uint16_t address);
+void exactWriteRegisterSpace(uint16_t address, uint8_t value);
+// Everything due at the end of the cycle under way.
+void exactEvents();
+// The board's clock caught up with the CPU and its time moved on to the
+// next frame, as the classic frame's end does.
+void endExactBoardFrame();
+// The DMC's sample reader in the exact machine: asks the DMA unit for the
+// byte at `address` and returns it.
+uint8_t exactDmcRequest(void* context, uint16_t address);
+// The transfers that wait for a read cycle run first: the CPU is halted on
+// its read of `address`, which it repeats while it waits.
+void runDma(uint16_t address);
+
+[[gnu::always_inline]] inline uint8_t exactAccessRead(uint16_t address) {
+  if (address < 0x2000 || address >= 0x8000)
+    return exactMachine.dataBus = machine.readPages[address >> 11][address & 0x7FF];
+  return exactReadRegisterSpace(address);
+}
+
+[[gnu::always_inline]] inline void exactAccessWrite(uint16_t address, uint8_t value) {
+  exactMachine.dataBus = value;
+  if (address < 0x2000)
+    machine.writePages[address >> 11][address & 0x7FF] = value;
+  else
+    exactWriteRegisterSpace(address, value);
+}
+
+[[gnu::always_inline]] inline void endCycle() {
+  ExactMachine& m = exactMachine;
+  if (m.cycle >= m.nextEvent) [[unlikely]]
+    exactEvents();
+  ++m.cycle;
+}
+
+[[gnu::always_inline]] inline uint8_t exactRead(uint16_t address) {
+  if (exactMachine.dmaPending) [[unlikely]]
+    runDma(address);
+  const uint8_t value = exactAccessRead(address);
+  endCycle();
+  return value;
+}
+
+[[gnu::always_inline]] inline void exactWrite(uint16_t address, uint8_t value) {
+  exactAccessWrite(address, value);
+  endCycle();
+}

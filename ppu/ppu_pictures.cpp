@@ -56,8 +56,10 @@ int attributeOf(const uint8_t* nameTable, int row, int column) {
 }
 
 template <typename Pixel>
-void patternTablesIn(const Pixel* table, const Canvas<Pixel>& canvas) {
-  const Pixel colours[4] = {table[0], table[1], table[2], table[3]};
+void patternTablesIn(const Pixel* table, const Canvas<Pixel>& canvas, int palette) {
+  Pixel colours[4] = {table[0], table[1], table[2], table[3]};
+  if (palette != greyTiles)
+    for (int v = 0; v < 4; ++v) colours[v] = table[ppu.paletteRam[v ? palette * 4 + v : 0] & 0x3F];
   for (int half = 0; half < 2; ++half) {
     for (int n = 0; n < 256; ++n) {
       const uint8_t* page = ppu.chrPages[half * 4 + n / tilesPerPage];
@@ -102,9 +104,15 @@ void nameTablesIn(const Pixel* table, const Canvas<Pixel>& canvas) {
 
 }  // namespace
 
-void drawPatternTables(const PixelImage& picture) {
-  drawInto(picture, patternPictureWidth, patternPictureHeight, patternTablesIn<uint32_t>,
-           patternTablesIn<uint16_t>);
+void drawPatternTables(const PixelImage& picture) { drawPatternTablesIn(picture, greyTiles); }
+
+void drawPatternTablesIn(const PixelImage& picture, int palette) {
+  const int width = patternPictureWidth, height = patternPictureHeight;
+  if (!picture.pixels || picture.width < width || picture.height < height) return;
+  if (colourTable32 && picture.pitchBytes >= width * 4)
+    patternTablesIn(colourTable32, Canvas<uint32_t>{picture.pixels, picture.pitchBytes}, palette);
+  else if (colourTable16 && picture.pitchBytes >= width * 2)
+    patternTablesIn(colourTable16, Canvas<uint16_t>{picture.pixels, picture.pitchBytes}, palette);
 }
 
 void drawPaletteRam(const PixelImage& picture) {

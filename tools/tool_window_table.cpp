@@ -44,7 +44,7 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
       {toolBankPointers, cmdBankPointers, "&Bank Pointers...\tCtrl + B", misc, 3, 'B',
        bankPointersTemplate, bankPointersProc, atStart, bankPointers::refreshBox, refreshBankPointers},
       {toolSpriteViewer, cmdSpriteViewer, "&Sprite Ram  Viewer...", ppuViewers, 3, 0,
-       spriteViewerTemplate, spriteViewerProc, atStart, spriteViewer::refreshBox, showChosenSprite},
+       spriteViewerTemplate, spriteViewerProc, atStart, spriteViewer::refreshBox, drawSpriteViewer},
       {toolMemorySearch, cmdMemorySearch, "Search &Memory...", cpuSearch, 1, 'M',
        memorySearchTemplate, memorySearchProc, atStart},
       {toolTileLaunch, cmdEditCharacter, "&Character", ppuEditMemory, 1, 0,

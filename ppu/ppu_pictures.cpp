@@ -148,3 +148,38 @@ void drawColourNumbers(const PixelImage& picture, const uint8_t* numbers, int wi
   else if (colourTable16 && picture.pitchBytes >= width * zoom * 2)
     colourNumbersIn(colourTable16, picture, numbers, width, height, zoom);
 }
+
+namespace {
+
+// A point of the four tables (0-511, 0-479) in the picture, past the separators.
+template <typename Pixel>
+void setTablePoint(const Canvas<Pixel>& canvas, int x, int y, Pixel colour) {
+  x = ((x % 512) + 512) % 512;
+  y = ((y % 480) + 480) % 480;
+  canvas.row(y + (y >= 240 ? 1 : 0))[x + (x >= 256 ? 1 : 0)] = colour;
+}
+
+template <typename Pixel>
+void windowOutlineIn(const Pixel* table, const PixelImage& picture, int x, int y, uint8_t colour) {
+  const Canvas<Pixel> canvas{picture.pixels, picture.pitchBytes};
+  const Pixel pixel = table[colour & 0x3F];
+  for (int i = 0; i < 256; ++i) {
+    setTablePoint(canvas, x + i, y, pixel);
+    setTablePoint(canvas, x + i, y + 239, pixel);
+  }
+  for (int i = 0; i < 240; ++i) {
+    setTablePoint(canvas, x, y + i, pixel);
+    setTablePoint(canvas, x + 255, y + i, pixel);
+  }
+}
+
+}  // namespace
+
+void outlineScreenWindow(const PixelImage& picture, int x, int y, uint8_t colour) {
+  const int width = nameTablePictureWidth, height = nameTablePictureHeight;
+  if (!picture.pixels || picture.width < width || picture.height < height) return;
+  if (colourTable32 && picture.pitchBytes >= width * 4)
+    windowOutlineIn(colourTable32, picture, x, y, colour);
+  else if (colourTable16 && picture.pitchBytes >= width * 2)
+    windowOutlineIn(colourTable16, picture, x, y, colour);
+}

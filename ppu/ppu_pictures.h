@@ -28,6 +28,11 @@ void drawPaletteRam(const PixelImage& picture);
 // Tiles from the background's pattern table, coloured by their attributes.
 void drawNameTables(const PixelImage& picture);
 
+// The 256 x 240 window whose top left lies at (x, y) of the four name tables
+// (0-511, 0-479), outlined over their picture in a master colour; it wraps
+// round their edges as the screen does.
+void outlineScreenWindow(const PixelImage& picture, int x, int y, uint8_t colour);
+
 // A picture of colour numbers (0-63, row by row, `width` x `height`), each
 // shown as a square of zoom x zoom pixels; the picture must hold them all.
 void drawColourNumbers(const PixelImage& picture, const uint8_t* numbers, int width, int height,

@@ -15,6 +15,7 @@
 #include "tools/memory_search.h"
 #include "tools/name_table_viewer.h"
 #include "tools/register_view.h"
+#include "tools/script_window.h"
 #include "tools/sprite_viewer.h"
 #include "tools/tile_launch.h"
 #include "tools/tile_viewer.h"
@@ -60,6 +61,8 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
        cheatsTemplate, cheatsProc, onFirstShow},
       {toolEventViewer, cmdEventViewer, "E&vent Viewer...", cpuTools, 2, 0,
        eventViewerTemplate, eventViewerProc, onFirstShow, eventViewer::refreshBox, drawEventViewer},
+      {toolScript, cmdScriptWindow, "Run L&ua Script...\tCtrl + U", file, 1, 'U',
+       scriptWindowTemplate, scriptWindowProc, onFirstShow},
   };
   return table;
 }

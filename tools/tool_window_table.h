@@ -27,12 +27,13 @@ enum ToolWindow : int {
   toolDebugger = 12,
   toolCheats = 13,
   toolEventViewer = 14,
+  toolScript = 15,
   toolWindowCount
 };
 
 // The places of the main menu where tool-window items stand; within a place
 // the items follow their rank.
-enum class ToolMenu { options, cpuSearch, cpuTools, ppuViewers, ppuEditMemory, misc };
+enum class ToolMenu { file, options, cpuSearch, cpuTools, ppuViewers, ppuEditMemory, misc };
 
 struct ToolWindowRow {
   ToolWindow window;

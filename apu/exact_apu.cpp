@@ -10,8 +10,6 @@ ExactFrameCounter exactFrameCounter;
 
 namespace {
 
-constexpr uint64_t never = ~uint64_t{0};
-
 enum StepAction : uint8_t { quarter = 1, half = 2, setIrq = 4, wrap = 8 };
 
 struct Step {
@@ -94,7 +92,7 @@ void takeStep(uint64_t cycle) {
 // five-step mode clocks everything at once.
 void restartSequence(uint64_t cycle) {
   ExactFrameCounter& f = exactFrameCounter;
-  f.writeAt = never;
+  f.writeAt = neverCycle;
   f.fiveStep = (f.writeValue & 0x80) != 0;
   f.sequenceStart = cycle;
   f.step = 0;
@@ -140,7 +138,7 @@ void writeLengthLoad(uint64_t cycle, uint16_t address, uint8_t value) {
 
 uint64_t nextDmcFetch() {
   const DmcChannel& dmc = apuState.dmc;
-  if (dmc.bufferEmpty || dmc.lengthCounter == 0 || !dmc.output) return never;
+  if (dmc.bufferEmpty || dmc.lengthCounter == 0 || !dmc.output) return neverCycle;
   const int64_t tick =
       int64_t{apuState.lastTime} + dmc.delay + int64_t{dmc.bitsRemaining - 1} * dmc.period;
   return exactFrameCounter.base + static_cast<uint64_t>(std::max<int64_t>(tick, 0));
@@ -172,7 +170,7 @@ void exactApuReset(uint64_t cycle) {
   f.irqFlag = false;
   f.step = 0;
   f.sequenceStart = cycle;
-  f.lengthClockedAt = never;
+  f.lengthClockedAt = neverCycle;
   writeFrameCounter(cycle, f.lastWrite);
 }
 

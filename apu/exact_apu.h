@@ -19,11 +19,11 @@ struct ExactFrameCounter {
   uint8_t lastWrite = 0;        // written again at every reset
   bool triangleHalted = false;  // $4008 bit 7, which a reset leaves as it is
   // A $4017 write takes effect 3 or 4 cycles after it.
-  uint64_t writeAt = ~uint64_t{0};
+  uint64_t writeAt = ~uint64_t{0};  // never
   uint8_t writeValue = 0;
   // The last half-frame step, and the length counters it found, for a
   // reload written in the same cycle.
-  uint64_t lengthClockedAt = ~uint64_t{0};
+  uint64_t lengthClockedAt = ~uint64_t{0};  // never
   int32_t lengthBefore[4] = {};
 };
 

@@ -53,7 +53,8 @@ BENCHMARK_CAPTURE(wholeFrames, rasterDemoExact, sharedRoms + "/RasterDemo.NES", 
 // The same frames with an observer on writes to one address the demo never
 // writes: what a script's memory.registerwrite costs while nothing happens.
 void watchingOneWrite(benchmark::State& state, const std::string& image) {
-  const int id = addCpuObserver(CpuObserver{accessWrite, 0x0700, 0x0700, noteWrite, nullptr, false});
+  const int id =
+      addCpuObserver(CpuObserver{accessWrite, 0x0700, 0x0700, noteWrite, nullptr, false});
   wholeFrames(state, image);
   removeCpuObserver(id);
 }
@@ -62,6 +63,11 @@ BENCHMARK_CAPTURE(wholeFrames, nestest, sharedRoms + "/nestest.nes")->Unit(bench
 BENCHMARK_CAPTURE(wholeFrames, mmc1, testRoms + "/mapper_mmc1.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc3, testRoms + "/mapper_mmc3.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc3Exact, testRoms + "/mapper_mmc3.nes", true)
+    ->Unit(benchmark::kMillisecond);
+// A board with a sound chip playing: the VRC7's six FM channels in a chord.
+BENCHMARK_CAPTURE(wholeFrames, vrc7Chord, testRoms + "/tone_vrc7_chord.nes")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeFrames, vrc7ChordExact, testRoms + "/tone_vrc7_chord.nes", true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "cart/board_clock.h"
 #include "cart/board_lines.h"
 #include "core/bus.h"
+#include "core/machine_observers.h"
 #include "ppu/dot_ppu.h"
 
 ExactMachine exactMachine;
@@ -11,18 +12,20 @@ ExactMachine exactMachine;
 namespace {
 
 // Where in its cycle the CPU's access falls and where it samples /NMI, in
-// master-clock ticks from the cycle's start; the sample comes after the access.
+// master-clock ticks from the cycle's start: the sample comes a dot after the
+// access, so an NMI may begin in the cycle whose $2002 read still saw no VBlank.
 constexpr uint64_t accessPhase = 0;
-constexpr uint64_t samplePhase = 4;
 
 uint64_t accessTick() { return tickOfCycle(exactMachine.cycle) + accessPhase; }
-uint64_t sampleTick() { return tickOfCycle(exactMachine.cycle) + samplePhase; }
+uint64_t samplePhase() { return accessPhase + exactMachine.ticksPerDot; }
+uint64_t sampleTick() { return tickOfCycle(exactMachine.cycle) + samplePhase(); }
 
 // The first cycle whose sample of /NMI falls at or after `tick`.
 uint64_t cycleSeeing(uint64_t tick) {
   if (tick == neverCycle) return neverCycle;
   const uint64_t perCycle = exactMachine.ticksPerCycle;
-  return tick <= samplePhase ? 0 : (tick - samplePhase + perCycle - 1) / perCycle;
+  const uint64_t phase = samplePhase();
+  return tick <= phase ? 0 : (tick - phase + perCycle - 1) / perCycle;
 }
 
 bool inOpenBusTable(const uint8_t* window) {
@@ -96,8 +99,10 @@ uint8_t exactReadRegisterSpace(uint16_t address) {
   }
   if (address < 0x4018) {
     if (address == 0x4015) return readApuStatus();
-    if (address == 0x4016) return padRead(0);
-    if (address == 0x4017) return padRead(1);
+    if (address == 0x4016 || address == 0x4017) {
+      frameCounts.padsReadThisFrame = true;
+      return padRead(address & 1);
+    }
     return m.dataBus;
   }
   // A board's registers answer through its read handler, with the board

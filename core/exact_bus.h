@@ -16,6 +16,9 @@ void exactEvents();
 // The board's clock caught up with the CPU and its time moved on to the
 // next frame, as the classic frame's end does.
 void endExactBoardFrame();
+// The DMC's sample reader in the exact machine: asks the DMA unit for the
+// byte at `address` and returns it.
+uint8_t exactDmcRequest(void* context, uint16_t address);
 // The transfers that wait for a read cycle run first: the CPU is halted on
 // its read of `address`, which it repeats while it waits.
 void runDma(uint16_t address);

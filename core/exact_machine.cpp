@@ -4,12 +4,11 @@
 #include "apu/exact_apu.h"
 #include "apu/sample_buffer.h"
 #include "cart/board_lines.h"
+#include "core/exact_bus.h"
 #include "core/exact_cpu.h"
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "ppu/dot_ppu.h"
-
-uint8_t exactDmcRequest(void* context, uint16_t address);
 
 void resetExactMachine(bool powerUp) {
   ExactMachine& m = exactMachine;
@@ -17,6 +16,7 @@ void resetExactMachine(bool powerUp) {
   if (powerUp) {
     m = ExactMachine{};
     m.ticksPerCycle = pal ? 16 : 12;
+    m.ticksPerDot = pal ? 5 : 4;
     // Until a frame locks the picture the PPU draws nowhere.
     dotPpuSetPicture(nullptr, 0);
     dotPpuPowerUp();

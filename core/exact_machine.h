@@ -23,6 +23,7 @@ struct ExactMachine {
   uint64_t cycle = 0;  // the CPU cycle under way
   uint64_t nextEvent = 0;
   uint32_t ticksPerCycle = 12;
+  uint32_t ticksPerDot = 4;
   uint64_t apuEvent = neverCycle;    // the APU's next step or sample fetch
   uint64_t ppuEvent = 0;             // the PPU's next NMI change or frame end
   uint64_t boardEvent = neverCycle;  // when the board asked to be clocked
@@ -31,7 +32,7 @@ struct ExactMachine {
 
   // ---- interrupts ----
   bool nmiLine = false;     // the PPU's /NMI as last sampled
-  bool nmiPending = false;  // the edge detector saw it fall
+  bool nmiPending = false;  // the edge detector saw it become asserted
   bool pollNmi = false;     // what the last interrupt poll saw
   bool pollIrq = false;
   uint8_t irqSources = 0;
@@ -52,6 +53,9 @@ struct ExactMachine {
 
   // ---- the frame ----
   bool frameEnded = false;  // the PPU finished a picture; the frame loop ends it
+  // A frame has begun and not ended (the debugger stopped it); a power-up or
+  // a loaded state begins the next one anew.
+  bool frameOpen = false;
 };
 
 extern ExactMachine exactMachine;

@@ -172,10 +172,11 @@ using State = DescribedState<describe, restore>;
 template <const NamcoWiring& board>
 void reset(uintptr_t*, uintptr_t powerOn) {
   wiring = &board;
-  if (powerOn) {
-    namco = Namco{};
-    namco.sound.reset();
-  }
+  if (powerOn) namco = Namco{};
+  // The 163's RAM is shared with the companion editor.
+  namco.sound.useRam(board.n163 ? host::boardRam("namco 163 ram", Namco163Sound::ramBytes)
+                                : nullptr);
+  if (powerOn) namco.sound.reset();
   if (board.n163) {
     host::setWriteHandler(4, write45);
     host::setWriteHandler(5, write45);

@@ -52,8 +52,7 @@ class ChunkReader {
   bool ok_ = true;
 };
 
-// Every field in one order for writing, checking and loading: `io` is a
-// writer or a reader, the fields references into the records.
+// What the chunk holds, as written and as read back.
 struct TimingFields {
   ExactMachine m;
   ExactFrameCounter f;
@@ -153,9 +152,13 @@ bool checkTimingChunk(ChunkBytes bytes) {
 
 void loadTimingChunk(ChunkBytes) {
   ExactMachine& m = exactMachine;
-  const uint32_t ticksPerCycle = m.ticksPerCycle;
+  // The clock's rates are the TV system's, which the state does not change.
+  const uint32_t ticksPerCycle = m.ticksPerCycle, ticksPerDot = m.ticksPerDot;
   m = staged.m;
+  // The state begins a frame of its own.
+  m.frameOpen = false;
   m.ticksPerCycle = ticksPerCycle;
+  m.ticksPerDot = ticksPerDot;
   const bool pal = exactFrameCounter.pal;
   exactFrameCounter = staged.f;
   exactFrameCounter.pal = pal;

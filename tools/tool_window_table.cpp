@@ -19,6 +19,7 @@
 #include "tools/sprite_viewer.h"
 #include "tools/tile_launch.h"
 #include "tools/tile_viewer.h"
+#include "tools/trace_logger.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
        cheatsTemplate, cheatsProc, onFirstShow},
       {toolEventViewer, cmdEventViewer, "E&vent Viewer...", cpuTools, 2, 0,
        eventViewerTemplate, eventViewerProc, onFirstShow, eventViewer::refreshBox, drawEventViewer},
+      {toolTraceLogger, cmdTraceLogger, "T&race Logger...", cpuTools, 3, 0,
+       traceLoggerTemplate, traceLoggerProc, onFirstShow, traceLogger::refreshBox, showTraceTail},
       {toolScript, cmdScriptWindow, "Run L&ua Script...\tCtrl + U", file, 1, 'U',
        scriptWindowTemplate, scriptWindowProc, onFirstShow},
   };

@@ -27,7 +27,8 @@ enum ToolWindow : int {
   toolDebugger = 12,
   toolCheats = 13,
   toolEventViewer = 14,
-  toolScript = 15,
+  toolTraceLogger = 15,
+  toolScript = 16,
   toolWindowCount
 };
 

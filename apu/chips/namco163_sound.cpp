@@ -1,5 +1,6 @@
 #include "apu/chips/namco163_sound.h"
 
+#include <algorithm>
 #include <cmath>
 
 double Namco163Sound::unitFor(double decibels) {
@@ -7,7 +8,12 @@ double Namco163Sound::unitFor(double decibels) {
   return pulseSwing * std::pow(10.0, decibels / 20) / (15 * 15);
 }
 
-void Namco163Sound::reset() { *this = Namco163Sound{}; }
+void Namco163Sound::reset() {
+  uint8_t* shared = ram_ == ownRam_ ? nullptr : ram_;
+  *this = Namco163Sound{};
+  useRam(shared);
+  std::fill(ram_, ram_ + ramBytes, 0);
+}
 
 int32_t Namco163Sound::updateChannel(unsigned channel) {
   uint8_t* r = ram_ + 0x40 + channel * 8;

@@ -11,6 +11,7 @@
 // A channel's output is (sample - 8) x volume.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "apu/chips/sound_chip.h"
@@ -22,7 +23,21 @@ class Namco163Sound {
   // much louder than a pulse at volume 15.
   static double unitFor(double decibels);
 
+  Namco163Sound() = default;
+  // A copy keeps its own RAM when the original used its own.
+  Namco163Sound(const Namco163Sound& other) { *this = other; }
+  Namco163Sound& operator=(const Namco163Sound& other) {
+    std::copy(other.ownRam_, other.ownRam_ + ramBytes, ownRam_);
+    ram_ = other.ram_ == other.ownRam_ ? ownRam_ : other.ram_;
+    countdown_ = other.countdown_;
+    channel_ = other.channel_;
+    output_ = other.output_;
+    return *this;
+  }
+
   void reset();
+  // The chip's RAM is `memory` (128 bytes the board shares) from now on.
+  void useRam(uint8_t* memory) { ram_ = memory ? memory : ownRam_; }
   // The RAM the CPU reaches through $4800 and $F800.
   uint8_t* ram() { return ram_; }
   void run(uint32_t cycles, LevelSink out);
@@ -30,15 +45,18 @@ class Namco163Sound {
 
   template <class Io>
   void describe(Io& io) {
-    io.bytes(ram_, sizeof ram_);
+    io.bytes(ram_, ramBytes);
     io(countdown_)(channel_)(output_);
   }
+
+  static constexpr unsigned ramBytes = 128;
 
  private:
   unsigned enabledChannels() const { return ((ram_[0x7F] >> 4) & 7) + 1; }
   int32_t updateChannel(unsigned channel);
 
-  uint8_t ram_[128] = {};
+  uint8_t ownRam_[ramBytes] = {};
+  uint8_t* ram_ = ownRam_;
   uint8_t countdown_ = 15;
   uint8_t channel_ = 7;  // the channel updated next
   int32_t output_ = 0;

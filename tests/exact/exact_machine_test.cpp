@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -19,10 +20,12 @@
 #include "core/cpu_log.h"
 #include "core/debugger.h"
 #include "core/frame_scheduler.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
 #include "core/timing_model.h"
 #include "platform/command_ids.h"
+#include "ppu/ppu_state.h"
 #include "state/save_state.h"
 #include "tests/exact/exact_fixture.h"
 
@@ -163,6 +166,23 @@ TEST_F(ExactMachineTest, FramesLastAsLongAsThePpusFrame) {
   }
 }
 
+// The exact machine is built for one TV system: choosing the other one
+// makes a hard reset into it.
+TEST_F(ExactMachineTest, AnotherTvSystemStartsTheMachineAnewInIt) {
+  ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+  runFrames(10);
+  ASSERT_GT(memoryAreas.internalRam[0], 0);
+  runCommand(cmdPal);
+  EXPECT_EQ(exactMachine.ticksPerCycle, 16u);
+  EXPECT_EQ(memoryAreas.internalRam[0], 0);  // a hard reset
+  runFrames(2);
+  const uint64_t start = exactMachine.cycle;
+  runFrames(10);
+  EXPECT_NEAR(static_cast<double>(exactMachine.cycle - start), 10 * 33247.5, 8.0);
+  runCommand(cmdNtsc);
+  EXPECT_EQ(exactMachine.ticksPerCycle, 12u);
+}
+
 // A plug-in without the board extension raises its IRQ through the host
 // table: the request waits until the CPU clears I, and is taken once.
 TEST_F(ExactMachineTest, AnOldPluginsIrqWaitsForTheCpuToTakeIt) {
@@ -186,6 +206,21 @@ TEST_F(ExactMachineTest, AnOldPluginsIrqWaitsForTheCpuToTakeIt) {
   memoryAreas.internalRam[0x20] = 1;
   runFrames(2);
   EXPECT_EQ(memoryAreas.internalRam[0x21], 1);
+}
+
+// A frame in which the game never read a pad is a lag frame.
+TEST_F(ExactMachineTest, FramesWithoutAPadReadAreLagFrames) {
+  ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+  runFrames(3);
+  EXPECT_TRUE(frameCounts.lastFrameLagged);
+  ImageBuilder image(2, 1);
+  image.code(0xC000, {0xAD, 0x16, 0x40, 0x4C, 0x00, 0xC0});  // lda $4016; jmp
+  image.vectors(0xC000, 0xC000, 0xC000);
+  ASSERT_EQ(loadImageFile("pads.nes", image.bytes()), 0);
+  const int64_t lagged = frameCounts.lagFrames;
+  runFrames(3);
+  EXPECT_FALSE(frameCounts.lastFrameLagged);
+  EXPECT_EQ(frameCounts.lagFrames, lagged);
 }
 
 // A jam stops the CPU until a reset; the frames go on without it.
@@ -239,6 +274,48 @@ TEST_F(ExactMachineTest, TheCpuLogMarksCodeAndData) {
   EXPECT_EQ(cpuLogFlagsAt(0xC101), cpu6502::operandByte);
   EXPECT_EQ(cpuLogFlagsAt(0xC0F0), 0);  // never run
   stopCpuLog();
+}
+
+// Sprite DMA halts the CPU on its next read, then copies 256 bytes on pairs
+// of a read and a write cycle: 513 cycles, or 514 when the halt fell where
+// a write is due and one more cycle aligns the pairs.
+TEST_F(ExactMachineTest, SpriteDmaTakes513Or514CyclesByItsParity) {
+  ImageBuilder image(2, 1);
+  // clang-format off
+  image.code(0xC000, {
+      0x78,                          // sei
+      0xA9, 0x02,                    // lda #$02
+      0x8D, 0x14, 0x40,              // C003: sta $4014
+      0xEA,                          // C006: nop
+      0x8D, 0x14, 0x40,              // C007: sta $4014
+      0xA5, 0x00,                    // C00A: lda $00
+      0x8D, 0x14, 0x40,              // C00C: sta $4014
+      0xEA,                          // C00F: nop
+      0x4C, 0x10, 0xC0,              // C010: jmp *
+  });
+  // clang-format on
+  image.vectors(0xC010, 0xC000, 0xC010);
+  ASSERT_EQ(loadImageFile("dma.nes", image.bytes()), 0);
+  static std::vector<std::pair<uint16_t, uint64_t>> seen;
+  seen.clear();
+  const int id = addCpuObserver(
+      CpuObserver{accessExecute, 0xC003, 0xC010, [](void*, CpuAccess, uint16_t address, uint8_t) {
+                    if (seen.empty() || seen.back().first != address)
+                      seen.emplace_back(address, exactMachine.cycle);
+                    return false;
+                  }});
+  runFrames(1);
+  removeCpuObserver(id);
+  ASSERT_EQ(seen.size(), 7u);
+  // Each DMA halts the opcode fetch after its STA, so it shows between the
+  // start of the STA and of the instruction after the next; a NOP takes 2
+  // cycles, an LDA zp 3, the STA 4. Whatever parity the first starts on, a
+  // DMA of each length follows, as the NOP and the LDA shift the parity.
+  const uint64_t dma[3] = {seen[2].second - seen[0].second - 6, seen[4].second - seen[2].second - 7,
+                           seen[6].second - seen[4].second - 6};
+  EXPECT_EQ(*std::min_element(dma, dma + 3), 513u);
+  EXPECT_EQ(*std::max_element(dma, dma + 3), 514u);
+  EXPECT_EQ(ppu.spriteRam[0], memoryAreas.internalRam[0x200]);
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ const ToneImage toneImages[] = {
     // A VRC7 sine at volume 0 swings as far as the pulse's steps do; the
     // pulse's measured swing is a seventh more, the overshoot of its edges.
     {"tone_vrc7.nes", 439.3, 0.85, {}},
+    // The same in the exact timing model.
+    {"tone_vrc6.nes", 439.7, 1.0, {"--timing", "exact"}},
+    {"tone_5b.nes", 439.7, 1.5, {"--timing", "exact"}},
+    {"tone_mmc5.nes", 439.7, 1.0, {"--timing", "exact"}},
+    {"tone_n163.nes", 440.0, 3.98, {"--timing", "exact"}},
+    {"tone_vrc7.nes", 439.3, 0.85, {"--timing", "exact"}},
 };
 
 struct Segment {
@@ -95,7 +101,9 @@ TEST_P(ChipTone, PlaysItsPitchAtItsLevelWithoutGaps) {
 INSTANTIATE_TEST_SUITE_P(Chips, ChipTone, ::testing::ValuesIn(toneImages), [](const auto& info) {
   std::string name = info.param.image;
   name = name.substr(5, name.size() - 9);
-  return name + (info.param.options.empty() ? "" : "Pal");
+  for (const std::string& option : info.param.options)
+    name += option == "--pal" ? "Pal" : option == "exact" ? "Exact" : "";
+  return name;
 });
 
 }  // namespace

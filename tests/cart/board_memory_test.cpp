@@ -1,0 +1,87 @@
+// A board's memory on the whole machine: an NES 2.0 image whose header asks
+// for 32 KB of CHR RAM and 32 KB of battery RAM gets and uses all of both and
+// keeps a 32 KB battery file; a board's own memory and state of any size go
+// through a state file and come back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "cart/board_extension.h"
+#include "cart/image.h"
+#include "core/bus.h"
+#include "core/machine_state.h"
+#include "core/memory_areas.h"
+#include "state/save_state.h"
+#include "tests/cart/cart_fixture.h"
+
+namespace {
+
+class BoardMemoryTest : public CartTest {
+ protected:
+  static void ppuWrite(uint16_t address, uint8_t value) {
+    busRead(0x2002);
+    busWrite(static_cast<uint8_t>(address >> 8), 0x2006);
+    busWrite(static_cast<uint8_t>(address), 0x2006);
+    busWrite(value, 0x2007);
+  }
+  // MMC5 (mapper 5), 128 KB of marked PRG, NES 2.0 with the RAM sizes given.
+  static ImageBuilder mmc5Image(uint8_t ram, uint8_t chrRam, uint8_t flags6) {
+    ImageBuilder image = markedImage(8, 0, 5, flags6);
+    image.header[7] = 0x08;
+    image.header[10] = ram;
+    image.header[11] = chrRam;
+    image.code(0xFFF0, {0x4C, 0xF0, 0xFF}).resetVector(0xFFF0);
+    return image;
+  }
+};
+
+TEST_F(BoardMemoryTest, ThirtyTwoKilobytesOfChrRamAndOfBatteryRamAreAllUsed) {
+  ASSERT_EQ(startUp(), 0);
+  ASSERT_EQ(loadImageFile("big.nes", mmc5Image(0x90, 0x09, 0x02).bytes()), 0);
+  EXPECT_TRUE(boxTexts().empty()) << "no cleaning question";
+  ASSERT_EQ(memoryAreas.chrRamBytes, 32768u);
+  busWrite(2, 0x5102);
+  busWrite(1, 0x5103);
+  busWrite(0, 0x5101);  // 8 KB CHR banks
+  for (uint8_t bank = 0; bank < 4; ++bank) {
+    busWrite(bank, 0x5113);
+    busWrite(static_cast<uint8_t>(0x10 + bank), 0x6000);
+    busWrite(bank, 0x5127);
+    ppuWrite(0x0000, static_cast<uint8_t>(0x20 + bank));
+  }
+  for (int bank = 0; bank < 4; ++bank) {
+    EXPECT_EQ(memoryAreas.workRam[bank * 8192], 0x10 + bank) << bank;
+    EXPECT_EQ(memoryAreas.chrRam[bank * 8192], 0x20 + bank) << bank;
+  }
+  hardReset();  // the shutdown saves the battery RAM
+  const std::vector<uint8_t> file = readFileBytes(folder + "/save/big.sav");
+  ASSERT_EQ(file.size(), 32768u);
+  EXPECT_EQ(file[3 * 8192], 0x13);
+}
+
+TEST_F(BoardMemoryTest, TheBoardsMemoryAndStateGoThroughAStateFile) {
+  ASSERT_EQ(startUp(), 0);
+  ASSERT_EQ(loadImageFile("exram.nes", mmc5Image(0x07, 0x07, 0x00).bytes()), 0);
+  const std::vector<BoardBlockInfo> blocks = boardBlocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].name, "mmc5 exram");
+  busWrite(2, 0x5104);  // ExRAM as RAM
+  busWrite(0x5A, 0x5C10);
+  busWrite(3, 0x5100);
+  busWrite(0x83, 0x5114);
+  const uint8_t shownAt8000 = busRead(0x8000);
+
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(writeState(file), 0);
+  busWrite(0x00, 0x5C10);
+  busWrite(0x81, 0x5114);
+  ASSERT_NE(busRead(0x8000), shownAt8000);
+  std::rewind(file);
+  ASSERT_EQ(readState(file), 0);
+  std::fclose(file);
+  EXPECT_EQ(busRead(0x5C10), 0x5A);
+  EXPECT_EQ(busRead(0x8000), shownAt8000);
+}
+
+}  // namespace

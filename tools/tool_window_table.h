@@ -28,7 +28,8 @@ enum ToolWindow : int {
   toolCheats = 13,
   toolEventViewer = 14,
   toolTraceLogger = 15,
-  toolScript = 16,
+  toolPaletteViewer = 16,
+  toolScript = 17,
   toolWindowCount
 };
 

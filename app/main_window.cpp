@@ -198,8 +198,8 @@ int openImageDialog() {
   // An image inside an archive is chosen as the archive.
   std::string path = imageFileOnDisk(imagePath);
   const std::vector<FileFilter> filters = {
-      FileFilter{"NES image", "*.nes"},
-      FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
+      FileFilter{"NES image", "*.nes"}, FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"},
+      FileFilter{"UNIF image", "*.unf;*.unif"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (path.size() >= static_cast<size_t>(imagePathSize)) {
     // Cutting the path could open another file; refuse it instead.

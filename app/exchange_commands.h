@@ -14,7 +14,8 @@ void paletteCommand();
 // At start-up: the palette the settings keep.
 void takePaletteSetting();
 // File -> "Play Movie...": an FM2 movie or a pad script, from a power-on, in
-// the TV system it was made in; the keyboard has the pads back at its end.
+// the TV system and timing model it was made in; the keyboard has the pads
+// back at its end.
 void playMovieCommand();
 // The main window's title for the loaded image.
 void showImageTitle();

@@ -24,6 +24,7 @@
 #include "core/memory_blocks.h"
 #include "core/timing_model.h"
 #include "core/tv_system.h"
+#include "input/movie_player.h"
 #include "input/pad_movie.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
@@ -88,13 +89,24 @@ void closeWindow() {
   platform().postQuit(0);
 }
 
-// The recording and the rewind states belong to the image they were made with.
+// The recording, a movie playing and the rewind states belong to the image
+// they were made with.
 void leaveImage() {
   stopRecordingCommand();
+  stopMoviePlayback();
   forgetRewindStates();
 }
 
+// Cutting a path to the image path's size could open another file; such a
+// path is refused instead.
+bool refusedAsTooLong(const std::string& path) {
+  if (path.size() < static_cast<size_t>(imagePathSize)) return false;
+  showBox("The image path is too long: " + path);
+  return true;
+}
+
 void dropFile(const std::string& path) {
+  if (refusedAsTooLong(path)) return;
   leaveImage();
   setImagePath(path);
   loadImage();
@@ -201,11 +213,7 @@ int openImageDialog() {
       FileFilter{"NES image", "*.nes"}, FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"},
       FileFilter{"UNIF image", "*.unf;*.unif"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
-  if (path.size() >= static_cast<size_t>(imagePathSize)) {
-    // Cutting the path could open another file; refuse it instead.
-    showBox("The image path is too long: " + path);
-    return 1;
-  }
+  if (refusedAsTooLong(path)) return 1;
   leaveImage();
   setImagePath(path);
   const int result = loadImage();

@@ -234,6 +234,11 @@ uint16_t codeDataLogFlagsAt(uint16_t address) {
   return (marks & cdl::data) && !(marks & cdl::code) ? readAbsolute : 0;
 }
 
+bool codeDataLogSawInstructionAt(uint32_t prgPosition) {
+  return loadedImage() == loggedImage && prgPosition < roles.size() &&
+         roles[prgPosition] == opcodeRole;
+}
+
 void resetCodeDataLog() {
   stopCodeDataLog();
   prgMarks.clear();

@@ -48,5 +48,7 @@ bool parseCodeDataLog(const std::vector<uint8_t>& bytes, size_t prgBytes, size_t
 // What the log knows of a CPU address, as flags of the CPU log's form
 // (core/cpu_instructions.h): opcode and operand bytes, data; 0 for nothing.
 uint16_t codeDataLogFlagsAt(uint16_t address);
+// Whether an instruction was seen to begin at this PRG ROM position.
+bool codeDataLogSawInstructionAt(uint32_t prgPosition);
 // Forgets everything (another image, a new session).
 void resetCodeDataLog();

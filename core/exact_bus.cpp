@@ -4,6 +4,7 @@
 #include "cart/board_clock.h"
 #include "cart/board_lines.h"
 #include "core/bus.h"
+#include "core/machine_observers.h"
 #include "ppu/dot_ppu.h"
 
 ExactMachine exactMachine;
@@ -98,8 +99,10 @@ uint8_t exactReadRegisterSpace(uint16_t address) {
   }
   if (address < 0x4018) {
     if (address == 0x4015) return readApuStatus();
-    if (address == 0x4016) return padRead(0);
-    if (address == 0x4017) return padRead(1);
+    if (address == 0x4016 || address == 0x4017) {
+      frameCounts.padsReadThisFrame = true;
+      return padRead(address & 1);
+    }
     return m.dataBus;
   }
   // A board's registers answer through its read handler, with the board

@@ -16,8 +16,6 @@
 
 namespace {
 
-// A frame has begun and not ended: the debugger stopped it.
-bool frameOpen = false;
 // Set while runExactOneFrame runs its frame: its end neither waits nor counts.
 bool singleFrame = false;
 
@@ -34,7 +32,7 @@ void syncCycleCount() {
 void endFrame() {
   ExactMachine& m = exactMachine;
   m.frameEnded = false;
-  frameOpen = false;
+  m.frameOpen = false;
   syncCycleCount();
   if (debugWatching) debuggerFrameEnding();
   endExactBoardFrame();
@@ -53,15 +51,16 @@ void endFrame() {
 // The frame from where the machine stands; false when the debugger or an
 // observer stopped it.
 bool runFrame() {
-  if (!frameOpen) frameStarting();
+  ExactMachine& m = exactMachine;
+  const bool starting = !m.frameOpen;
+  if (starting) frameStarting();
   // A frame the debugger stopped locks the picture again: it was shown then.
   lockPicture();
+  m.frameOpen = true;
   if (!debugWatching && !cpuObserved) {
-    frameOpen = true;
     runExactCpu();
   } else {
-    if (!frameOpen && debugWatching) debuggerFrameStarted();
-    frameOpen = true;
+    if (starting && debugWatching) debuggerFrameStarted();
     if (runExactCpuWatched()) {
       syncCycleCount();
       // The window shows the lines drawn so far over the last frame's.
@@ -83,7 +82,7 @@ void runExactFrames() {
   machine.statusFlags |= inFrameLoop;
   // Going on with a stopped frame, or to the debugger's next stop, does not
   // wait for the next whole second.
-  if (!frameOpen && !debuggerStopPending()) resetPacing();
+  if (!exactMachine.frameOpen && !debuggerStopPending()) resetPacing();
   pollPads();
   pollPads();
   while (machine.running) runFrame();

@@ -53,6 +53,9 @@ struct ExactMachine {
 
   // ---- the frame ----
   bool frameEnded = false;  // the PPU finished a picture; the frame loop ends it
+  // A frame has begun and not ended (the debugger stopped it); a power-up or
+  // a loaded state begins the next one anew.
+  bool frameOpen = false;
 };
 
 extern ExactMachine exactMachine;

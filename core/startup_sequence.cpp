@@ -19,6 +19,7 @@
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "core/symbols.h"
+#include "core/trace_ring.h"
 #include "input/movie_player.h"
 #include "input/pads.h"
 #include "ppu/palette_file.h"
@@ -61,6 +62,7 @@ void resetMachineRecords() {
   useUserLabelFile(false);
   forgetSymbols();
   resetCodeDataLog();
+  resetTraceRing();
   imagePath[0] = '\0';
   resetImageSource();
   resetPalettes();

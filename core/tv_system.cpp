@@ -1,8 +1,10 @@
 #include "core/tv_system.h"
 
 #include "apu/apu.h"
+#include "core/bus.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
 #include "ppu/video_options.h"
 
 void selectMode(int mode) {
@@ -10,6 +12,8 @@ void selectMode(int mode) {
   machine.statusFlags =
       static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | mode | restartRequest);
   switchMode(mode);
+  // The exact machine's clock, PPU and sound unit are built for one system.
+  if (exactTiming() && machine.imageLoaded) hardReset();
 }
 
 void switchMode(int mode) {

@@ -6,6 +6,11 @@
 
 #include "cart/image_archive.h"
 
+// libarchive asks for what a hostile header claims (terabytes, at times) and
+// takes a refusal as the damaged archive it is; so does a program without the
+// address sanitizer, whose malloc then returns null.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ArchiveSource source = ArchiveSource::memory(data, size, "fuzz.nes.gz");
   std::vector<std::string> members;

@@ -59,6 +59,8 @@ enum MenuCommand : int {
   cmdLoadSymbols = 40194,
   // The debugger's other windows.
   cmdEventViewer = 40210,
+  cmdTraceLogger = 40211,
+  cmdPaletteViewer = 40212,
   // The files players trade: patches, movies, cheats, palettes.
   cmdApplyPatch = 40300,
   cmdPlayMovie = 40301,

@@ -155,6 +155,8 @@ void loadTimingChunk(ChunkBytes) {
   // The clock's rates are the TV system's, which the state does not change.
   const uint32_t ticksPerCycle = m.ticksPerCycle, ticksPerDot = m.ticksPerDot;
   m = staged.m;
+  // The state begins a frame of its own.
+  m.frameOpen = false;
   m.ticksPerCycle = ticksPerCycle;
   m.ticksPerDot = ticksPerDot;
   const bool pal = exactFrameCounter.pal;

@@ -27,6 +27,8 @@ enum ToolWindow : int {
   toolDebugger = 12,
   toolCheats = 13,
   toolEventViewer = 14,
+  toolTraceLogger = 15,
+  toolPaletteViewer = 16,
   toolWindowCount
 };
 

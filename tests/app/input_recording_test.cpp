@@ -142,6 +142,18 @@ TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {
       << readText(recordingPath);
 }
 
+TEST_F(InputRecordingTest, StopRecordingCanBeChosenOnlyWhileARecordingRuns) {
+  EXPECT_FALSE(host.menuEnabled(cmdStopRecording));
+  host.answerOpenPath(recordingPath);
+  runCommand(cmdRecordInput);
+  ASSERT_TRUE(recordingInput());
+  EXPECT_TRUE(host.menuEnabled(cmdStopRecording));
+  EXPECT_TRUE(host.menuChecked(cmdRecordInput));
+  runCommand(cmdStopRecording);
+  EXPECT_FALSE(host.menuEnabled(cmdStopRecording));
+  EXPECT_FALSE(host.menuChecked(cmdRecordInput));
+}
+
 TEST_F(InputRecordingTest, AFileThatCannotBeCreatedIsReported) {
   host.answerOpenPath(folder + "/no-such-folder/run.txt");
   runCommand(cmdRecordInput);
@@ -247,6 +259,15 @@ TEST_F(InputRecordingTest, PlayMovieDrivesThePadsToTheRecordedPictureThenGivesTh
   runForFrames(2);
   EXPECT_FALSE(moviePlaying());
   EXPECT_EQ(host.notices().back(), "Movie ended after 160 frames");
+
+  // Another image ends a movie that plays.
+  host.answerOpenPath(recordingPath);
+  host.setPumpHandler([&] { machine.running = false; });
+  runCommand(cmdPlayMovie);
+  host.setPumpHandler(nullptr);
+  ASSERT_TRUE(moviePlaying());
+  runCommand(cmdReload);
+  EXPECT_FALSE(moviePlaying());
 }
 
 TEST_F(InputRecordingTest, AMovieOfAnotherRomWarnsAndPlaysOn) {

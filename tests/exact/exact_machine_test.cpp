@@ -166,6 +166,23 @@ TEST_F(ExactMachineTest, FramesLastAsLongAsThePpusFrame) {
   }
 }
 
+// The exact machine is built for one TV system: choosing the other one
+// makes a hard reset into it.
+TEST_F(ExactMachineTest, AnotherTvSystemStartsTheMachineAnewInIt) {
+  ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+  runFrames(10);
+  ASSERT_GT(memoryAreas.internalRam[0], 0);
+  runCommand(cmdPal);
+  EXPECT_EQ(exactMachine.ticksPerCycle, 16u);
+  EXPECT_EQ(memoryAreas.internalRam[0], 0);  // a hard reset
+  runFrames(2);
+  const uint64_t start = exactMachine.cycle;
+  runFrames(10);
+  EXPECT_NEAR(static_cast<double>(exactMachine.cycle - start), 10 * 33247.5, 8.0);
+  runCommand(cmdNtsc);
+  EXPECT_EQ(exactMachine.ticksPerCycle, 12u);
+}
+
 // A plug-in without the board extension raises its IRQ through the host
 // table: the request waits until the CPU clears I, and is taken once.
 TEST_F(ExactMachineTest, AnOldPluginsIrqWaitsForTheCpuToTakeIt) {
@@ -189,6 +206,21 @@ TEST_F(ExactMachineTest, AnOldPluginsIrqWaitsForTheCpuToTakeIt) {
   memoryAreas.internalRam[0x20] = 1;
   runFrames(2);
   EXPECT_EQ(memoryAreas.internalRam[0x21], 1);
+}
+
+// A frame in which the game never read a pad is a lag frame.
+TEST_F(ExactMachineTest, FramesWithoutAPadReadAreLagFrames) {
+  ASSERT_EQ(loadImageFile("busy.nes", busyProgram().bytes()), 0);
+  runFrames(3);
+  EXPECT_TRUE(frameCounts.lastFrameLagged);
+  ImageBuilder image(2, 1);
+  image.code(0xC000, {0xAD, 0x16, 0x40, 0x4C, 0x00, 0xC0});  // lda $4016; jmp
+  image.vectors(0xC000, 0xC000, 0xC000);
+  ASSERT_EQ(loadImageFile("pads.nes", image.bytes()), 0);
+  const int64_t lagged = frameCounts.lagFrames;
+  runFrames(3);
+  EXPECT_FALSE(frameCounts.lastFrameLagged);
+  EXPECT_EQ(frameCounts.lagFrames, lagged);
 }
 
 // A jam stops the CPU until a reset; the frames go on without it.

@@ -46,10 +46,10 @@ TEST(ToolWindowTable, TheMenusHoldTheWindowsItemsInTheirPlaces) {
       {"&Options", {cmdPreferences, cmdConfigurePad, cmdNtsc, cmdPal, cmdConfigureControllers}},
       {"&CPU",
        {cmdRun, cmdToggleRun, cmdStop, cmdMemorySearch, cmdStartCpuLog, cmdStopCpuLog, cmdDebugger,
-        cmdEventViewer, cmdFrameAdvance, cmdExactTiming}},
+        cmdEventViewer, cmdTraceLogger, cmdFrameAdvance, cmdExactTiming}},
       {"&PPU",
        {cmdVideoOptions, cmdTileViewer, cmdSpriteViewer, cmdNameTableViewer, cmdRegisterView,
-        cmdFullScreen, cmdPalette}},
+        cmdPaletteViewer, cmdFullScreen, cmdPalette}},
       {"&PPU/&Edit Memory", {cmdEditCharacter, cmdEditNameTables}},
       {"&Misc", {cmdHeaderInfo, cmdDumpData, cmdBankPointers, cmdCheats}},
   };

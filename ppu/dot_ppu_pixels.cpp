@@ -66,7 +66,7 @@ void findSpriteZeroHit(unsigned from, unsigned to) {
   for (unsigned x = from; x < to; ++x)
     if ((spritePixels[x] & 0x40) && backgroundOpaque(x)) {
       ppu.spriteZeroHit = 0x40;
-      noteMachineEvent(MachineEvent::spriteZeroHit);
+      notePpuEvent(MachineEvent::spriteZeroHit, x + 1);
       return;
     }
 }

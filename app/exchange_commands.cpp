@@ -1,5 +1,7 @@
 #include "app/exchange_commands.h"
 
+#include <filesystem>
+
 #include "app/input_recording.h"
 #include "app/main_window.h"
 #include "app/shell.h"
@@ -37,11 +39,13 @@ void saveRomCommand() {
     reportError("No image to save");
     return;
   }
+  // An archived image is offered beside its archive; a patched one under a name of its own.
   std::string path = besideImage(imagePath, "nes");
-  path.insert(path.size() - 4, " (patched)");
+  if (!appliedPatches().empty()) path.insert(path.size() - 4, " (patched)");
   if (!platform().askSavePath(mainWindow(), path, {FileFilter{"NES image", "*.nes"}}, "nes"))
     return;
-  if (path == imageFileOnDisk(imagePath)) {
+  std::error_code unknown;
+  if (std::filesystem::equivalent(path, imageFileOnDisk(imagePath), unknown)) {
     reportError(
         "The patched image is not written over the file it comes from: choose another name");
     return;

@@ -48,7 +48,7 @@ void closeRecording() {
   if (!recording.file) return;
   recording.file->commit();
   recording = Recording{};
-  platform().checkMenuItem(cmdRecordInput, false);
+  showRecordingInMenu();
 }
 
 void reportWriteFailure() {
@@ -177,8 +177,7 @@ void recordInputCommand() {
   // The runner replays a recording in the model it was made in; none named is classic.
   if (exactTiming()) recording.movie.exactTiming = true;
   recording.facts = imageFacts();
-  // The check mark on "Record Input..." says a recording runs.
-  platform().checkMenuItem(cmdRecordInput, true);
+  showRecordingInMenu();
   if (!writeLine(headerText())) return;
   hardReset();
 }
@@ -257,3 +256,10 @@ void stateLoadedWhileRecording(const std::string& statePath) {
 }
 
 void resetInputRecording() { closeRecording(); }
+
+// The check mark on "Record Input..." says a recording runs; "Stop Recording"
+// can be chosen only then.
+void showRecordingInMenu() {
+  platform().checkMenuItem(cmdRecordInput, recordingInput());
+  platform().enableMenuItem(cmdStopRecording, recordingInput());
+}

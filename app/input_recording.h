@@ -37,6 +37,7 @@ bool stateMayLoadWhileRecording(const std::string& statePath, int slot);
 // counts a rerecord; a movie that played stops.
 void stateLoadedWhileRecording(const std::string& statePath);
 void resetInputRecording();
+void showRecordingInMenu();
 
 // The buttons held in a pad word (bit set = released) as the pad script writes them.
 std::string padScriptButtons(uint16_t padBits);

@@ -97,7 +97,16 @@ void leaveImage() {
   forgetRewindStates();
 }
 
+// Cutting a path to the image path's size could open another file; such a
+// path is refused instead.
+bool refusedAsTooLong(const std::string& path) {
+  if (path.size() < static_cast<size_t>(imagePathSize)) return false;
+  showBox("The image path is too long: " + path);
+  return true;
+}
+
 void dropFile(const std::string& path) {
+  if (refusedAsTooLong(path)) return;
   leaveImage();
   setImagePath(path);
   loadImage();
@@ -204,11 +213,7 @@ int openImageDialog() {
       FileFilter{"NES image", "*.nes"},
       FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
-  if (path.size() >= static_cast<size_t>(imagePathSize)) {
-    // Cutting the path could open another file; refuse it instead.
-    showBox("The image path is too long: " + path);
-    return 1;
-  }
+  if (refusedAsTooLong(path)) return 1;
   leaveImage();
   setImagePath(path);
   const int result = loadImage();

@@ -10,6 +10,7 @@
 #include "app/png_file.h"
 #include "cart/image_path.h"
 #include "core/front_end.h"
+#include "core/machine_interface.h"
 #include "platform/platform.h"
 #include "ppu/video_output.h"
 
@@ -41,8 +42,10 @@ std::string executableFolder() {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-// The loaded image's file name without its extension; the program's name without one.
+// The loaded image's file name without its extension; the program's name
+// without one, and while none is loaded (a refused image is no name to take).
 std::string pictureName() {
+  if (!machineHasImage()) return "orvandine";
   const fs::path image(imageFileName(imagePath));
   const std::string stem = image.stem().string();
   return stem.empty() ? "orvandine" : stem;

@@ -3,6 +3,7 @@
 #include "app/config_file.h"
 #include "app/desktop_settings.h"
 #include "app/exchange_commands.h"
+#include "app/input_recording.h"
 #include "app/main_window.h"
 #include "app/menu_table.h"
 #include "app/recent_images.h"
@@ -98,6 +99,7 @@ void finishStartup() {
   setPadMode(0, padMode[0]);
   setPadMode(1, padMode[1]);
   for (const std::vector<int>& group : menuRadioGroups()) platform().setRadioGroup(group);
+  showRecordingInMenu();
   selectWindowScale(windowScale);
   showRecentImages();
   takePaletteSetting();

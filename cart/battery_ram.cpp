@@ -114,7 +114,7 @@ void saveBatteryRamOnRequest() {
 }
 
 void removeLeftoverBatteryFiles() {
-  removeLeftoverReplacements(executableFolder() + "save/", [](const std::string& name) {
+  removeLeftoverReplacements(sideFileFolder() + "save/", [](const std::string& name) {
     return name.size() > 4 && name.ends_with(".sav");
   });
 }

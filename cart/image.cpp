@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cart/board_extension.h"
 #include "cart/cheats.h"
@@ -434,6 +435,33 @@ bool saveImageAs(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// Before an image's file is rewritten in place, its previous bytes are kept
+// in NAME.nes.bak beside it (one copy, replaced the next time), so that no
+// rewrite loses what the header did not describe. False, reported, when no
+// copy could be kept; the file is then not rewritten.
+bool keepPreviousImage(const std::string& target) {
+  const InputFile previous(target);
+  // Nothing there to lose (the rewrite reports what else is wrong).
+  if (target.empty() || previous.missing()) return true;
+  const std::string copyPath = target + ".bak";
+  std::vector<uint8_t> bytes(static_cast<size_t>(previous.size()));
+  std::string problem = previous.problem();
+  if (previous && std::fread(bytes.data(), 1, bytes.size(), previous.get()) != bytes.size())
+    problem = "it could not be read";
+  if (problem.empty()) {
+    OutputFile copy(copyPath);
+    if (copy.write(bytes.data(), bytes.size()) && copy.commit()) return true;
+    problem = copy.problem();
+  }
+  reportError("Could not keep the image's previous file as " + copyPath + ": " + problem +
+              ". The image is not rewritten.");
+  return false;
+}
+
+}  // namespace
+
 void saveImage() {
   // The file of an image from an archive or a patch is not the image: it is
   // never written over.
@@ -442,7 +470,7 @@ void saveImage() {
         "The image comes from an archive or is patched: Save Rom writes it under a new name");
     return;
   }
-  if (!saveImageAs(imagePath)) return;
+  if (!keepPreviousImage(rewriteTarget(imagePath)) || !saveImageAs(imagePath)) return;
   imageInfo.footerText.reset();
   imageInfo.hasExtraData = false;
   imageInfo.extraBytes = 0;

@@ -12,8 +12,19 @@ std::string executableFolder() {
   return path;
 }
 
+namespace {
+std::string chosenFolder;
+}  // namespace
+
+std::string sideFileFolder() { return chosenFolder.empty() ? executableFolder() : chosenFolder; }
+
+void setSideFileFolder(const std::string& folder) {
+  chosenFolder = folder;
+  if (!chosenFolder.empty() && chosenFolder.back() != '/') chosenFolder += '/';
+}
+
 std::string sideFilePath(const char* subdirectory, const char* extension, bool createFolder) {
-  std::string path = executableFolder();
+  std::string path = sideFileFolder();
 
   // Folder names written with '\' are folders all the same.
   std::string folder = subdirectory;

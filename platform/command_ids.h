@@ -60,6 +60,7 @@ enum MenuCommand : int {
   // The debugger's other windows.
   cmdEventViewer = 40210,
   cmdTraceLogger = 40211,
+  cmdPaletteViewer = 40212,
   // The files players trade: patches, movies, cheats, palettes.
   cmdApplyPatch = 40300,
   cmdPlayMovie = 40301,

@@ -361,6 +361,8 @@ class Platform {
   virtual Rect clientRectOnScreen() const = 0;
   virtual void moveMainWindow(const Rect& outer) = 0;
   virtual void checkMenuItem(int command, bool on) = 0;
+  // A disabled item is shown greyed and cannot be chosen.
+  virtual void enableMenuItem(int command, bool enabled) = 0;
   virtual void acceptDroppedFiles() = 0;
   // Items of which one at a time carries the check mark: shown as radio marks.
   virtual void setRadioGroup(const std::vector<int>& commands) = 0;

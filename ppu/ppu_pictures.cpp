@@ -56,8 +56,10 @@ int attributeOf(const uint8_t* nameTable, int row, int column) {
 }
 
 template <typename Pixel>
-void patternTablesIn(const Pixel* table, const Canvas<Pixel>& canvas) {
-  const Pixel colours[4] = {table[0], table[1], table[2], table[3]};
+void patternTablesIn(const Pixel* table, const Canvas<Pixel>& canvas, int palette) {
+  Pixel colours[4] = {table[0], table[1], table[2], table[3]};
+  if (palette != greyTiles)
+    for (int v = 0; v < 4; ++v) colours[v] = table[ppu.paletteRam[v ? palette * 4 + v : 0] & 0x3F];
   for (int half = 0; half < 2; ++half) {
     for (int n = 0; n < 256; ++n) {
       const uint8_t* page = ppu.chrPages[half * 4 + n / tilesPerPage];
@@ -102,9 +104,15 @@ void nameTablesIn(const Pixel* table, const Canvas<Pixel>& canvas) {
 
 }  // namespace
 
-void drawPatternTables(const PixelImage& picture) {
-  drawInto(picture, patternPictureWidth, patternPictureHeight, patternTablesIn<uint32_t>,
-           patternTablesIn<uint16_t>);
+void drawPatternTables(const PixelImage& picture) { drawPatternTablesIn(picture, greyTiles); }
+
+void drawPatternTablesIn(const PixelImage& picture, int palette) {
+  const int width = patternPictureWidth, height = patternPictureHeight;
+  if (!picture.pixels || picture.width < width || picture.height < height) return;
+  if (colourTable32 && picture.pitchBytes >= width * 4)
+    patternTablesIn(colourTable32, Canvas<uint32_t>{picture.pixels, picture.pitchBytes}, palette);
+  else if (colourTable16 && picture.pitchBytes >= width * 2)
+    patternTablesIn(colourTable16, Canvas<uint16_t>{picture.pixels, picture.pitchBytes}, palette);
 }
 
 void drawPaletteRam(const PixelImage& picture) {
@@ -139,4 +147,39 @@ void drawColourNumbers(const PixelImage& picture, const uint8_t* numbers, int wi
     colourNumbersIn(colourTable32, picture, numbers, width, height, zoom);
   else if (colourTable16 && picture.pitchBytes >= width * zoom * 2)
     colourNumbersIn(colourTable16, picture, numbers, width, height, zoom);
+}
+
+namespace {
+
+// A point of the four tables (0-511, 0-479) in the picture, past the separators.
+template <typename Pixel>
+void setTablePoint(const Canvas<Pixel>& canvas, int x, int y, Pixel colour) {
+  x = ((x % 512) + 512) % 512;
+  y = ((y % 480) + 480) % 480;
+  canvas.row(y + (y >= 240 ? 1 : 0))[x + (x >= 256 ? 1 : 0)] = colour;
+}
+
+template <typename Pixel>
+void windowOutlineIn(const Pixel* table, const PixelImage& picture, int x, int y, uint8_t colour) {
+  const Canvas<Pixel> canvas{picture.pixels, picture.pitchBytes};
+  const Pixel pixel = table[colour & 0x3F];
+  for (int i = 0; i < 256; ++i) {
+    setTablePoint(canvas, x + i, y, pixel);
+    setTablePoint(canvas, x + i, y + 239, pixel);
+  }
+  for (int i = 0; i < 240; ++i) {
+    setTablePoint(canvas, x, y + i, pixel);
+    setTablePoint(canvas, x + 255, y + i, pixel);
+  }
+}
+
+}  // namespace
+
+void outlineScreenWindow(const PixelImage& picture, int x, int y, uint8_t colour) {
+  const int width = nameTablePictureWidth, height = nameTablePictureHeight;
+  if (!picture.pixels || picture.width < width || picture.height < height) return;
+  if (colourTable32 && picture.pitchBytes >= width * 4)
+    windowOutlineIn(colourTable32, picture, x, y, colour);
+  else if (colourTable16 && picture.pitchBytes >= width * 2)
+    windowOutlineIn(colourTable16, picture, x, y, colour);
 }

@@ -17,12 +17,21 @@ constexpr int palettePictureHeight = 2;
 constexpr int nameTablePictureWidth = 513;
 constexpr int nameTablePictureHeight = 481;
 
-// Tiles in the fixed colours 0x00-0x03 of the colour table, not in a game palette.
+// Tiles in the fixed colours 0x00-0x03 of the colour table, not in a game
+// palette, or (palette 0-7: the four background palettes, then the four
+// sprite palettes) in that palette of palette RAM, the backdrop for 0.
+constexpr int greyTiles = -1;
 void drawPatternTables(const PixelImage& picture);
+void drawPatternTablesIn(const PixelImage& picture, int palette);
 // Every entry as stored, 0x10/0x14/0x18/0x1C included.
 void drawPaletteRam(const PixelImage& picture);
 // Tiles from the background's pattern table, coloured by their attributes.
 void drawNameTables(const PixelImage& picture);
+
+// The 256 x 240 window whose top left lies at (x, y) of the four name tables
+// (0-511, 0-479), outlined over their picture in a master colour; it wraps
+// round their edges as the screen does.
+void outlineScreenWindow(const PixelImage& picture, int x, int y, uint8_t colour);
 
 // A picture of colour numbers (0-63, row by row, `width` x `height`), each
 // shown as a square of zoom x zoom pixels; the picture must hold them all.

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvandine-run: %s\n%s", error.c_str(), usageText());
     return 1;
   }
+  if (options->help) {
+    std::fputs(usageText(), stdout);
+    return 0;
+  }
   if (options->listBoards) {
     std::string list;
     if (!listBoards(list, error)) {
@@ -32,7 +36,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvandine-run: %s\n", error.c_str());
     return 1;
   }
-  const double fps = result.milliseconds > 0 ? result.frames * 1000.0 / result.milliseconds : 0;
+  const double fps =
+      result.milliseconds > 0 ? result.timedFrames * 1000.0 / result.milliseconds : 0;
   std::printf("frames=%d ms=%.0f fps=%.0f badop=%d crc=%08X\n", result.frames, result.milliseconds,
               fps, result.badOpcode ? 1 : 0, result.crc);
   if (!options->breakText.empty() && result.loaded && result.outputsWritten)

@@ -66,6 +66,9 @@ const char* usageText() {
          "                      result within --frames (default 36000)\n"
          "  --boards            list the boards the mapper plug-in knows, one a line:\n"
          "                      mapper number, submapper (- for any) and name; no IMAGE\n"
+         "  --home DIR          keep states/, save/ and the other files kept per image in\n"
+         "                      DIR, not beside the program\n"
+         "  --help              this text\n"
          "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
 }
 
@@ -85,6 +88,11 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
     const char* text = nullptr;
     if (option == "--boards") {
       options.listBoards = true;
+    } else if (option == "--help" || option == "-h") {
+      options.help = true;
+    } else if (option == "--home") {
+      if (!value(text)) return std::nullopt;
+      options.homeFolder = text;
     } else if (option == "--frames") {
       if (!value(text)) return std::nullopt;
       if (!parseInt(text, 0, 100000000, options.frames)) {
@@ -179,7 +187,7 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
       haveImage = true;
     }
   }
-  if (!haveImage && !options.listBoards) {
+  if (!haveImage && !options.listBoards && !options.help) {
     error = "no image given";
     return std::nullopt;
   }

@@ -33,6 +33,8 @@ struct RunnerOptions {
   std::string scriptFile;               // --script
   bool scriptDraws = false;             // the script's drawing goes into the screenshot
   bool untilResult = false;             // --until-result
+  bool help = false;                    // --help: print the usage and run nothing
+  std::string homeFolder;               // --home: where states/, save/ and the rest go
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

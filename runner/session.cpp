@@ -1,7 +1,9 @@
 #include "runner/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "cart/image_path.h"
 #include "cart/image_source.h"
 #include "cart/mapper_plugin.h"
+#include "cart/side_file_path.h"
 #include "core/machine_interface.h"
 #include "core/machine_state.h"
 #include "core/startup_sequence.h"
@@ -187,7 +190,11 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
   if (scripted) script.start(options.scriptFile);
   // The script and the test program each end the run when they are done.
   auto ended = [&] { return (scripted && !script.active()) || test.reported(); };
+  // In real time the first frame waits for the next whole second of the
+  // pacing clock; the speed is that of the frames after it.
+  int framesSeen = 0;
   auto endsAfterFrame = [&] {
+    if (++framesSeen == 1 && options.realtime) start = std::chrono::steady_clock::now();
     if (options.untilResult) test.afterFrame();
     return ended();
   };
@@ -196,6 +203,7 @@ void runAndSave(const RunnerOptions& options, HeadlessPlatform& host, InputScrip
   result.endedEarly = ended();
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  result.timedFrames = options.realtime ? std::max(result.frames - 1, 0) : result.frames;
   result.badOpcode = badOpcodeSeen();
   if (scripted) {
     script.stop();
@@ -243,7 +251,19 @@ bool listBoards(std::string& list, std::string& error) {
   return loaded && !list.empty();
 }
 
+// States, battery saves and the other files kept per image go to --home.
+bool useHomeFolder(const std::string& folder, std::string& error) {
+  std::error_code problem;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, problem)) {
+    error = "--home " + folder + ": there is no such folder";
+    return false;
+  }
+  setSideFileFolder(folder);
+  return true;
+}
+
 bool runSession(const RunnerOptions& options, RunResult& result, std::string& error) {
+  if (!useHomeFolder(options.homeFolder, error)) return false;
   InputScript input;
   PadMovie movie;
   const bool playsMovie = !options.inputFile.empty() && isFm2File(options.inputFile);
@@ -297,5 +317,6 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // The blocks go with the platform that made them, before it goes itself.
   resetMachineRecords();
   installPlatform(nullptr);
+  setSideFileFolder("");
   return true;
 }

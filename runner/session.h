@@ -13,6 +13,7 @@ struct RunResult {
   int framesAsked = 0;  // --frames, or the recording's own count
   int frames = 0;
   double milliseconds = 0;
+  int timedFrames = 0;  // the frames that `milliseconds` covers
   bool badOpcode = false;
   uint32_t crc = 0;
   // --expect-crc, or the CRC a recording ended with when as many frames ran.

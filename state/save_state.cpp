@@ -468,7 +468,7 @@ StateLoad loadState() {
 }
 
 void removeLeftoverStateFiles() {
-  removeLeftoverReplacements(executableFolder() + "states/", [](const std::string& name) {
+  removeLeftoverReplacements(sideFileFolder() + "states/", [](const std::string& name) {
     // NAME.ssN.orv
     constexpr size_t tail = sizeof ".ss0.orv" - 1;
     return name.size() > tail && name.ends_with(".orv") &&

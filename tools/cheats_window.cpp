@@ -97,7 +97,8 @@ void deleteChosen(Dialog& dialog) {
 
 void toggleChosen(Dialog& dialog) {
   const int chosen = selection(dialog);
-  if (chosen < 0) return;
+  // The box means nothing without a cheat chosen.
+  if (chosen < 0) return dialog.setChecked(enabledBox, false);
   std::vector<Cheat> list = cheatList();
   list[chosen].enabled = !list[chosen].enabled;
   putList(dialog, std::move(list), chosen);

@@ -1,15 +1,31 @@
 #include "tools/name_table_viewer.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
+#include "core/beam_position.h"
+#include "core/front_end.h"
+#include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "ppu/ppu_pictures.h"
+#include "ppu/ppu_state.h"
 #include "tools/viewer_dialogs.h"
 
 namespace {
 
 using namespace nameTableViewer;
+
+constexpr uint8_t windowColour = 0x16;  // the scroll window's outline, a master colour
+
+// The picture taken at a line: the CPU observer that watches for the line,
+// and the frame it was last taken in.
+struct Capture {
+  int observer = 0;
+  int line = 0;
+  int64_t frame = -1;
+};
+Capture capture;
 
 // The name table, tile and pixel under a point of the view (one picture pixel
 // per screen pixel). The column between the tables and the row between them
@@ -35,6 +51,54 @@ std::string positionText(int x, int y) {
   return text;
 }
 
+// The screen's window, from the scroll in the PPU's address `v` as the line
+// `line` begins: the window's top lies that many lines above.
+void outlineWindow(Dialog& dialog, uint16_t v, int line) {
+  const int x = (((v & 0x1F) << 3) | ppu.fineX) + ((v >> 10) & 1) * 256;
+  const int y = ((v >> 5) & 0x1F) * 8 + ((v >> 12) & 7) + ((v >> 11) & 1) * 240 - line;
+  outlineScreenWindow(
+      dialog.pictureImage(pictureView, nameTablePictureWidth, nameTablePictureHeight), x, y,
+      windowColour);
+}
+
+void drawPicture(Dialog& dialog, uint16_t v, int line) {
+  drawNameTables(dialog.pictureImage(pictureView, nameTablePictureWidth, nameTablePictureHeight));
+  if (dialog.checked(scrollBox)) outlineWindow(dialog, v, line);
+}
+
+// Before the first instruction on the chosen line, once a frame.
+bool instructionSeen(void* context, CpuAccess, uint16_t, uint8_t) {
+  if (beamPosition().scanline != capture.line || frameCounts.frames == capture.frame) return false;
+  capture.frame = frameCounts.frames;
+  Dialog& dialog = *static_cast<Dialog*>(context);
+  drawPicture(dialog, ppu.vramAddress, capture.line);
+  return false;
+}
+
+void stopCapture() {
+  removeCpuObserver(capture.observer);
+  capture.observer = 0;
+}
+
+// The line box and edit decide whether the picture is taken at a line.
+void followLineChoice(Dialog& dialog) {
+  stopCapture();
+  if (!dialog.checked(lineBox) || !dialog.isVisible()) return;
+  const std::string text = dialog.text(lineEdit);
+  int line = -1;
+  auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), line);
+  const int lastLine = tvSystem() == tvPal ? 311 : 261;
+  if (text.empty() || problem != std::errc() || end != text.data() + text.size() || line < 0 ||
+      line > lastLine) {
+    dialog.setChecked(lineBox, false);
+    showBox("The line must be a number from 0 to " + std::to_string(lastLine) + ".");
+    return;
+  }
+  capture = Capture{0, line, -1};
+  capture.observer =
+      addCpuObserver(CpuObserver{accessExecute, 0x0000, 0xFFFF, instructionSeen, &dialog});
+}
+
 void mouseMoved(Dialog& dialog, int x, int y) {
   const Rect view = dialog.controlRect(pictureView);
   if (contains(view, x, y))
@@ -58,13 +122,16 @@ DialogTemplate nameTableViewerTemplate() {
        nameTablePictureHeight + 14, 150, 15},
       {refreshBox, ControlKind::checkBox, "Refresh", nameTablePictureWidth / 3 + 157,
        nameTablePictureHeight + 14, 100, 15},
+      {scrollBox, ControlKind::checkBox, "Scroll", 7, nameTablePictureHeight + 14, 66, 15},
+      {lineBox, ControlKind::checkBox, "Line", 76, nameTablePictureHeight + 14, 52, 15},
+      {lineEdit, ControlKind::edit, "0", 128, nameTablePictureHeight + 12, 44, 19},
   };
   return form;
 }
 
 void drawNameTableViewer(Dialog& dialog) {
-  if (machine.imageLoaded)
-    drawNameTables(dialog.pictureImage(pictureView, nameTablePictureWidth, nameTablePictureHeight));
+  // A picture taken at a line stays until the beam comes there again.
+  if (machine.imageLoaded && !capture.observer) drawPicture(dialog, ppu.tempAddress, 0);
   dialog.updatePicture(pictureView);
 }
 
@@ -83,6 +150,15 @@ void nameTableViewerProc(Dialog& dialog, const DialogEvent& event) {
       placeInPixels(dialog, nameTableViewerTemplate());
       for (const ControlTemplate& control : nameTableViewerTemplate().controls)
         dialog.showControl(control.id, true);
+      followLineChoice(dialog);
+      break;
+    case DialogEventKind::hidden:
+    case DialogEventKind::destroy:
+      stopCapture();
+      break;
+    case DialogEventKind::command:
+      if (event.control == lineBox) followLineChoice(dialog);
+      if (event.control == scrollBox) drawNameTableViewer(dialog);
       break;
     case DialogEventKind::activated:
     case DialogEventKind::deactivated:

@@ -1,5 +1,7 @@
 // The name-table viewer (dialog 106): the four name tables in a 2 x 2 grid
-// with their attribute colours, and the tile and pixel under the mouse.
+// with their attribute colours, and the tile and pixel under the mouse;
+// besides, the screen's window onto them outlined, and the picture taken as
+// the beam reaches a chosen line, so splits show as the game has them there.
 #pragma once
 
 #include "platform/platform.h"
@@ -10,6 +12,9 @@ enum Control {
   pictureView = 1012,
   positionLabel = 1000,
   refreshBox = 1017,
+  scrollBox = 2420,  // outline the scroll window
+  lineBox = 2421,    // take the picture at the line of lineEdit
+  lineEdit = 2422,
 };
 }  // namespace nameTableViewer
 

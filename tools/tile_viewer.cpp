@@ -73,6 +73,8 @@ DialogTemplate tileViewerTemplate() {
       {paletteView, ControlKind::pictureView, "", 10, 310, palettePictureWidth * paletteZoom,
        palettePictureHeight * paletteZoom},
       {refreshBox, ControlKind::checkBox, "Refresh", 350, 314, 86, 22},
+      {paletteCaption, ControlKind::label, "Colours:", 284, 280, 60, 18},
+      {paletteList, ControlKind::dropDownList, "", 346, 276, 178, 240},
       {updateButton, ControlKind::button, "Update", 444, 310, 80, 28},
   };
   return form;
@@ -82,7 +84,10 @@ void drawTileViewer(Dialog& dialog) {
   drawPaletteRam(dialog.pictureImage(paletteView, palettePictureWidth, palettePictureHeight));
   dialog.updatePicture(paletteView);
   if (!machine.imageLoaded) return;
-  drawPatternTables(dialog.pictureImage(patternView, patternPictureWidth, patternPictureHeight));
+  // The list's first entry is the greys; then the background's palettes and the sprites'.
+  const int choice = dialog.listSelection(paletteList);
+  drawPatternTablesIn(dialog.pictureImage(patternView, patternPictureWidth, patternPictureHeight),
+                      choice > 0 ? choice - 1 : greyTiles);
   dialog.updatePicture(patternView);
 }
 
@@ -94,12 +99,19 @@ void tileViewerProc(Dialog& dialog, const DialogEvent& event) {
   switch (event.kind) {
     case DialogEventKind::created:
       placeInPixels(dialog, tileViewerTemplate());
+      dialog.listAdd(paletteList, "Greys");
+      for (const char* part : {"Background", "Sprite"})
+        for (int n = 0; n < 4; ++n)
+          dialog.listAdd(paletteList, std::string(part) + " palette " + std::to_string(n));
+      dialog.listSelect(paletteList, 0);
       // The pictures exist from the start, black until the first drawing.
       dialog.pictureImage(patternView, patternPictureWidth, patternPictureHeight);
       dialog.pictureImage(paletteView, palettePictureWidth, palettePictureHeight);
       break;
     case DialogEventKind::command:
-      if (event.control == updateButton) drawTileViewer(dialog);
+      if (event.control == updateButton ||
+          (event.control == paletteList && event.notification == Notification::selectionChange))
+        drawTileViewer(dialog);
       break;
     case DialogEventKind::user1:
       drawTileViewer(dialog);

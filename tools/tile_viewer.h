@@ -13,8 +13,10 @@ enum Control {
   paletteView = 1004,
   positionLabel = 1013,
   refreshBox = 1018,
+  paletteList = 2411,    // the colours of the tiles: greys or one of the eight palettes
   colourCaption = 3000,  // static texts
   positionCaption,
+  paletteCaption,
 };
 }  // namespace tileViewer
 

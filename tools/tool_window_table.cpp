@@ -14,6 +14,7 @@
 #include "tools/image_information.h"
 #include "tools/memory_search.h"
 #include "tools/name_table_viewer.h"
+#include "tools/palette_viewer.h"
 #include "tools/register_view.h"
 #include "tools/sprite_viewer.h"
 #include "tools/tile_launch.h"
@@ -44,7 +45,7 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
       {toolBankPointers, cmdBankPointers, "&Bank Pointers...\tCtrl + B", misc, 3, 'B',
        bankPointersTemplate, bankPointersProc, atStart, bankPointers::refreshBox, refreshBankPointers},
       {toolSpriteViewer, cmdSpriteViewer, "&Sprite Ram  Viewer...", ppuViewers, 3, 0,
-       spriteViewerTemplate, spriteViewerProc, atStart, spriteViewer::refreshBox, showChosenSprite},
+       spriteViewerTemplate, spriteViewerProc, atStart, spriteViewer::refreshBox, drawSpriteViewer},
       {toolMemorySearch, cmdMemorySearch, "Search &Memory...", cpuSearch, 1, 'M',
        memorySearchTemplate, memorySearchProc, atStart},
       {toolTileLaunch, cmdEditCharacter, "&Character", ppuEditMemory, 1, 0,
@@ -63,6 +64,9 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
        eventViewerTemplate, eventViewerProc, onFirstShow, eventViewer::refreshBox, drawEventViewer},
       {toolTraceLogger, cmdTraceLogger, "T&race Logger...", cpuTools, 3, 0,
        traceLoggerTemplate, traceLoggerProc, onFirstShow, traceLogger::refreshBox, showTraceTail},
+      {toolPaletteViewer, cmdPaletteViewer, "P&alette Viewer...", ppuViewers, 6, 0,
+       paletteViewerTemplate, paletteViewerProc, onFirstShow, paletteViewer::refreshBox,
+       drawPaletteViewer},
   };
   return table;
 }

@@ -28,6 +28,7 @@ enum ToolWindow : int {
   toolCheats = 13,
   toolEventViewer = 14,
   toolTraceLogger = 15,
+  toolPaletteViewer = 16,
   toolWindowCount
 };
 

@@ -144,6 +144,10 @@ class HeadlessPlatform : public PosixPlatform {
   const std::vector<RecordedBox>& boxes() const { return boxes_; }
   void clearBoxes() { boxes_.clear(); }
   bool menuChecked(int command) const;
+  bool menuEnabled(int command) const {
+    auto found = disabled_.find(command);
+    return found == disabled_.end() || !found->second;
+  }
   const std::vector<std::vector<int>>& radioGroups() const { return radioGroups_; }
   struct PopupItem {
     int command;
@@ -195,6 +199,7 @@ class HeadlessPlatform : public PosixPlatform {
   Rect clientRectOnScreen() const override;
   void moveMainWindow(const Rect& outer) override;
   void checkMenuItem(int command, bool on) override { checks_[command] = on; }
+  void enableMenuItem(int command, bool enabled) override { disabled_[command] = !enabled; }
   void acceptDroppedFiles() override { acceptsDrops_ = true; }
   void setRadioGroup(const std::vector<int>& commands) override;
   void setPopupItems(int popupCommand, const std::vector<MenuEntry>& items) override;
@@ -283,6 +288,7 @@ class HeadlessPlatform : public PosixPlatform {
 
   std::vector<RecordedBox> boxes_;
   std::map<int, bool> checks_;
+  std::map<int, bool> disabled_;
   std::vector<std::vector<int>> radioGroups_;
   std::map<int, std::vector<PopupItem>> popups_;
   bool fullScreen_ = false;

@@ -317,6 +317,7 @@ QAction* QtPlatform::addMenuItem(QWidget* menu, int command, const QString& text
     message.wParam = static_cast<uintptr_t>(command);
     postMessage(handle_, message);
   });
+  action->setEnabled(!disabled_[command]);
   actions_[command].push_back(action);
   return action;
 }
@@ -406,6 +407,12 @@ void QtPlatform::moveMainWindow(const Rect& outer) {
   if (missing != 0 && window_->isVisible())
     window_->resize(window_->width(), window_->height() + missing);
   window_->move(outer.left, outer.top);
+}
+
+void QtPlatform::enableMenuItem(int command, bool enabled) {
+  disabled_[command] = !enabled;
+  for (QAction* action : menuActions(command))
+    if (action) action->setEnabled(enabled);
 }
 
 void QtPlatform::checkMenuItem(int command, bool on) {

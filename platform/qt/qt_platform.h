@@ -54,6 +54,7 @@ class QtPlatform : public PosixPlatform {
   Rect clientRectOnScreen() const override;
   void moveMainWindow(const Rect& outer) override;
   void checkMenuItem(int command, bool on) override;
+  void enableMenuItem(int command, bool enabled) override;
   void acceptDroppedFiles() override;
   void setRadioGroup(const std::vector<int>& commands) override;
   void setPopupItems(int popupCommand, const std::vector<MenuEntry>& items) override;
@@ -154,6 +155,7 @@ class QtPlatform : public PosixPlatform {
   std::vector<Accelerator> accelerators_;
   std::map<int, std::vector<QPointer<QAction>>> actions_;
   std::map<int, bool> checks_;
+  std::map<int, bool> disabled_;
   std::map<int, QPointer<QMenu>> popups_;
   std::vector<QPointer<QActionGroup>> radioGroups_;
   QSize clientAfterFullScreen_;  // asked for while full screen; empty: none

@@ -142,6 +142,18 @@ TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {
       << readText(recordingPath);
 }
 
+TEST_F(InputRecordingTest, StopRecordingCanBeChosenOnlyWhileARecordingRuns) {
+  EXPECT_FALSE(host.menuEnabled(cmdStopRecording));
+  host.answerOpenPath(recordingPath);
+  runCommand(cmdRecordInput);
+  ASSERT_TRUE(recordingInput());
+  EXPECT_TRUE(host.menuEnabled(cmdStopRecording));
+  EXPECT_TRUE(host.menuChecked(cmdRecordInput));
+  runCommand(cmdStopRecording);
+  EXPECT_FALSE(host.menuEnabled(cmdStopRecording));
+  EXPECT_FALSE(host.menuChecked(cmdRecordInput));
+}
+
 TEST_F(InputRecordingTest, AFileThatCannotBeCreatedIsReported) {
   host.answerOpenPath(folder + "/no-such-folder/run.txt");
   runCommand(cmdRecordInput);

@@ -3,6 +3,7 @@
 // messages arriving between frames.
 #include "app/main_window.h"
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -11,11 +12,14 @@
 #include "cart/image_path.h"
 #include "core/machine_state.h"
 #include "core/tv_system.h"
+#include "platform/command_ids.h"
 #include "state/save_slot.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/companion_link.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // An NROM image whose reset code spins in place.
 std::vector<uint8_t> spinningImage() {
@@ -145,6 +149,42 @@ TEST_F(MainWindowTest, DroppedFileWhileRunningKeepsRunningTheNewImage) {
   EXPECT_TRUE(ranSecond);
   EXPECT_TRUE(machine.imageLoaded);
   EXPECT_EQ(frames, 4);
+}
+
+// A refused image leaves no trace of the game before it: the title shows no
+// frame rate, and nothing is named after the image that did not load.
+TEST_F(MainWindowTest, ARefusedImageLeavesNoFrameRateAndNoNameBehind) {
+  ASSERT_EQ(loadImageFile("spin.nes", spinningImage()), 0);
+  // Three PRG banks: "PrgRom is not a multiple of 2, do you want to continue", answered No.
+  const std::string refused = writeFile("refused.nes", ImageBuilder(3, 1).bytes());
+  std::vector<std::function<void()>> actions(70);
+  actions.back() = [&] { host.dropFile(refused); };
+  duringFrames(actions);
+  command(40003);
+  ASSERT_FALSE(machine.imageLoaded);
+  EXPECT_EQ(host.title(), "Orvandine");
+  host.clearBoxes();
+  runCommand(cmdScreenshot);
+  runCommand(cmdSaveState);
+  EXPECT_FALSE(fs::exists(folder + "/states"));
+  for (const auto& entry : fs::directory_iterator(folder + "/screenshots"))
+    EXPECT_EQ(entry.path().filename().string().find("refused"), std::string::npos) << entry.path();
+}
+
+// Cut to the size an image path may have, the dropped path would name
+// another file, and that one would open: it is refused instead.
+TEST_F(MainWindowTest, ADroppedPathTooLongForTheImagePathIsRefused) {
+  ASSERT_EQ(loadImageFile("spin.nes", spinningImage()), 0);
+  const std::string loaded = imagePath;
+  std::string cut = folder + "/";
+  cut += std::string(imagePathSize - 1 - cut.size(), 'x');
+  writeFileBytes(cut, ImageBuilder(1, 1).bytes());
+  const std::string dropped = cut + "-the rest.nes";
+  host.dropFile(dropped);
+  host.pumpPending();
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"The image path is too long: " + dropped});
+  EXPECT_EQ(std::string(imagePath), loaded);
+  EXPECT_TRUE(machine.imageLoaded);
 }
 
 TEST_F(MainWindowTest, StopAfterALoadDuringTheRunStaysStopped) {

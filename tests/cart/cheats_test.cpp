@@ -200,11 +200,12 @@ TEST_F(CheatRunTest, RamCheatsHoldTheirByteAtEveryFrameBoundary) {
   const uint8_t freeRunning = ram(0x10);
   EXPECT_LT(freeRunning, 50);
 
-  setCheats({code("0010:63"), code("0011:09:03"), code("0012:20:99")});
+  setCheats({code("0010:63"), code("0011:09:03"), code("0012:20:99"), code("00001377")});
   runForFrames(5);
   EXPECT_EQ(ram(0x10), 0x62) << "written at the frame's start, then the NMI's DEC";
   EXPECT_EQ(ram(0x11), 0x09) << "it held the compare byte";
   EXPECT_NE(ram(0x12), 0x20) << "it never held the compare byte";
+  EXPECT_EQ(ram(0x13), 0x77) << "the Pro Action Replay code";
 }
 
 }  // namespace

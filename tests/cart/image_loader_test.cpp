@@ -38,6 +38,11 @@ constexpr const char* cannotWrite = "Could not write to file";
 
 using Bytes = std::vector<uint8_t>;
 
+std::string keepFailure(const std::string& path, int error) {
+  return "Could not keep the image's previous file as " + path + ".bak: " + std::strerror(error) +
+         ". The image is not rewritten.";
+}
+
 class ImageLoaderTest : public CartTest {};
 
 // ---- checkHeader ----
@@ -376,7 +381,9 @@ TEST_P(Cleaning, YesRewritesTheFileAndLoadsItAgain) {
   EXPECT_EQ(imageInfo.footerText, nullptr);
   EXPECT_EQ(imageInfo.extraBytes, 0);
   EXPECT_EQ(Bytes(imageInfo.prgRom, imageInfo.prgRom + image.prg.size()), image.prg);
-  EXPECT_TRUE(leftoversOf(folder, "dirty.nes").empty()) << "no temporary file is left behind";
+  // The file as it was stays beside it; no temporary file is left behind.
+  EXPECT_EQ(leftoversOf(folder, "dirty.nes"), std::vector<std::string>{"dirty.nes.bak"});
+  EXPECT_EQ(readFileBytes(path + ".bak"), image.bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, Cleaning, ::testing::ValuesIn(cleaningCases),
@@ -419,7 +426,9 @@ TEST_F(ImageLoaderTest, CleaningThatCannotWriteReadsTheOldFileAndAsksAgain) {
     FileSizeLimit limit(34000);
     EXPECT_EQ(loadImage(), 3);
   }
-  EXPECT_EQ(boxTexts(), (std::vector<std::string>{removeFooter, cannotWrite, removeFooter}));
+  // The limit leaves no room for the copy of the file as it was: it is not rewritten.
+  EXPECT_EQ(boxTexts(),
+            (std::vector<std::string>{removeFooter, keepFailure(path, EFBIG), removeFooter}));
   EXPECT_EQ(readFileBytes(path), image.bytes());
   ASSERT_NE(imageInfo.footerText, nullptr);
   EXPECT_EQ(imageInfo.footerText->size(), 129u);
@@ -427,6 +436,23 @@ TEST_F(ImageLoaderTest, CleaningThatCannotWriteReadsTheOldFileAndAsksAgain) {
 }
 
 // ---- Save Rom ----
+
+TEST_F(ImageLoaderTest, SaveRomKeepsTheFileAsItWasBesideIt) {
+  ImageBuilder image = markedImage(1, 1);
+  image.extra.assign(300, 'x');  // a footer Save Rom drops
+  std::string path = writeFile("kept.nes", image.bytes());
+  setImagePath(path);
+  host.answerNext(BoxResult::no);
+  ASSERT_EQ(loadImage(), 0);
+  runCommand(40058);
+  EXPECT_EQ(readFileBytes(path + ".bak"), image.bytes());
+  const Bytes once = readFileBytes(path);
+  EXPECT_EQ(once.size(), 16u + 16384 + 8192);
+  // One copy: the next rewrite replaces it with the file as that rewrite found it.
+  runCommand(40058);
+  EXPECT_EQ(readFileBytes(path + ".bak"), once);
+  EXPECT_EQ(leftoversOf(folder, "kept.nes"), std::vector<std::string>{"kept.nes.bak"});
+}
 
 TEST_F(ImageLoaderTest, SaveRomWritesTheImageBackByteForByte) {
   ImageBuilder image = markedImage(2, 2, 0, 0x0B);  // mirroring, battery, four-screen
@@ -478,7 +504,7 @@ TEST_F(ImageLoaderTest, FailedSaveRomKeepsTheOldFileAndTheFooter) {
     FileSizeLimit limit(34000);
     runCommand(40058);
   }
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{cannotWrite});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{keepFailure(path, EFBIG)});
   EXPECT_EQ(readFileBytes(path), image.bytes());
   EXPECT_NE(imageInfo.footerText, nullptr);
   EXPECT_EQ(imageInfo.extraBytes, 128);

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cart/cheat_codes.h"
@@ -129,6 +130,56 @@ TEST_F(RunnerTest, MistakesOnTheCommandLineShowTheUsage) {
     EXPECT_NE(result.err.find("usage: orvandine-run"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
   }
+}
+
+TEST_F(RunnerTest, HelpIsTheUsageOnStandardOutput) {
+  for (const char* asked : {"--help", "-h"}) {
+    RunnerResult result = run({asked});
+    EXPECT_EQ(result.status, 0) << asked;
+    EXPECT_EQ(result.out.rfind("usage: orvandine-run", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("  --home DIR"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// At the console's own speed: 60 frames a second in NTSC, 50 in PAL, counted
+// from the first frame (which waits for the pacing clock's next whole second).
+TEST_F(RunnerTest, RealTimeRunsAtTheConsolesOwnFrameRate) {
+  const std::regex rate(R"( fps=(\d+) )");
+  for (const auto& [system, frames, perSecond] :
+       {std::tuple{"--ntsc", "121", "60"}, std::tuple{"--pal", "101", "50"}}) {
+    RunnerResult result = run({"--realtime", system, "--frames", frames, ORVANDINE_DEMO});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(result.out, match, rate)) << result.out;
+    EXPECT_EQ(match[1], perSecond) << system << ": " << result.out;
+  }
+}
+
+// --home keeps the files of each image in a folder of the user's choosing, so
+// that runs of a battery game are independent of each other and of the program's.
+TEST_F(RunnerTest, HomeKeepsTheSideFilesApart) {
+  const std::string name = "home_" + std::to_string(getpid());
+  const std::string image = file(name + ".nes");
+  fs::copy_file(videoRom("frame_counter.nes"), image);
+  const fs::path beside = fs::path(ORVANDINE_RUNNER).parent_path() / "states" / (name + ".ss2.orv");
+  for (const char* home : {"first", "second"}) fs::create_directory(file(home));
+
+  RunnerResult saved = run({"--home", file("first"), "--frames", "10", "--save-state", "2", image});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_TRUE(fs::exists(file("first/states/" + name + ".ss2.orv")));
+  EXPECT_FALSE(fs::exists(beside));
+  RunnerResult elsewhere = run({"--home", file("second"), "--load-state", "2", image});
+  EXPECT_EQ(elsewhere.status, 1);
+  EXPECT_NE(elsewhere.err.find(file("second/states/" + name + ".ss2.orv")), std::string::npos)
+      << elsewhere.err;
+  EXPECT_EQ(run({"--home", file("first"), "--load-state", "2", image}).status, 0);
+
+  RunnerResult missing = run({"--home", file("nowhere"), image});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("--home " + file("nowhere") + ": there is no such folder"),
+            std::string::npos)
+      << missing.err;
 }
 
 TEST_F(RunnerTest, AnImageThatDoesNotLoadFailsWithItsMessage) {

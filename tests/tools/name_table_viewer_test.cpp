@@ -163,4 +163,47 @@ TEST_F(NameTableViewer, OutsideThePictureTheLabelStays) {
   EXPECT_EQ(dialog.text(positionLabel), "0:31.7");
 }
 
+TEST_F(NameTableViewer, OutlinesTheScrollWindow) {
+  bootScene();  // scrolled to 0, 0 of name table 0
+  HeadlessDialog& dialog = open(toolNameTableViewer);
+  const uint32_t outline = master(0x16);
+  EXPECT_NE(picturePixel(dialog, pictureView, 0, 100), outline) << "not without the box";
+  dialog.click(scrollBox);
+  for (auto [x, y] : {std::pair{0, 100}, {255, 100}, {100, 0}, {100, 239}})
+    EXPECT_EQ(picturePixel(dialog, pictureView, x, y), outline) << x << "," << y;
+  EXPECT_NE(picturePixel(dialog, pictureView, 100, 100), outline);
+  EXPECT_NE(picturePixel(dialog, pictureView, 300, 100), outline);
+}
+
+// scroll_split scrolls 128 dots to the right at about line 100: the window
+// taken at line 20 starts at the left edge, taken at line 200 in the middle.
+TEST_F(NameTableViewer, TakesThePictureAtTheChosenLine) {
+  ASSERT_EQ(loadImageFile("split.nes", readFileBytes(testRom("scroll_split.nes"))), 0);
+  HeadlessDialog& dialog = open(toolNameTableViewer);
+  dialog.click(scrollBox);
+  const uint32_t outline = master(0x16);
+  struct Case {
+    const char* line;
+    int left;
+  };
+  for (const Case& c : {Case{"20", 0}, Case{"200", 128}}) {
+    SCOPED_TRACE(c.line);
+    dialog.typeText(lineEdit, c.line);
+    if (dialog.checked(lineBox)) dialog.click(lineBox);
+    dialog.click(lineBox);
+    runForFrames(4);
+    drawNameTableViewer(dialog);
+    EXPECT_EQ(picturePixel(dialog, pictureView, c.left, 150), outline);
+    const int right = c.left + 255;
+    EXPECT_EQ(picturePixel(dialog, pictureView, right + (right >= 256 ? 1 : 0), 150), outline)
+        << "past the column between the tables";
+    EXPECT_NE(picturePixel(dialog, pictureView, 128 - c.left, 150), outline);
+  }
+  dialog.typeText(lineEdit, "400");
+  dialog.click(lineBox);
+  dialog.click(lineBox);
+  EXPECT_FALSE(dialog.checked(lineBox));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"The line must be a number from 0 to 261."});
+}
+
 }  // namespace

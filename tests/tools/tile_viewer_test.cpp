@@ -162,4 +162,19 @@ TEST_F(TileViewer, CancelAndTheCloseBoxHideIt) {
   EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(TileViewer, TheTilesTakeTheChosenPaletteOrTheGreys) {
+  bootScene();
+  HeadlessDialog& dialog = open(toolTileViewer);
+  ASSERT_EQ(dialog.listCount(paletteList), 9);
+  EXPECT_EQ(dialog.listItemText(paletteList, 6), "Sprite palette 1");
+  dialog.select(paletteList, 2);  // background palette 1
+  // Tile 1 of table 0 is solid colour 3; tile 0 is empty, the backdrop.
+  EXPECT_EQ(picturePixel(dialog, patternView, 8 + 3, 3), master(scenePalette[1 * 4 + 3]));
+  EXPECT_EQ(picturePixel(dialog, patternView, 3, 3), master(scenePalette[0]));
+  dialog.select(paletteList, 8);  // sprite palette 3
+  EXPECT_EQ(picturePixel(dialog, patternView, 8 + 3, 3), master(scenePalette[0x10 + 3 * 4 + 3]));
+  dialog.select(paletteList, 0);
+  EXPECT_EQ(picture(dialog, patternView), scenePatterns());
+}
+
 }  // namespace

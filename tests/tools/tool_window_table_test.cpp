@@ -49,7 +49,7 @@ TEST(ToolWindowTable, TheMenusHoldTheWindowsItemsInTheirPlaces) {
         cmdEventViewer, cmdTraceLogger, cmdFrameAdvance, cmdExactTiming}},
       {"&PPU",
        {cmdVideoOptions, cmdTileViewer, cmdSpriteViewer, cmdNameTableViewer, cmdRegisterView,
-        cmdFullScreen, cmdPalette}},
+        cmdPaletteViewer, cmdFullScreen, cmdPalette}},
       {"&PPU/&Edit Memory", {cmdEditCharacter, cmdEditNameTables}},
       {"&Misc", {cmdHeaderInfo, cmdDumpData, cmdBankPointers, cmdCheats}},
   };

@@ -1,7 +1,9 @@
 #include "platform/qt/qt_display.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -30,12 +32,40 @@ DisplayWidget::DisplayWidget(QtPlatform& owner, QWidget* parent) : QWidget(paren
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setFocusPolicy(Qt::NoFocus);
+  setMouseTracking(true);
   noticeTimer_ = new QTimer(this);
   noticeTimer_->setSingleShot(true);
   connect(noticeTimer_, &QTimer::timeout, this, [this] {
     notice_.clear();
     update();
   });
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setSingleShot(true);
+  refreshTimer_->setTimerType(Qt::PreciseTimer);
+  connect(refreshTimer_, &QTimer::timeout, this, [this] {
+    if (isVisible()) repaint();
+  });
+  clock_.start();
+}
+
+qint64 DisplayWidget::refreshNs() const {
+  const double rate = screen() ? screen()->refreshRate() : 0;
+  return static_cast<qint64>(1e9 / (rate >= 20 ? rate : 60));
+}
+
+// The paced frames come a refresh apart and are shown at once. A picture that
+// comes sooner, while an earlier one waits or within most of a refresh of the
+// last one shown, waits for the timer of the next refresh.
+void DisplayWidget::paintAtRefresh() {
+  const qint64 refresh = refreshNs();
+  const qint64 sinceLast = clock_.nsecsElapsed() - lastPaintNs_;
+  constexpr qint64 slackNs = 4'000'000;
+  if (!refreshTimer_->isActive() && (lastPaintNs_ < 0 || sinceLast >= refresh - slackNs)) {
+    repaint();
+    return;
+  }
+  if (!refreshTimer_->isActive())
+    refreshTimer_->start(static_cast<int>(std::max<qint64>(0, refresh - sinceLast) / 1'000'000));
 }
 
 void DisplayWidget::setImage(const QImage* image) {
@@ -47,7 +77,7 @@ void DisplayWidget::setImage(const QImage* image) {
 void DisplayWidget::present(const QRect& source) {
   source_ = source;
   // Inside a paint the picture is drawn right after the procedure returns.
-  if (!painting_ && isVisible()) repaint();
+  if (!painting_ && isVisible()) paintAtRefresh();
 }
 
 QRect DisplayWidget::pictureArea() const {
@@ -63,7 +93,43 @@ void DisplayWidget::showNotice(const QString& text, int ms) {
   update();
 }
 
+void DisplayWidget::setOverlay(const uint32_t* pixels) {
+  if (pixels) {
+    overlay_ = QImage(256, 240, QImage::Format_ARGB32);
+    for (int y = 0; y < 240; ++y)
+      std::copy(pixels + y * 256, pixels + (y + 1) * 256,
+                reinterpret_cast<uint32_t*>(overlay_.scanLine(y)));
+  } else {
+    overlay_ = QImage();
+  }
+  update();
+}
+
+bool DisplayWidget::mouseOverPicture(Platform::MouseOverPicture& out) const {
+  const QRect picture = pictureArea();
+  if (!mouseInside_ || !picture.contains(mouse_) || source_.isEmpty()) return false;
+  out.x = source_.left() + (mouse_.x() - picture.left()) * source_.width() / picture.width();
+  out.y = source_.top() + (mouse_.y() - picture.top()) * source_.height() / picture.height();
+  out.left = buttons_ & Qt::LeftButton;
+  out.right = buttons_ & Qt::RightButton;
+  return true;
+}
+
+void DisplayWidget::mouseMoveEvent(QMouseEvent* event) {
+  mouse_ = event->position().toPoint();
+  mouseInside_ = true;
+  buttons_ = event->buttons();
+}
+
+void DisplayWidget::mousePressEvent(QMouseEvent* event) { mouseMoveEvent(event); }
+
+void DisplayWidget::mouseReleaseEvent(QMouseEvent* event) { mouseMoveEvent(event); }
+
+void DisplayWidget::leaveEvent(QEvent*) { mouseInside_ = false; }
+
 void DisplayWidget::paintEvent(QPaintEvent*) {
+  lastPaintNs_ = clock_.nsecsElapsed();
+  refreshTimer_->stop();
   painting_ = true;
   owner_.sendToMain(WindowMessage{msgPaint});
   painting_ = false;
@@ -77,6 +143,8 @@ void DisplayWidget::paintEvent(QPaintEvent*) {
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(picture, *image_, source_);
+    // A script's drawing, over the same part of the picture.
+    if (!overlay_.isNull()) painter.drawImage(picture, overlay_, source_);
   }
   if (!notice_.isEmpty()) paintNotice(painter, picture);
 }

@@ -2,6 +2,7 @@
 // format, stretched into the client area.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -25,7 +26,9 @@ class DisplayWidget : public QWidget {
  public:
   DisplayWidget(QtPlatform& owner, QWidget* parent);
   void setImage(const QImage* image);  // nullptr: nothing to show
-  // Shows the rectangle of the image now (nearest neighbour, square pixels).
+  // Shows the rectangle of the image (nearest neighbour, square pixels): now,
+  // or, when pictures come faster than the screen shows them (fast-forward),
+  // at the next refresh, the newest one then.
   void present(const QRect& source);
   QRect source() const { return source_; }
   // Where the picture lies in the widget.
@@ -33,20 +36,39 @@ class DisplayWidget : public QWidget {
   // A text over the picture until `ms` have passed.
   void showNotice(const QString& text, int ms);
   QString notice() const { return notice_; }
+  // A 256 x 240 image with alpha over the picture; nullptr for none.
+  void setOverlay(const uint32_t* pixels);
+  bool hasOverlay() const { return !overlay_.isNull(); }
+  // The mouse in picture pixels while it is over the picture.
+  bool mouseOverPicture(Platform::MouseOverPicture& out) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   QtPlatform& owner_;
   void paintNotice(QPainter& painter, const QRect& picture);
 
+  void paintAtRefresh();
+  qint64 refreshNs() const;
+
   const QImage* image_ = nullptr;
   QRect source_;
   bool painting_ = false;
+  QElapsedTimer clock_;
+  qint64 lastPaintNs_ = -1;
+  QTimer* refreshTimer_;
   QString notice_;
   QTimer* noticeTimer_;
+  QImage overlay_;
+  QPoint mouse_;
+  bool mouseInside_ = false;
+  Qt::MouseButtons buttons_;
 };
 
 std::unique_ptr<Display> createQtDisplay(QtPlatform& owner);

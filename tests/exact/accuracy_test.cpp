@@ -91,7 +91,8 @@ const AccuracyCase accuracyCases[] = {
     {"mmc3_test_2/rom_singles/1-clocking.nes", {Report::memory, 300}},
     {"mmc3_test_2/rom_singles/2-details.nes", {Report::memory, 300}},
     {"mmc3_test_2/rom_singles/3-A12_clocking.nes", {Report::memory, 300}},
-    {"mmc3_test_2/rom_singles/4-scanline_timing.nes", {Report::memory, 1200}, "#12: with the background at $1000 the A12 filter lets through the nine dots A12 stays low "
+    {"mmc3_test_2/rom_singles/4-scanline_timing.nes", {Report::memory, 1200},
+     "#12: with the background at $1000 the A12 filter lets through the nine dots A12 stays low "
      "across each line's end (dots 337-4), two clocks a line"},
     {"mmc3_test_2/rom_singles/5-MMC3.nes", {Report::memory, 300}},
     {"mmc3_test_2/rom_singles/6-MMC3_alt.nes", {Report::memory, 300},
@@ -115,8 +116,10 @@ const AccuracyCase accuracyCases[] = {
     {"read_joy3/count_errors_fast.nes", {Report::printed, 600, "Errors: "}},
     {"read_joy3/test_buttons.nes", {Report::screen, 600, nullptr, true}},
     {"read_joy3/thorough_test.nes", {Report::screen, 600}},
-    {"sprdma_and_dmc_dma/sprdma_and_dmc_dma.nes", {Report::memory, 400}, "DMC DMA overlapping sprite DMA: the measured cycle counts differ from the hardware\'s"},
-    {"sprdma_and_dmc_dma/sprdma_and_dmc_dma_512.nes", {Report::memory, 400}, "DMC DMA overlapping sprite DMA: the measured cycle counts differ from the hardware\'s"},
+    {"sprdma_and_dmc_dma/sprdma_and_dmc_dma.nes", {Report::memory, 400},
+     "DMC DMA overlapping sprite DMA: the measured cycle counts differ from the console's"},
+    {"sprdma_and_dmc_dma/sprdma_and_dmc_dma_512.nes", {Report::memory, 400},
+     "DMC DMA overlapping sprite DMA: the measured cycle counts differ from the console's"},
     {"sprite_hit_tests_2005.10.05/01.basics.nes", {Report::screen, 300}},
     {"sprite_hit_tests_2005.10.05/02.alignment.nes", {Report::screen, 300}},
     {"sprite_hit_tests_2005.10.05/03.corners.nes", {Report::screen, 300}},

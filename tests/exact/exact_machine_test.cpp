@@ -229,6 +229,13 @@ TEST_F(ExactMachineTest, AJamStopsTheCpuButNotTheFrames) {
   image.code(0xC000, {0xE6, 0x30, 0x02, 0xE6, 0x31});  // inc $30; jam; inc $31
   image.vectors(0xC000, 0xC000, 0xC000);
   ASSERT_EQ(loadImageFile("jam.nes", image.bytes()), 0);
+  // The debugger's undefined-opcode breakpoint stops before it.
+  setBreakpoints({Breakpoint{BreakKind::undefinedOpcode}});
+  runFrames(1);
+  EXPECT_EQ(lastStop().reason, StopReason::breakpoint);
+  EXPECT_EQ(lastStop().pc, 0xC002);
+  EXPECT_FALSE(machine.cpuJammed);
+  setBreakpoints({});
   runFrames(3);
   EXPECT_TRUE(machine.cpuJammed);
   EXPECT_EQ(machine.badOpcodeAddress, 0xC002);

@@ -210,8 +210,8 @@ int openImageDialog() {
   // An image inside an archive is chosen as the archive.
   std::string path = imageFileOnDisk(imagePath);
   const std::vector<FileFilter> filters = {
-      FileFilter{"NES image", "*.nes"},
-      FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
+      FileFilter{"NES image", "*.nes"}, FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"},
+      FileFilter{"UNIF image", "*.unf;*.unif"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (refusedAsTooLong(path)) return 1;
   leaveImage();

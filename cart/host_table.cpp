@@ -17,6 +17,7 @@
 #include "core/memory_areas.h"
 #include "core/timing_model.h"
 #include "ppu/ppu_state.h"
+#include "core/memory_changes.h"
 
 uintptr_t hostTable[hostWordCount] = {};
 
@@ -119,6 +120,7 @@ uint8_t* getCpuPage(uintptr_t slot) {
 void unmapCpuPage(uintptr_t slot) {
   if (slot < 4 || slot > 7) return;
   uint8_t* openBus = machine.openBusTable + (slot - 4) * 4096;
+  noteMemoryChanged();
   machine.readPages[slot * 2] = openBus;
   machine.readPages[slot * 2 + 1] = openBus + windowBytes;
   machine.writePages[slot * 2] = machine.dummyPage;

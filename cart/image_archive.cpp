@@ -175,10 +175,6 @@ class OpenArchive {
 
 }  // namespace
 
-bool looksLikeArchive(const uint8_t* start, size_t size) {
-  return kindOf(start, size) != ArchiveKind::none;
-}
-
 bool isArchiveFile(const std::string& path) {
   return kindOfFile(InputFile(path)) != ArchiveKind::none;
 }

@@ -13,8 +13,7 @@ constexpr size_t largestArchiveEntry = 16 * 1024 * 1024;
 constexpr size_t largestRatio = 200;
 constexpr size_t ratioCheckedFrom = 1024 * 1024;
 
-// Whether the bytes begin as a zip, 7z or gzip file does.
-bool looksLikeArchive(const uint8_t* start, size_t size);
+// Whether the file begins as a zip, 7z or gzip file does.
 bool isArchiveFile(const std::string& path);
 
 // Where an archive comes from: a file, or bytes in memory. `name` is the

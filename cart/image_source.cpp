@@ -218,8 +218,6 @@ void addImagePatch(const std::string& path) {
   given.files.push_back(path);
 }
 
-void clearImagePatches() { given = GivenPatches{}; }
-
 void forgetLastImagePatch() {
   if (given.image == imagePath && !given.files.empty()) given.files.pop_back();
 }

@@ -49,7 +49,6 @@ std::string patchTitleNote();
 // Patches for the loads of the image at imagePath, after the one beside it;
 // another image forgets them.
 void addImagePatch(const std::string& path);
-void clearImagePatches();
 // Takes back the patch added last (it did not fit the image).
 void forgetLastImagePatch();
 

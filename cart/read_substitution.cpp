@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ uint8_t* mappedReadPage(int window) {
 }
 
 void setCpuReadWindow(int window, uint8_t* page) {
+  noteMemoryChanged();
   if (substitutions.list.empty() || !cartridgeWindow(window)) {
     machine.readPages[window] = page;
     return;
@@ -55,6 +57,7 @@ void setCpuReadWindow(int window, uint8_t* page) {
 }
 
 void setReadSubstitutions(const std::vector<ReadSubstitution>& list) {
+  noteMemoryChanged();
   uint8_t* mapped[windows];
   for (int i = 0; i < windows; ++i) mapped[i] = mappedReadPage(firstWindow + i);
   substitutions.list = list;

@@ -295,19 +295,6 @@ PatchFormat patchFormatOf(const std::vector<uint8_t>& patch) {
   return PatchFormat::unknown;
 }
 
-const char* patchFormatName(PatchFormat format) {
-  switch (format) {
-    case PatchFormat::ips:
-      return "IPS";
-    case PatchFormat::bps:
-      return "BPS";
-    case PatchFormat::ups:
-      return "UPS";
-    default:
-      return "unknown";
-  }
-}
-
 bool applyPatch(const std::vector<uint8_t>& patch, std::vector<uint8_t>& image,
                 std::string& error) {
   switch (patchFormatOf(patch)) {

@@ -14,7 +14,6 @@ constexpr size_t largestPatchedImage = 16 * 1024 * 1024;
 
 // The format by the patch's own magic bytes.
 PatchFormat patchFormatOf(const std::vector<uint8_t>& patch);
-const char* patchFormatName(PatchFormat format);
 
 // Applies the patch to the image. On failure the image is left as it was and
 // `error` says why in a sentence for a message ("the patch is for another

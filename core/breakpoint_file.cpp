@@ -51,20 +51,9 @@ bool readLines(std::istream& in, std::vector<Breakpoint>& list, std::string& err
 
 // Only a regular file of a sensible size is read: a pipe or device in its
 // place is refused at once.
-bool readFile(const InputFile& file, std::vector<Breakpoint>& list, std::string& error) {
-  if (!file) {
-    error = file.problem();
-    return false;
-  }
-  if (file.size() > mostBytes) {
-    error = "it is larger than " + std::to_string(mostBytes) + " bytes";
-    return false;
-  }
-  std::string text(file.size(), '\0');
-  if (std::fread(text.data(), 1, text.size(), file.get()) != text.size()) {
-    error = "it could not be read";
-    return false;
-  }
+bool readFile(const std::string& path, std::vector<Breakpoint>& list, std::string& error) {
+  std::string text;
+  if (!readRegularFile(path, mostBytes, text, error)) return false;
   std::istringstream in(text);
   return readLines(in, list, error);
 }
@@ -82,9 +71,8 @@ void loadImageBreakpoints() {
   imageFile = sideFilePath(folder, extension, false);
   fileDamaged = false;
   std::vector<Breakpoint> list;
-  const InputFile file(imageFile);
   std::string error;
-  if (!file.missing() && !readFile(file, list, error)) {
+  if (!InputFile(imageFile).missing() && !readFile(imageFile, list, error)) {
     fileDamaged = true;
     list.clear();
     reportError("The breakpoint file " + imageFile + " is damaged (" + error +

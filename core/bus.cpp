@@ -16,6 +16,7 @@
 #include "core/timing_model.h"
 #include "input/pads.h"
 #include "ppu/ppu_registers.h"
+#include "core/memory_changes.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ void buildOpenBusTable() {
 }
 
 void initPageTables() {
+  noteMemoryChanged();
   uint8_t* ram = memoryAreas.internalRam ? memoryAreas.internalRam : machine.dummyPage;
   for (int window = 0; window < 4; ++window) {
     machine.readPages[window] = ram;

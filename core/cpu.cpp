@@ -8,6 +8,7 @@
 #include "core/frame_scheduler.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void resetCpu() {
   machine.cycleTarget = 0;
   machine.effectiveAddress = 0;
   machine.cpuJammed = false;
+  noteMemoryChanged();
   // A frame the debugger stopped in cannot go on after a reset.
   forgetStoppedFrame();
   r.interruptDisable = 0x04;
@@ -145,6 +147,7 @@ void loadCpuSection(const uint8_t (&bytes)[cpuSectionBytes]) {
   r.pc = static_cast<uint16_t>(bytes[5] | bytes[6] << 8);
   // A jam at pc stops the CPU again when it runs.
   machine.cpuJammed = false;
+  noteMemoryChanged();
 }
 
 uint8_t dmcFetch(void*, uint16_t address) {

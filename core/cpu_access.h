@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 
 // $2000-$5FFF: PPU registers, APU, pads and the open-bus area.
 uint8_t busReadRegister(uint16_t address);
@@ -23,6 +24,7 @@ inline uint8_t cpuRead(uint16_t address) {
 }
 
 inline void cpuWrite(uint8_t value, uint16_t address) {
+  noteMemoryChanged();
   if (address < 0x2000) {
     machine.writePages[address >> 11][address & 0x7FF] = value;
   } else if (address >= 0x4018) {

@@ -34,6 +34,7 @@
 #include "core/cpu_wait_loops.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 #include "ppu/ppu_registers.h"
 
 namespace cpu6502 {
@@ -104,6 +105,7 @@ CPU6502_INLINE uint16_t pageWord(uint16_t address) {
 
 template <class Registers>
 CPU6502_INLINE void push(Registers& r, uint8_t value) {
+  noteMemoryChanged();
   internalRam()[0x100 + r.s] = value;
   r.s = static_cast<uint8_t>(r.s - 1);
 }
@@ -121,7 +123,9 @@ constexpr bool isRegisterAddress(uint16_t address) {
 
 // A data read. RAM and ROM through the page tables; the PPU status, which no
 // CPU register or clock can see, in place; every other register with the
-// machine brought up to date around it.
+// machine brought up to date around it. (Writing all the registers back and
+// reading them again, rather than the cycle count alone, leaves the compiler
+// free to keep them in host registers that calls do not preserve.)
 CPU6502_INLINE uint8_t read(CpuCore& c, uint16_t address) {
   if (!isRegisterAddress(address)) return pageRead(address);
   if ((address & 0xE007) == 0x2002) {
@@ -138,8 +142,14 @@ CPU6502_INLINE uint8_t read(CpuCore& c, uint16_t address) {
 // and cartridge, whose handler may switch banks or raise an interrupt) with
 // the machine brought up to date around it.
 CPU6502_INLINE void write(CpuCore& c, uint8_t value, uint16_t address) {
+  noteMemoryChanged();
   if (address < 0x2000) {
     machine.writePages[address >> 11][address & 0x7FF] = value;
+    return;
+  }
+  // $2001-$2007 and their mirrors: nothing the CPU or its clock can see.
+  if (address < 0x4000 && (address & 7) != 0) {
+    busWriteRegister(value, address);
     return;
   }
   storeCore(c);

@@ -1,11 +1,16 @@
 #include "core/cpu_wait_loops.h"
 
+#include <algorithm>
+
 #include "core/cpu_instructions.h"
+#include "core/memory_changes.h"
+
+uint32_t memoryChanges = 0;
 
 namespace cpu6502 {
 
 IdleLoop knownIdleLoop;
-uint32_t idleLoopRefused = 0x10000;
+uint16_t refusedIdleLoops[refusedIdleLoopSlots] = {};
 
 namespace {
 
@@ -20,7 +25,15 @@ struct TrialCpu {
   static void markTarget(uint16_t, uint16_t) {}
 };
 
-uint32_t lastRefusedHead = 0x10000;
+// The trials that failed in a row at a head, by the slot of refusedIdleLoops.
+struct Failures {
+  uint16_t head = 0;
+  uint8_t count = 0;
+};
+Failures failures[refusedIdleLoopSlots];
+// A loop that stops waiting fails once when it does; one that never waits
+// fails every time, and is not tried again after this many.
+constexpr uint8_t failuresBeforeRefusal = 8;
 
 void note(IdleLoop& loop, uint16_t address) {
   loop.reads[loop.readCount++] = IdleLoop::ByteRead{address, pageRead(address)};
@@ -28,8 +41,8 @@ void note(IdleLoop& loop, uint16_t address) {
 
 // Notes the bytes the instruction at r.pc reads: its own, its data, the
 // pointer of an indirect mode. Whether it only changes the registers and reads
-// memory that nothing but the CPU's own writes can change: no write, no
-// stack, no register read, no interrupt.
+// what nothing but the CPU's own writes can change: no write, no stack, no
+// register read but a PPU status read that changes nothing, no interrupt.
 bool noteReads(const LocalRegisters& r, const uint8_t* code, IdleLoop& loop) {
   const OpcodeInfo info = opcodeTable[code[0]];
   for (int i = 0; i < lengthOf(info.mode); ++i) note(loop, static_cast<uint16_t>(r.pc + i));
@@ -39,14 +52,19 @@ bool noteReads(const LocalRegisters& r, const uint8_t* code, IdleLoop& loop) {
       if (info.mode == Mode::immediate) return !isRegisterAddress(static_cast<uint16_t>(r.pc + 1));
       const auto address = static_cast<uint16_t>(*dataAddress(
           info.mode, code, static_cast<uint8_t>(r.x), static_cast<uint8_t>(r.y), internalRam()));
-      if (isRegisterAddress(address)) return false;
       if (info.mode == Mode::indirectX || info.mode == Mode::indirectY) {
         const auto pointer =
             static_cast<uint8_t>(code[1] + (info.mode == Mode::indirectX ? r.x : 0));
         note(loop, pointer);
         note(loop, static_cast<uint8_t>(pointer + 1));
       }
-      note(loop, address);
+      if (!isRegisterAddress(address)) {
+        note(loop, address);
+        return true;
+      }
+      if ((address & 0xE007) != 0x2002 || !statusReadChangesNothing()) return false;
+      loop.readsStatus = true;
+      loop.status = ppu.dataLatch;
       return true;
     }
     case Access::write:
@@ -74,20 +92,129 @@ bool noteReads(const LocalRegisters& r, const uint8_t* code, IdleLoop& loop) {
   }
 }
 
-// Runs one turn from `head` on `trial`, noting its reads in `loop`: whether
-// it came back to the head with nothing but register changes on the way,
-// within the loop's bytes.
-bool runTurn(CpuCore& trial, uint16_t head, uint16_t span, IdleLoop& loop) {
-  for (int n = 0; n < idleTurnInstructions; ++n) {
+// One turn from the head on `trial`: the instructions it ran, noted in
+// `loop` with their reads, and whether it came back to the head with nothing
+// but register changes on the way, within the loop's bytes.
+struct Turn {
+  OpcodeInfo ran[idleTurnInstructions];
+  int count = 0;
+  bool cameBack = false;
+};
+
+Turn runTurn(CpuCore& trial, uint16_t head, uint16_t span, IdleLoop& loop) {
+  Turn turn;
+  while (turn.count < idleTurnInstructions) {
     uint8_t spare[3];
     const uint8_t* code = instructionBytes(trial.r.pc, spare);
-    if (!noteReads(trial.r, code, loop)) return false;
+    if (!noteReads(trial.r, code, loop)) return turn;
+    turn.ran[turn.count++] = opcodeTable[code[0]];
     step<TrialCpu>(trial, code[0]);
-    if (trial.r.pc == head) return true;
-    if (static_cast<uint16_t>(trial.r.pc - head) > span) return false;
+    if (trial.r.pc == head) {
+      turn.cameBack = true;
+      return turn;
+    }
+    if (static_cast<uint16_t>(trial.r.pc - head) > span) return turn;
   }
-  return false;
+  return turn;
 }
+
+// Whether an instruction looks at or sets the index register, other than
+// stepping it by one.
+bool touches(OpcodeInfo info, IdleCounter counter) {
+  const bool x = counter == IdleCounter::x;
+  const Mode indexed[] = {x ? Mode::zeroPageX : Mode::zeroPageY,
+                          x ? Mode::absoluteX : Mode::absoluteY,
+                          x ? Mode::indirectX : Mode::indirectY};
+  for (Mode mode : indexed)
+    if (info.mode == mode) return true;
+  switch (info.op) {
+    case Op::tax:
+    case Op::tsx:
+    case Op::txa:
+    case Op::txs:
+    case Op::ldx:
+    case Op::stx:
+    case Op::cpx:
+    case Op::lax:
+    case Op::las:
+    case Op::sax:
+    case Op::axs:
+    case Op::ane:
+    case Op::lxa:
+    case Op::sha:
+    case Op::shx:
+    case Op::tas:
+      return x;
+    case Op::tay:
+    case Op::tya:
+    case Op::ldy:
+    case Op::sty:
+    case Op::cpy:
+    case Op::shy:
+      return !x;
+    default:
+      return false;
+  }
+}
+
+bool touchesA(OpcodeInfo info) {
+  if (info.mode == Mode::accumulator) return true;
+  switch (info.op) {
+    case Op::lda:
+    case Op::sta:
+    case Op::adc:
+    case Op::sbc:
+    case Op::and_:
+    case Op::ora:
+    case Op::eor:
+    case Op::cmp:
+    case Op::bit:
+    case Op::lax:
+    case Op::las:
+    case Op::sax:
+    case Op::anc:
+    case Op::alr:
+    case Op::arr:
+    case Op::ane:
+    case Op::lxa:
+    case Op::axs:
+    case Op::sha:
+    case Op::tas:
+    case Op::slo:
+    case Op::rla:
+    case Op::sre:
+    case Op::rra:
+    case Op::dcp:
+    case Op::isc:
+    case Op::tax:
+    case Op::tay:
+    case Op::txa:
+    case Op::tya:
+    case Op::pha:
+    case Op::pla:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int stepOf(OpcodeInfo info, IdleCounter counter) {
+  if (counter == IdleCounter::x) return info.op == Op::inx ? 1 : info.op == Op::dex ? -1 : 0;
+  return info.op == Op::iny ? 1 : info.op == Op::dey ? -1 : 0;
+}
+
+// Whether the turn's instructions step the counter once and otherwise leave it
+// alone: then a turn depends on the count only through the flags it sets.
+bool stepsOnlyByOne(const Turn& turn, IdleCounter counter) {
+  int steps = 0;
+  for (int i = 0; i < turn.count; ++i) {
+    if (stepOf(turn.ran[i], counter)) ++steps;
+    if (touches(turn.ran[i], counter)) return false;
+  }
+  return steps == 1;
+}
+
+int flagsOfCount(unsigned count) { return flagsOf(count, count); }
 
 void keepRegisters(IdleLoop& loop, const LocalRegisters& r) {
   loop.a = r.a;
@@ -102,26 +229,85 @@ void keepRegisters(IdleLoop& loop, const LocalRegisters& r) {
   loop.interruptDisable = r.interruptDisable;
 }
 
-uint32_t refuse(uint16_t head) {
-  if (head == lastRefusedHead) {
-    idleLoopRefused = head;
-  } else {
-    lastRefusedHead = head;
-    idleLoopRefused = 0x10000;
+bool sameRegistersBut(const IdleLoop& a, const IdleLoop& b, IdleCounter counter) {
+  return a.a == b.a && (counter == IdleCounter::x || a.x == b.x) &&
+         (counter == IdleCounter::y || a.y == b.y) && a.s == b.s && a.carry == b.carry &&
+         a.overflow == b.overflow && a.decimal == b.decimal &&
+         a.interruptDisable == b.interruptDisable;
+}
+
+// Whether the turn from `before` to `after` is one of a counting loop: of
+// which register, by which step, with the N and Z holders following it or not.
+IdleCounter countingLoop(const IdleLoop& before, const IdleLoop& after, const Turn& turn, int& step,
+                         bool& flagsFollow) {
+  for (IdleCounter counter : {IdleCounter::x, IdleCounter::y}) {
+    if (!sameRegistersBut(before, after, counter) || !stepsOnlyByOne(turn, counter)) continue;
+    const unsigned from = counter == IdleCounter::x ? before.x : before.y;
+    const unsigned to = counter == IdleCounter::x ? after.x : after.y;
+    step = 0;
+    for (int i = 0; i < turn.count; ++i) step += stepOf(turn.ran[i], counter);
+    if (to != static_cast<uint8_t>(from + step)) continue;
+    if (flagsOf(before.negative, before.notZero) != flagsOf(after.negative, after.notZero))
+      continue;
+    if (before.negative == after.negative && before.notZero == after.notZero) {
+      flagsFollow = false;
+      return counter;
+    }
+    if (before.negative == from && before.notZero == from && after.negative == to &&
+        after.notZero == to) {
+      flagsFollow = true;
+      return counter;
+    }
   }
-  return 0;
+  return IdleCounter::none;
+}
+
+// The turns from a count of `count` that each step it within the N and Z of
+// the first step's result: the turns that run as the trial's did.
+uint32_t turnsWithinFlags(unsigned count, int step) {
+  const auto first = static_cast<uint8_t>(count + step);
+  if (first == 0) return 1;
+  if (step < 0) return count - ((first & 0x80) ? 0x80 : 0x01);
+  return ((first & 0x80) ? 0xFF : 0x7F) - count;
+}
+
+bool refuse(uint16_t head) {
+  Failures& f = failures[refusedIdleLoopSlot(head)];
+  if (f.head != head) f = Failures{head, 0};
+  if (++f.count >= failuresBeforeRefusal) refusedIdleLoops[refusedIdleLoopSlot(head)] = head;
+  return false;
+}
+
+void accept(uint16_t head) {
+  Failures& f = failures[refusedIdleLoopSlot(head)];
+  if (f.head == head) f.count = 0;
 }
 
 }  // namespace
 
-uint32_t tryIdleLoop(LocalRegisters r, uint16_t branch) {
+bool knownIdleLoopBytesHold() {
+  IdleLoop& k = knownIdleLoop;
+  for (int i = 0; i < k.readCount; ++i)
+    if (pageRead(k.reads[i].address) != k.reads[i].value) return false;
+  k.changes = memoryChanges;
+  return true;
+}
+
+uint32_t countingTurns(unsigned count, uint32_t cyclesLeft) {
+  const IdleLoop& k = knownIdleLoop;
+  if (flagsOfCount(static_cast<uint8_t>(count + k.step)) != k.countFlags) return 0;
+  return std::min(turnsWithinFlags(count, k.step), cyclesLeft / k.turnCycles);
+}
+
+bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
   const auto head = static_cast<uint16_t>(r.pc);
   IdleLoop loop;
   loop.head = head;
   loop.branch = branch;
+  loop.changes = memoryChanges;
   keepRegisters(loop, r);
   CpuCore trial{r, 0, ~0u};
-  const bool cameBack = runTurn(trial, head, static_cast<uint16_t>(branch - head), loop);
+  const Turn turn = runTurn(trial, head, static_cast<uint16_t>(branch - head), loop);
   // The seldom used flags live in the machine's record, where the turn left
   // them: kept, compared, then put back.
   IdleLoop after;
@@ -129,15 +315,25 @@ uint32_t tryIdleLoop(LocalRegisters r, uint16_t branch) {
   machine.cpu.overflow = loop.overflow;
   machine.cpu.decimal = loop.decimal;
   machine.cpu.interruptDisable = loop.interruptDisable;
-  if (!cameBack || after.a != loop.a || after.x != loop.x || after.y != loop.y ||
-      after.s != loop.s || after.negative != loop.negative || after.notZero != loop.notZero ||
-      after.carry != loop.carry || after.overflow != loop.overflow ||
-      after.decimal != loop.decimal || after.interruptDisable != loop.interruptDisable)
-    return refuse(head);
-  lastRefusedHead = 0x10000;
+  if (!turn.cameBack) return refuse(head);
   loop.turnCycles = trial.cycles;
+  loop.usesA = loop.usesX = loop.usesY = false;
+  for (int i = 0; i < turn.count; ++i) {
+    const OpcodeInfo info = turn.ran[i];
+    loop.usesA |= touchesA(info);
+    loop.usesX |= touches(info, IdleCounter::x) || stepOf(info, IdleCounter::x);
+    loop.usesY |= touches(info, IdleCounter::y) || stepOf(info, IdleCounter::y);
+  }
+  const bool same = sameRegistersBut(loop, after, IdleCounter::none) &&
+                    loop.negative == after.negative && loop.notZero == after.notZero;
+  if (!same) {
+    loop.counter = countingLoop(loop, after, turn, loop.step, loop.flagsFollowCounter);
+    if (loop.counter == IdleCounter::none) return refuse(head);
+    loop.countFlags = flagsOfCount(loop.counter == IdleCounter::x ? after.x : after.y);
+  }
+  accept(head);
   knownIdleLoop = loop;
-  return trial.cycles;
+  return true;
 }
 
 }  // namespace cpu6502

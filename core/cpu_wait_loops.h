@@ -1,27 +1,36 @@
-// Wait loops. A loop that only reads memory (no register, no write, no
-// stack) and comes back to its head with every register and flag as it left
-// it repeats exactly until the budget ends: nothing but the CPU's own writes
-// and register accesses can change what it reads before then, and the frame
-// loop's interrupts, DMA and mapper hooks come only between budgets. The plain
+// Wait loops. A loop that only reads memory (no write, no stack, no register
+// but a PPU status read that changes nothing any more) and comes back to its
+// head with every register and flag as it left it repeats exactly until the
+// budget ends: nothing but the CPU's own writes and register accesses can
+// change what it reads before then, and the frame loop's interrupts, DMA,
+// picture lines and mapper hooks come only between budgets. The plain
 // interpreter runs the whole turns of such a loop that end by the target in
-// one step.
+// one step. A loop whose turn also steps X or Y by one, a polling loop with a
+// time-out, is run the same way for as many turns as leave the flags of that
+// count as they were.
 //
 // The last loop found is kept with its registers, the cycles of a turn and
 // every byte its turn read (its code included, which a patch or the companion
-// editor may change); finding it again costs a few comparisons made in place.
-// Any other backward jump is tried by running one turn of it on a copy.
+// editor may change). Coming back to it costs a few comparisons made in
+// place: the bytes are compared again only when memoryChanges says
+// memory may have changed since. Any other backward jump is tried by running
+// one turn of it on a copy.
 #pragma once
 
 #include <cstdint>
 
 #include "core/cpu_access.h"
 #include "core/cpu_core.h"
+#include "core/memory_changes.h"
+#include "ppu/ppu_state.h"
 
 namespace cpu6502 {
 
 // The longest turn tried, in instructions, and the longest loop in bytes.
 constexpr int idleTurnInstructions = 8;
 constexpr uint16_t idleLoopBytes = 16;
+
+enum class IdleCounter : uint8_t { none, x, y };
 
 struct IdleLoop {
   struct ByteRead {
@@ -33,43 +42,107 @@ struct IdleLoop {
   unsigned a = 0, x = 0, y = 0, s = 0, negative = 0, notZero = 0, carry = 0;
   uint8_t overflow = 0, decimal = 0, interruptDisable = 0;
   uint32_t turnCycles = 0;
+  // A counting loop: the register a turn steps, by `step`; whether the N and
+  // Z holders follow it (the count is the turn's last result); N and Z of the
+  // count after the first step.
+  IdleCounter counter = IdleCounter::none;
+  int step = 0;
+  // Whether the turn looks at or sets A, X and Y: one it leaves alone may hold
+  // anything when the loop comes back.
+  bool usesA = true, usesX = true, usesY = true;
+  bool flagsFollowCounter = false;
+  int countFlags = 0;
+  // A PPU status read in the turn, and the latch it leaves.
+  bool readsStatus = false;
+  uint8_t status = 0;
+  // memoryChanges when the bytes were last found as they were read.
+  uint32_t changes = 0;
   int readCount = 0;
   ByteRead reads[idleTurnInstructions * 6] = {};
 };
 
 extern IdleLoop knownIdleLoop;
-// A loop head that failed the trial twice in a row and is not tried again
-// until another loop is; 0x10000 while there is none.
-extern uint32_t idleLoopRefused;
-
-// Runs one turn of the loop at r.pc on a copy: the cycles of a turn when it is
-// a wait loop (then kept in knownIdleLoop), else 0. Out of line, and given a
-// copy, so the run loop's registers stay in host registers.
-uint32_t tryIdleLoop(LocalRegisters r, uint16_t branch);
-
-CPU6502_INLINE bool isKnownIdleLoop(const LocalRegisters& r, uint16_t branch) {
-  const IdleLoop& k = knownIdleLoop;
-  if (k.head != r.pc || k.branch != branch || k.a != r.a || k.x != r.x || k.y != r.y ||
-      k.s != r.s || k.negative != r.negative || k.notZero != r.notZero || k.carry != r.carry ||
-      k.overflow != r.overflow || k.decimal != r.decimal ||
-      k.interruptDisable != r.interruptDisable)
-    return false;
-  for (int i = 0; i < k.readCount; ++i)
-    if (pageRead(k.reads[i].address) != k.reads[i].value) return false;
-  return true;
+// Loop heads that failed the trial many times in a row, which are not tried
+// again, each in the slot of its address (a head that never failed finds
+// another address or 0 there, and a slot's new head replaces the old).
+constexpr unsigned refusedIdleLoopSlots = 64;
+extern uint16_t refusedIdleLoops[refusedIdleLoopSlots];
+CPU6502_INLINE unsigned refusedIdleLoopSlot(unsigned head) {
+  return (head ^ head >> 6) & (refusedIdleLoopSlots - 1);
 }
 
-// After a jump or taken branch from `branch` back to the head at c.r.pc.
+// Whether a read of $2002 now would leave the PPU as it is: the VBlank flag
+// and the write toggle already clear, the latch holding the status bits.
+CPU6502_INLINE bool statusReadChangesNothing() {
+  return !ppu.vblankFlag && !ppu.writeToggle &&
+         (ppu.dataLatch & 0xE0) == (ppu.spriteOverflow | ppu.spriteZeroHit);
+}
+
+// N and Z as P has them.
+CPU6502_INLINE int flagsOf(unsigned negative, unsigned notZero) {
+  return (negative & 0x80) | (notZero == 0 ? 0x02 : 0);
+}
+
+// Whether the loop at r.pc is the known one, with the same registers (but a
+// count) and the same bytes to read: then its turns are the same.
+bool knownIdleLoopBytesHold();
+CPU6502_INLINE bool isKnownIdleLoop(const LocalRegisters& r, uint16_t branch) {
+  IdleLoop& k = knownIdleLoop;
+  if (k.head != r.pc || k.branch != branch || (k.usesA && k.a != r.a) || k.s != r.s ||
+      k.carry != r.carry || k.overflow != r.overflow || k.decimal != r.decimal ||
+      k.interruptDisable != r.interruptDisable)
+    return false;
+  if (k.counter == IdleCounter::none) {
+    if ((k.usesX && k.x != r.x) || (k.usesY && k.y != r.y) || k.negative != r.negative ||
+        k.notZero != r.notZero)
+      return false;
+  } else {
+    const bool x = k.counter == IdleCounter::x;
+    const unsigned count = x ? r.x : r.y;
+    if ((x ? k.usesY && k.y != r.y : k.usesX && k.x != r.x) ||
+        (k.flagsFollowCounter ? r.negative != count || r.notZero != count
+                              : r.negative != k.negative || r.notZero != k.notZero) ||
+        flagsOf(r.negative, r.notZero) != flagsOf(k.negative, k.notZero))
+      return false;
+  }
+  if (k.readsStatus && (!statusReadChangesNothing() || ppu.dataLatch != k.status)) return false;
+  return k.changes == memoryChanges || knownIdleLoopBytesHold();
+}
+
+// The turns a counting loop at a count of `count` runs as its first one did,
+// in `cyclesLeft`.
+uint32_t countingTurns(unsigned count, uint32_t cyclesLeft);
+
+// Tries the loop at r.pc, coming back from `branch`: when it waits, keeps it
+// as the known one and returns true. Out of line, and given a copy, so the run
+// loop's registers stay in host registers.
+bool tryIdleLoop(LocalRegisters r, uint16_t branch);
+
+// After a jump or taken branch from `branch` back to the head at c.r.pc: runs
+// the whole turns of a wait loop that end by the target.
 template <class Log>
 CPU6502_INLINE void afterBackwardJump(CpuCore& c, uint16_t branch) {
   if constexpr (Log::skipsWaitLoops) {
     if (static_cast<uint16_t>(branch - c.r.pc) >= idleLoopBytes || c.cycles >= c.target) return;
-    uint32_t turn;
-    if (isKnownIdleLoop(c.r, branch))
-      turn = knownIdleLoop.turnCycles;
-    else if (c.r.pc == idleLoopRefused || !(turn = tryIdleLoop(c.r, branch)))
+    if (!isKnownIdleLoop(c.r, branch) &&
+        (refusedIdleLoops[refusedIdleLoopSlot(c.r.pc)] == c.r.pc || !tryIdleLoop(c.r, branch)))
       return;
-    c.cycles += (c.target - c.cycles) / turn * turn;
+    const IdleLoop& k = knownIdleLoop;
+    const uint32_t left = c.target - c.cycles;
+    if (k.counter == IdleCounter::none) {
+      c.cycles += left / k.turnCycles * k.turnCycles;
+      return;
+    }
+    const bool x = k.counter == IdleCounter::x;
+    const unsigned count = x ? c.r.x : c.r.y;
+    const uint32_t turns = countingTurns(count, left);
+    c.cycles += turns * k.turnCycles;
+    const auto after = static_cast<uint8_t>(count + static_cast<int>(turns) * k.step);
+    if (x)
+      c.r.x = after;
+    else
+      c.r.y = after;
+    if (k.flagsFollowCounter) c.r.negative = c.r.notZero = after;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "ppu/ppu_state.h"
 #include "ppu/renderer.h"
 #include "ppu/video_output.h"
+#include "core/memory_changes.h"
 
 FramePacing framePacing;
 
@@ -315,6 +316,8 @@ void runFrame(bool pal) {
     runWatchedFrame(frame.pal, frame.step);
     return;
   }
+  // Whatever ran between two frames may have changed memory.
+  noteMemoryChanged();
   frameStarting();
   if (debugWatching || observersMayStop) {
     runWatchedFrame(pal, 0);

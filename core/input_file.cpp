@@ -37,6 +37,25 @@ InputFile::InputFile(const std::string& path) {
   size_ = static_cast<uint64_t>(info.st_size);
 }
 
+bool readRegularFile(const std::string& path, uint64_t largest, std::string& bytes,
+                     std::string& problem) {
+  const InputFile file(path);
+  if (!file) {
+    problem = file.problem();
+    return false;
+  }
+  if (file.size() > largest) {
+    problem = "it is larger than " + std::to_string(largest) + " bytes";
+    return false;
+  }
+  bytes.assign(static_cast<size_t>(file.size()), '\0');
+  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    problem = "it could not be read";
+    return false;
+  }
+  return true;
+}
+
 InputFile::~InputFile() {
   if (file_) std::fclose(file_);
 }

@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <string>
 
+// The whole of a regular file of at most `largest` bytes into `bytes`; false,
+// with `problem` saying why, for anything else (a pipe, a device, a folder).
+bool readRegularFile(const std::string& path, uint64_t largest, std::string& bytes,
+                     std::string& problem);
+
 class InputFile {
  public:
   explicit InputFile(const std::string& path);

@@ -14,6 +14,7 @@
 #include "ppu/ppu_registers.h"
 #include "ppu/ppu_state.h"
 #include "state/save_state.h"
+#include "core/memory_changes.h"
 
 bool machineHasImage() { return machine.imageLoaded; }
 
@@ -101,6 +102,7 @@ uint8_t peekMemory(MemoryArea area, uint32_t address) {
 
 bool pokeMemory(MemoryArea area, uint32_t address, uint8_t value) {
   if (address >= memoryAreaSize(area)) return false;
+  noteMemoryChanged();
   if (area == MemoryArea::cpu) {
     uint8_t* byte = cpuMemoryAt(static_cast<uint16_t>(address));
     if (byte) *byte = value;

@@ -71,5 +71,3 @@ void stopMoviePlayback() {
 bool moviePlaying() { return playback.observer != 0; }
 
 long long movieFramesPlayed() { return static_cast<long long>(playback.next); }
-
-long long movieLength() { return static_cast<long long>(playback.movie.frames.size()); }

@@ -15,6 +15,5 @@ void startMoviePlayback(PadMovie movie, const std::string& name);
 std::string loadedImageChecksum();
 void stopMoviePlayback();
 bool moviePlaying();
-// The frames played so far and the movie's length.
+// The frames played so far.
 long long movieFramesPlayed();
-long long movieLength();

@@ -18,19 +18,9 @@ constexpr uint64_t largestScriptBytes = uint64_t{256} << 20;
 // Only a regular file is read, and never without limit: a folder, a pipe or
 // a device (/dev/zero) in its place is refused at once.
 bool InputScript::load(const std::string& path, std::string& error) {
-  const InputFile file(path);
-  if (!file) {
-    error = "cannot read the input file " + path + ": " + file.problem();
-    return false;
-  }
-  if (file.size() > largestScriptBytes) {
-    error = "the input file " + path + " is larger than " +
-            std::to_string(largestScriptBytes >> 20) + " MB: it is no pad script";
-    return false;
-  }
-  std::string text(file.size(), '\0');
-  if (std::fread(text.data(), 1, text.size(), file.get()) != text.size()) {
-    error = "cannot read the input file " + path;
+  std::string text, problem;
+  if (!readRegularFile(path, largestScriptBytes, text, problem)) {
+    error = "cannot read the input file " + path + ": " + problem;
     return false;
   }
   return parse(text, error);

@@ -1,15 +1,14 @@
 // The savestate library: state objects in memory, anonymous or standing for
 // one of the ten slots, in the save-state format.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "cart/side_file_path.h"
+#include "core/input_file.h"
 #include "core/machine_interface.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 #include "script/script_state.h"
 #include "state/save_state.h"
 
@@ -33,20 +32,23 @@ std::string slotFile(int slot) {
   return sideFilePath("states/", extension);
 }
 
+// Only a regular file: a pipe in the slot's place is refused, never waited on.
 bool readSlotFile(int slot, std::vector<uint8_t>& bytes) {
-  std::ifstream in(slotFile(slot), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad() && !bytes.empty() && bytes.size() <= largestStateBytes;
+  std::string text, problem;
+  if (!readRegularFile(slotFile(slot), largestStateBytes, text, problem) || text.empty())
+    return false;
+  bytes.assign(text.begin(), text.end());
+  return true;
 }
 
 bool writeSlotFile(const StateObject& object) {
-  ReplacementFile out(slotFile(object.slot));
+  OutputFile out(slotFile(object.slot));
   return out.write(object.bytes.data(), object.bytes.size()) && out.commit();
 }
 
 int create(lua_State* lua) {
-  const int slot = lua_isnoneornil(lua, 1) ? -1 : static_cast<int>(checkInteger(lua, 1, 1, 10)) % 10;
+  const int slot =
+      lua_isnoneornil(lua, 1) ? -1 : static_cast<int>(checkInteger(lua, 1, 1, 10)) % 10;
   auto* object = static_cast<StateObject*>(lua_newuserdatauv(lua, sizeof(StateObject), 0));
   new (object) StateObject{slot, {}};
   luaL_setmetatable(lua, stateType);
@@ -91,8 +93,10 @@ int load(lua_State* lua) {
 // Writes a numbered state's bytes into its slot's file.
 int persist(lua_State* lua) {
   const StateObject& object = checkState(lua, 1);
-  if (object.slot < 0) return luaL_error(lua, "savestate.persist: only a numbered state has a file");
-  if (object.bytes.empty()) return luaL_error(lua, "savestate.persist: the state holds nothing yet");
+  if (object.slot < 0)
+    return luaL_error(lua, "savestate.persist: only a numbered state has a file");
+  if (object.bytes.empty())
+    return luaL_error(lua, "savestate.persist: the state holds nothing yet");
   if (!writeSlotFile(object))
     return luaL_error(lua, "savestate.persist: the slot's file could not be written");
   return 0;

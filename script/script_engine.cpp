@@ -7,6 +7,7 @@ extern "C" {
 #include <cstdlib>
 #include <utility>
 
+#include "core/input_file.h"
 #include "core/machine_observers.h"
 #include "input/pads.h"
 #include "script/script_state.h"
@@ -14,6 +15,8 @@ extern "C" {
 namespace {
 
 constexpr int hookInstructions = 10000;
+// Far more than any script a person writes.
+constexpr uint64_t largestScriptBytes = uint64_t{16} << 20;
 
 // Where the running Lua code stands, "FILE:LINE: ", for messages of the engine's own.
 std::string whereRunning(lua_State* lua) {
@@ -240,8 +243,17 @@ bool ScriptEngine::start(const std::string& path) {
   openInputLibrary(state.lua);
   lua_sethook(state.lua, loopHook, LUA_MASKCOUNT, hookInstructions);
 
-  // Source text only: a precompiled chunk can crash the Lua machine.
-  if (luaL_loadfilex(state.lua, path.c_str(), "t") != LUA_OK) {
+  // Source text only: a precompiled chunk can crash the Lua machine. Only a
+  // regular file is read: a pipe or device in its place would hold the run.
+  std::string source, problem;
+  if (!readRegularFile(path, largestScriptBytes, source, problem)) {
+    status_ = ScriptStatus::failed;
+    error_ = "cannot open " + path + ": " + problem;
+    state_.reset();
+    return false;
+  }
+  if (luaL_loadbufferx(state.lua, source.data(), source.size(), ("@" + path).c_str(), "t") !=
+      LUA_OK) {
     status_ = ScriptStatus::failed;
     error_ = lua_tostring(state.lua, -1);
     state_.reset();

@@ -8,7 +8,9 @@
 # shutdown. The frame is split by what the frame scheduler calls: the
 # renderer (renderLine and the scroll steps), the CPU (runCpuCycles with the
 # bus and every register handler it reaches, and the interrupt entries) and
-# sound (the APU's run loops, the sample buffer and the sound output).
+# sound (the APU's run loops, the sample buffer and the sound output). The
+# CPU's share per 6502 instruction counts every instruction the program runs,
+# from a trace of the first 60 frames; wait loops run in one step count whole.
 set -euo pipefail
 
 frames=300
@@ -40,7 +42,7 @@ runner=$build/bin/orvandine-run
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints: total renderer cpu sound instructions6502 for one run of N frames.
+# Prints: total renderer cpu sound for one run of N frames.
 measure() {
   local out=$work/$1.out
   if ! valgrind --tool=callgrind --callgrind-out-file="$out" "$runner" --frames "$1" "$image" \
@@ -55,25 +57,32 @@ measure() {
     /PROGRAM TOTALS/ { total = cost($0) }
     / \*  / { scheduler = index($0, "core/frame_scheduler.cpp:") > 0 }
     / >   / {
-      if (match($0, /execute(Undefined)?<[^>]*PlainCpu[^(]*\([^)]*\) \([0-9,]+x\)/)) {
-        calls = substr($0, RSTART, RLENGTH)
-        sub(/.*\) \(/, "", calls); gsub(/[,x)]/, "", calls); executed += calls
-      }
       if (!scheduler || index($0, "core/frame_scheduler.cpp:")) next
       if ($0 ~ /:(renderLine|endLineScroll|startFrameScroll)\(/) renderer += cost($0)
-      else if ($0 ~ /:(runCpuCycles|enterNmi|enterIrq)\(/) cpu += cost($0)
+      else if ($0 ~ /:(runCpuCycles|runCpuCyclesClocked|enterNmi|enterIrq)\(/) cpu += cost($0)
       else if ($0 ~ /:(apu[A-Z][A-Za-z]*|sampleBuffer[A-Za-z]*|fillSoundBuffer|earliestIrq)\(/)
         sound += cost($0)
     }
-    END { printf "%.0f %.0f %.0f %.0f %.0f\n", total, renderer, cpu, sound, executed }'
+    END { printf "%.0f %.0f %.0f %.0f\n", total, renderer, cpu, sound }'
 }
 
-read -r total0 renderer0 cpu0 sound0 executed0 < <(measure 0)
-read -r totalN rendererN cpuN sound0N executedN < <(measure "$frames")
+# The 6502 instructions a run of N frames executes: the lines of its trace,
+# which steps through every instruction (wait loops included).
+executed() {
+  "$runner" --frames "$1" --trace "$work/trace.$1" "$image" >/dev/null 2>&1 || true
+  wc -l <"$work/trace.$1" 2>/dev/null || echo 0
+  rm -f "$work/trace.$1"
+}
 
-awk -v n="$frames" -v image="$image" \
+read -r total0 renderer0 cpu0 sound0 < <(measure 0)
+read -r totalN rendererN cpuN sound0N < <(measure "$frames")
+# The trace grows by a line an instruction: a shorter run gives the same rate.
+traced=$((frames < 60 ? frames : 60))
+executed=$(($(executed "$traced") - $(executed 0)))
+
+awk -v n="$frames" -v image="$image" -v traced="$traced" \
   -v total=$((totalN - total0)) -v renderer=$((rendererN - renderer0)) \
-  -v cpu=$((cpuN - cpu0)) -v sound=$((sound0N - sound0)) -v executed=$((executedN - executed0)) '
+  -v cpu=$((cpuN - cpu0)) -v sound=$((sound0N - sound0)) -v executed="$executed" '
   function line(name, value) {
     printf "%-10s %10.0f  %5.1f %%\n", name, value / n, 100 * value / total
   }
@@ -85,6 +94,6 @@ awk -v n="$frames" -v image="$image" \
     line("sound", sound)
     line("other", total - renderer - cpu - sound)
     if (executed > 0)
-      printf "cpu per 6502 instruction: %.1f (%.0f instructions per frame)\n", cpu / executed,
-        executed / n
+      printf "cpu per 6502 instruction: %.1f (%.0f instructions per frame)\n",
+        (cpu / n) / (executed / traced), executed / traced
   }'

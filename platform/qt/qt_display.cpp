@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -36,6 +37,33 @@ DisplayWidget::DisplayWidget(QtPlatform& owner, QWidget* parent) : QWidget(paren
     notice_.clear();
     update();
   });
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setSingleShot(true);
+  refreshTimer_->setTimerType(Qt::PreciseTimer);
+  connect(refreshTimer_, &QTimer::timeout, this, [this] {
+    if (isVisible()) repaint();
+  });
+  clock_.start();
+}
+
+qint64 DisplayWidget::refreshNs() const {
+  const double rate = screen() ? screen()->refreshRate() : 0;
+  return static_cast<qint64>(1e9 / (rate >= 20 ? rate : 60));
+}
+
+// The paced frames come a refresh apart and are shown at once. A picture that
+// comes sooner, while an earlier one waits or within most of a refresh of the
+// last one shown, waits for the timer of the next refresh.
+void DisplayWidget::paintAtRefresh() {
+  const qint64 refresh = refreshNs();
+  const qint64 sinceLast = clock_.nsecsElapsed() - lastPaintNs_;
+  constexpr qint64 slackNs = 4'000'000;
+  if (!refreshTimer_->isActive() && (lastPaintNs_ < 0 || sinceLast >= refresh - slackNs)) {
+    repaint();
+    return;
+  }
+  if (!refreshTimer_->isActive())
+    refreshTimer_->start(static_cast<int>(std::max<qint64>(0, refresh - sinceLast) / 1'000'000));
 }
 
 void DisplayWidget::setImage(const QImage* image) {
@@ -47,7 +75,7 @@ void DisplayWidget::setImage(const QImage* image) {
 void DisplayWidget::present(const QRect& source) {
   source_ = source;
   // Inside a paint the picture is drawn right after the procedure returns.
-  if (!painting_ && isVisible()) repaint();
+  if (!painting_ && isVisible()) paintAtRefresh();
 }
 
 QRect DisplayWidget::pictureArea() const {
@@ -64,6 +92,8 @@ void DisplayWidget::showNotice(const QString& text, int ms) {
 }
 
 void DisplayWidget::paintEvent(QPaintEvent*) {
+  lastPaintNs_ = clock_.nsecsElapsed();
+  refreshTimer_->stop();
   painting_ = true;
   owner_.sendToMain(WindowMessage{msgPaint});
   painting_ = false;

@@ -2,6 +2,7 @@
 // format, stretched into the client area.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -25,7 +26,9 @@ class DisplayWidget : public QWidget {
  public:
   DisplayWidget(QtPlatform& owner, QWidget* parent);
   void setImage(const QImage* image);  // nullptr: nothing to show
-  // Shows the rectangle of the image now (nearest neighbour, square pixels).
+  // Shows the rectangle of the image (nearest neighbour, square pixels): now,
+  // or, when pictures come faster than the screen shows them (fast-forward),
+  // at the next refresh, the newest one then.
   void present(const QRect& source);
   QRect source() const { return source_; }
   // Where the picture lies in the widget.
@@ -42,9 +45,15 @@ class DisplayWidget : public QWidget {
   QtPlatform& owner_;
   void paintNotice(QPainter& painter, const QRect& picture);
 
+  void paintAtRefresh();
+  qint64 refreshNs() const;
+
   const QImage* image_ = nullptr;
   QRect source_;
   bool painting_ = false;
+  QElapsedTimer clock_;
+  qint64 lastPaintNs_ = -1;
+  QTimer* refreshTimer_;
   QString notice_;
   QTimer* noticeTimer_;
 };

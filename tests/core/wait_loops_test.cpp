@@ -5,7 +5,13 @@
 #include <functional>
 #include <string>
 
+#include "core/breakpoints.h"
+#include "core/bus.h"
 #include "core/cpu.h"
+#include "core/machine_interface.h"
+#include "core/memory_areas.h"
+#include "core/startup_sequence.h"
+#include "ppu/ppu_state.h"
 #include "tests/core/cpu_fixture.h"
 
 namespace {
@@ -28,6 +34,35 @@ const LoopCase loopCases[] = {
     {"LdaRomBne", {0xAD, 0x00, 0xC0, 0xD0, 0xFB}, 0, 0},
     {"InnerBranchAndJmp", {0xA5, 0x10, 0xD0, 0x01, 0xEA, 0x4C, 0x00, 0xC0}, 0, 0},
     {"AndImmediateBeq", {0xA5, 0x11, 0x29, 0x80, 0xF0, 0xFA}, 0, 0},
+    // The PPU status, whose sprite 0 hit the picture's lines set.
+    {"BitStatusBvc", {0x2C, 0x02, 0x20, 0x50, 0xFB}, 0, 0},
+    {"LdaStatusMirrorAndBeq", {0xAD, 0x0A, 0x3F, 0x29, 0x40, 0xF0, 0xF9}, 0, 0},
+    // Polling with a time-out: X or Y counts the turns.
+    {"BitStatusBvsDexBne", {0x2C, 0x02, 0x20, 0x70, 0x03, 0xCA, 0xD0, 0xF8}, 0x30, 0},
+    {"LdaZeroPageBneInyBne", {0xA5, 0x10, 0xD0, 0x03, 0xC8, 0xD0, 0xF9}, 0, 0xF0},
+    {"DeyBne", {0x88, 0xD0, 0xFD}, 0, 0x90},
+    {"InxBpl", {0xE8, 0x10, 0xFD}, 0x05, 0},
+    {"DexBneAfterBit", {0x24, 0x10, 0xCA, 0xD0, 0xFB}, 0x81, 0},
+    // A delay loop entered again and again, with registers it leaves alone
+    // changing between the times.
+    {"DelayLoopsBetweenCounts",
+     {0xA2, 0x06, 0xCA, 0xD0, 0xFD, 0xC8, 0x69, 0x03, 0x4C, 0x00, 0xC0},
+     0,
+     0},
+    {"DelayLoopsReadingA",
+     {0xA2, 0x06, 0xC9, 0x09, 0xCA, 0xD0, 0xFB, 0x69, 0x03, 0x4C, 0x00, 0xC0},
+     0,
+     0},
+    {"DelayLoopsWhosePathATurns",
+     {0xA2, 0x06, 0xC9, 0x09, 0x90, 0x01, 0xEA, 0xCA, 0xD0, 0xF8, 0x69, 0x04, 0x4C, 0x00, 0xC0},
+     0,
+     0},
+    {"DelayLoopsWhosePathALeavesNoOtherTrace",
+     {0xA2, 0x06, 0x29, 0x08, 0xF0, 0x01, 0xEA, 0xCA, 0xD0, 0xF8, 0x49, 0x08, 0x4C, 0x00, 0xC0},
+     0,
+     0},
+    // Counting with an index the turn also reads: not a counting loop.
+    {"LdaZeroPageXDexBne", {0xB5, 0x10, 0xCA, 0xD0, 0xFB}, 0x40, 0},
     // Not wait loops: X counts, memory is written, the stack is used.
     {"DexBne", {0xCA, 0xD0, 0xFD}, 0, 0},
     {"IncZeroPageJmp", {0xE6, 0x12, 0x4C, 0x00, 0xC0}, 0, 0},
@@ -40,6 +75,7 @@ struct MachineView {
   CpuRegisters cpu;
   uint32_t cycleCount;
   std::vector<uint8_t> ram;
+  uint8_t latch, vblank;
   bool operator==(const MachineView&) const = default;
 };
 
@@ -50,6 +86,9 @@ class WaitLoops : public CpuTest, public ::testing::WithParamInterface<LoopCase>
     ram[0x11] = 5;
     placeWord(0x20, 0x0300);
     place(0xC000, c.code);
+    ppu = PpuState{};
+    ppu.vblankFlag = 0x80;
+    machine.cpu = CpuRegisters{};
     resetCpu();
     machine.cpu.s = 0xFD;
     machine.cpu.pc = 0xC000;
@@ -57,7 +96,8 @@ class WaitLoops : public CpuTest, public ::testing::WithParamInterface<LoopCase>
     machine.cpu.y = c.y;
   }
   MachineView view() const {
-    return MachineView{machine.cpu, machine.cycleCount, std::vector<uint8_t>(ram, ram + 2048)};
+    return MachineView{machine.cpu, machine.cycleCount, std::vector<uint8_t>(ram, ram + 2048),
+                       ppu.dataLatch, ppu.vblankFlag};
   }
   // Runs the budgets, with `between` run before budget n (from 0), either
   // as the frame loop runs them or one instruction at a time.
@@ -65,7 +105,7 @@ class WaitLoops : public CpuTest, public ::testing::WithParamInterface<LoopCase>
                                       const std::function<void(int)>& between) {
     start(c);
     std::vector<MachineView> views;
-    const uint32_t budgets[] = {113, 114, 1, 2, 7, 86, 28, 341, 5, 600};
+    const uint32_t budgets[] = {113, 114, 1, 2, 7, 86, 28, 341, 5, 600, 3000, 1};
     for (int n = 0; n < static_cast<int>(std::size(budgets)); ++n) {
       if (between) between(n);
       if (plain) {
@@ -82,11 +122,14 @@ class WaitLoops : public CpuTest, public ::testing::WithParamInterface<LoopCase>
 
 TEST_P(WaitLoops, EndEveryBudgetWhereSteppingEndsIt) {
   const LoopCase& c = GetParam();
-  // Between budgets, as an NMI handler would: the polled byte changes once,
-  // then changes back.
-  auto between = [this](int n) {
-    if (n == 4) ram[0x10] = 0x80;
-    if (n == 6) ram[0x10] = 0;
+  // Between budgets, as an NMI handler would, by a write on the bus: the
+  // polled byte changes once, then changes back; a line of the picture finds
+  // sprite 0, and the next frame's start clears it.
+  auto between = [](int n) {
+    if (n == 4) busWrite(0x80, 0x10);
+    if (n == 6) busWrite(0x00, 0x10);
+    if (n == 5) ppu.spriteZeroHit = 0x40;
+    if (n == 8) ppu.spriteZeroHit = 0;
   };
   const std::vector<MachineView> stepped = runBudgets(c, false, between);
   const std::vector<MachineView> plain = runBudgets(c, true, between);
@@ -112,7 +155,7 @@ TEST_F(CpuTest, AWaitLoopWhoseCodeChangesBetweenBudgetsRunsTheNewCode) {
     machine.cpu.s = 0xFD;
     machine.cpu.pc = 0x0400;
     for (int n = 0; n < 4; ++n) {
-      if (n == 2) ram[0x402] = 0xD0;
+      if (n == 2) busWrite(0xD0, 0x402);
       if (plain) {
         runCpuCycles(100);
       } else {
@@ -125,6 +168,58 @@ TEST_F(CpuTest, AWaitLoopWhoseCodeChangesBetweenBudgetsRunsTheNewCode) {
   const auto stepped = run(false);
   EXPECT_EQ(run(true), stepped);
   EXPECT_GE(stepped.second, 0x0404);
+}
+
+}  // namespace
+
+namespace {
+
+// A program that counts in X while it waits for $10 to become non-zero, then
+// keeps the count in $12 and the rounds in $11 and waits again. Memory
+// changed between frames, through the machine's interface as a tool or a
+// script changes it or in place as the companion editor does, ends the wait
+// after exactly as many turns as when every instruction runs by itself.
+class WaitingProgram : public MachineTest {
+ protected:
+  std::vector<uint8_t> run(bool watched) {
+    ImageBuilder image(2, 1);
+    image.code(0xC000, {0xA5, 0x10,        // LDA $10
+                        0xD0, 0x04,        // BNE $C008
+                        0xE8,              // INX
+                        0x4C, 0x00, 0xC0,  // JMP $C000
+                        0x86, 0x12,        // STX $12
+                        0xE6, 0x11,        // INC $11
+                        0xA9, 0x00,        // LDA #0
+                        0x85, 0x10,        // STA $10
+                        0x4C, 0x00, 0xC0,  // JMP $C000
+                        0x40});            // RTI
+    image.vectors(0xC013, 0xC000, 0xC013);
+    EXPECT_EQ(startUp(), 0);
+    EXPECT_EQ(loadImageFile("wait.nes", image.bytes()), 0);
+    // A breakpoint that never fires makes every frame run one instruction at a time.
+    if (watched) addBreakpoint(Breakpoint{BreakKind::execute, 0x9000, 0x9000});
+    std::vector<uint8_t> counts;
+    runForFrames(3);
+    for (int round = 1; round <= 12; ++round) {
+      if (round % 2)
+        pokeMemory(MemoryArea::internalRam, 0x10, 1);
+      else
+        memoryAreas.internalRam[0x10] = 1;
+      runForFrames(1 + round % 3);
+      counts.push_back(memoryAreas.internalRam[0x11]);
+      counts.push_back(memoryAreas.internalRam[0x12]);
+    }
+    shutdownSubsystems();
+    resetMachineGlobals();
+    return counts;
+  }
+};
+
+TEST_F(WaitingProgram, SeesMemoryChangedBetweenFramesAfterTheSameTurns) {
+  const std::vector<uint8_t> watched = run(true);
+  ASSERT_EQ(watched.size(), 24u);
+  EXPECT_EQ(watched[22], 12) << "every round ended its wait";
+  EXPECT_EQ(run(false), watched);
 }
 
 }  // namespace

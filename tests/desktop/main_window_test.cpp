@@ -1,9 +1,11 @@
 // The main window: menu, accelerator keys, check marks, size, key state,
 // focus, dropped files and the frame loop's message pump.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <memory>
@@ -472,6 +474,32 @@ std::unique_ptr<Display> showColumns(QtPlatform& qt) {
   display->unlock();
   display->present(Rect{0, 8, 256, 232});
   return display;
+}
+
+// Fast-forward presents thousands of pictures a second: the window shows at
+// most one a refresh of the screen, and the newest one at the next refresh.
+TEST_F(MainWindowTest, PicturesFasterThanTheScreenWaitForItsNextRefresh) {
+  openMainWindow();
+  auto display = showColumns(qt);
+  settle();
+  QTest::qWait(40);
+  DisplayWidget* widget = qt.displayWidget();
+  const double rate = widget->screen()->refreshRate() >= 20 ? widget->screen()->refreshRate() : 60;
+  const int before = count(msgPaint);
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < 3000; ++i)
+    display->present(i % 2 ? Rect{0, 0, 256, 240} : Rect{0, 8, 256, 232});
+  const double seconds = clock.nsecsElapsed() / 1e9;
+  const int during = count(msgPaint) - before;
+  EXPECT_LE(during, 1 + static_cast<int>(seconds * rate));
+  QTest::qWait(static_cast<int>(3000 / rate));
+  EXPECT_GT(count(msgPaint) - before, during) << "the newest picture waits for the next refresh";
+  EXPECT_EQ(widget->source(), QRect(0, 0, 256, 240));
+  // A picture a refresh apart, as the paced frames come, shows at once.
+  const int paced = count(msgPaint);
+  display->present(Rect{0, 8, 256, 232});
+  EXPECT_EQ(count(msgPaint), paced + 1);
 }
 
 // Every picture pixel of `shown` inside `picture` is a square of `scale`

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fifo.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/program_run.h"
 
@@ -367,6 +369,19 @@ TEST_F(ScriptRunTest, TheScriptsEndIsTheRunsEnd) {
     else
       EXPECT_EQ(result.err, "");
   }
+}
+
+// A pipe nobody writes to where the script should be is refused at once.
+TEST_F(ScriptRunTest, AScriptThatIsAPipeIsRefusedWithoutWaiting) {
+  const Fifo pipe(file("script.lua"));
+  ASSERT_TRUE(pipe.made());
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun result = run({"--script", pipe.path(), ORVANDINE_DEMO});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_NE(result.err.find("cannot open " + pipe.path() + ": it is a pipe (FIFO)"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST_F(ScriptRunTest, DrawingGoesIntoTheScreenshotAloneAndOnlyWhenAsked) {

@@ -230,6 +230,8 @@ bool ScriptEngine::start(const std::string& path) {
   if (!state.lua) {
     status_ = ScriptStatus::failed;
     error_ = path + ": not enough memory for a Lua state";
+    state_.reset();
+    host_.scriptEnded();
     return false;
   }
   *static_cast<State**>(lua_getextraspace(state.lua)) = &state;
@@ -257,6 +259,7 @@ bool ScriptEngine::start(const std::string& path) {
     status_ = ScriptStatus::failed;
     error_ = lua_tostring(state.lua, -1);
     state_.reset();
+    host_.scriptEnded();
     return false;
   }
   state.thread = lua_newthread(state.lua);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/recent_images.h"
+#include "app/script_session.h"
 #include "core/machine_state.h"
 #include "platform/command_ids.h"
 #include "platform/platform.h"
@@ -40,6 +41,7 @@ void loadDesktopSettings() {
   platform().setSoundVolume(numberSetting("Sound/Volume", 0, 100, 100));
   machine.exactTiming = platform().setting("Machine/ExactTiming") == "true";
   takeRecentImages();
+  takeRecentScripts();
 }
 
 // The place kept is that of the client area on the screen: frame sizes that
@@ -82,6 +84,7 @@ void keepDesktopSettings() {
     setNumber("Window/Height", client.height());
   }
   keepRecentImages();
+  keepRecentScripts();
 }
 
 void saveDesktopSettings() {

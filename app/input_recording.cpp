@@ -93,6 +93,7 @@ std::string frameText(size_t index) {
   const std::vector<MovieFrame>& frames = recording.movie.frames;
   if (recording.format == RecordingFormat::fm2) return fm2FrameLine(frames[index]);
   std::string text;
+  if (frames[index].commands & movieSoftReset) text += std::to_string(index) + " reset\n";
   for (int pad = 0; pad < 2; ++pad)
     if (index == 0 || frames[index].held[pad] != frames[index - 1].held[pad])
       text += padLine(index, pad, frames[index].held[pad]);
@@ -213,7 +214,9 @@ bool refusedWhileRecording(const std::string& command) {
 
 bool resetWhileRecording(uint8_t command, const std::string& name) {
   if (!recordingInput()) return true;
-  if (recording.format != RecordingFormat::fm2) return !refusedWhileRecording(name);
+  // A pad script knows the Reset button ("FRAME reset"), not the power switch.
+  if (recording.format != RecordingFormat::fm2 && command != movieSoftReset)
+    return !refusedWhileRecording(name);
   recording.pendingCommands |= command;
   return true;
 }

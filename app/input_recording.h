@@ -24,9 +24,9 @@ void recordFrame();
 // While recording, a command that would change the run behind the pads'
 // back is refused with a message naming it; true when refused.
 bool refusedWhileRecording(const std::string& command);
-// A reset (MovieCommand) while recording: an FM2 recording keeps it for the
-// next frame; a pad script has no place for it and refuses it. True when the
-// reset may be made.
+// A reset (MovieCommand) while recording: the recording keeps it for the
+// next frame, except a power-on in a pad script, which has no line for it and
+// is refused. True when the reset may be made.
 bool resetWhileRecording(uint8_t command, const std::string& name);
 // A state saved while recording is remembered with the frame it was taken at.
 void stateSavedWhileRecording(const std::string& statePath);

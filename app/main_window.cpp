@@ -6,6 +6,7 @@
 #include "app/menu_marks.h"
 #include "app/recent_images.h"
 #include "app/screenshot.h"
+#include "app/script_session.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/time_tools.h"
@@ -84,6 +85,7 @@ void configureControllers() {
 
 void closeWindow() {
   stopRunning();
+  endScriptSession();
   stopRecordingCommand();
   destroyToolWindows();
   platform().postQuit(0);
@@ -210,8 +212,8 @@ int openImageDialog() {
   // An image inside an archive is chosen as the archive.
   std::string path = imageFileOnDisk(imagePath);
   const std::vector<FileFilter> filters = {
-      FileFilter{"NES image", "*.nes"},
-      FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"}};
+      FileFilter{"NES image", "*.nes"}, FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"},
+      FileFilter{"UNIF image", "*.unf;*.unif"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (refusedAsTooLong(path)) return 1;
   leaveImage();
@@ -303,6 +305,7 @@ const CommandAction commandActions[] = {
     {cmdScreenshot, saveScreenshot},
     {cmdFullScreen, toggleFullScreen},
     {cmdConfigureControllers, configureControllers},
+    {cmdStopScript, stopScript},
     {cmdExactTiming, toggleExactTiming},
     {cmdApplyPatch, applyPatch},
     {cmdPlayMovie, playMovieCommand},

@@ -70,6 +70,9 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdStopRecording, "Stop Recording"),
       item(cmdPlayMovie, "Play &Movie..."),
       separator,
+      windows(ToolMenu::file),
+      item(cmdStopScript, "Stop Lua Scrip&t\tCtrl + K"),
+      separator,
       item(cmdScreenshot, "Save S&creenshot\tF9"),
       separator,
       item(cmdExit, "E&xit"),
@@ -159,6 +162,7 @@ const std::vector<Accelerator>& acceleratorTable() {
       {fKey(11), false, cmdFullScreen},
       {vkReturn, false, cmdFullScreen, true},  // Alt+Enter
       {'Q', true, cmdExit},
+      {'K', true, cmdStopScript},
     };
     const std::vector<Accelerator> windowKeys = toolWindowKeys();
     all.insert(all.end(), windowKeys.begin(), windowKeys.end());

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/menu_marks.h"
 #include "app/recent_images.h"
+#include "app/script_session.h"
 #include "app/time_tools.h"
 #include "cart/image_source.h"
 #include "tools/companion_link.h"
@@ -52,4 +53,5 @@ void resetShellRecords() {
   resetTimeTools();
   resetInputRecording();
   recentImages.clear();
+  resetScriptSession();
 }

@@ -56,6 +56,8 @@ void refuseRewind(TimeTools& t) {
 
 }  // namespace
 
+bool scriptAsksFastForward = false;
+
 void timeToolsAfterFrame() {
   TimeTools& t = tools();
   recordFrame();
@@ -73,7 +75,8 @@ void timeToolsAfterFrame() {
     t.rewinding = false;
     keepState(t);
   }
-  const bool fast = !rewind && machine.running && keyDownAtLastPoll(fastForwardKey);
+  const bool fast =
+      !rewind && machine.running && (keyDownAtLastPoll(fastForwardKey) || scriptAsksFastForward);
   setFastForward(fast);
   muteSound(fast || rewind);
 }
@@ -104,4 +107,5 @@ void resetTimeTools() {
   tools().rewindRefused = false;
   tools().keepStates = true;
   framePacing.unpaced = false;
+  scriptAsksFastForward = false;
 }

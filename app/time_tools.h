@@ -14,6 +14,9 @@ constexpr int rewindSeconds = 10;
 constexpr int rewindInterval = 4;
 constexpr size_t rewindStates = rewindSeconds * 60 / rewindInterval;
 
+// A script's emu.speedmode("turbo" or "maximum"): fast-forward as if Tab were held.
+extern bool scriptAsksFastForward;
+
 // Once per frame from the message pump, before the windows' messages: takes
 // the rewind states, follows the two keys, records the pads.
 void timeToolsAfterFrame();

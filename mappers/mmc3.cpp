@@ -47,10 +47,10 @@
 // With latch N, the request comes right after visible line N - 1 is drawn and
 // the handler's changes show from line N on.
 // In the exact timing model the board hears every address on the PPU's bus
-// and is clocked as the chip is, by A12 rising after it stayed low for three
-// falling edges of M2 (the CPU clock), a filter that keeps the quick A12
-// changes of the sprite fetches from counting; the line hooks then do not
-// clock it.
+// and is clocked as the chip is, by A12 rising after it stayed low for more
+// than three CPU cycles (the chip counts falling edges of M2), a filter that
+// keeps the quick A12 changes of the fetches from counting; the line hooks
+// then do not clock it.
 //
 // The request and the I flag. The host enters the interrupt at once when
 // asked, without looking at I, and the plug-in cannot read I. The board keeps
@@ -167,7 +167,10 @@ struct A12Watch {
   bool high = false;
   uint64_t fellAt = 0;  // master-clock tick
 } a12;
-constexpr uint64_t a12LowEdges = 3;
+// A12 must stay low for longer than three CPU cycles: the nine dots between
+// the last background fetch of a line and the first of the next, with the
+// background at $1000, are not enough.
+constexpr uint64_t a12LowCycles = 3;
 
 bool hearsPpuBus() { return host::facts().exactTiming != 0; }
 
@@ -379,7 +382,7 @@ void ppuAddress(uint16_t address) {
     return;
   }
   const uint64_t cycle = host::facts().ticksPerCpuCycle;
-  if (wiring->counter && cycle && tick / cycle - a12.fellAt / cycle >= a12LowEdges) clockCounter();
+  if (wiring->counter && cycle && tick - a12.fellAt > a12LowCycles * cycle) clockCounter();
 }
 
 void reset(const Mmc3Wiring& board, uintptr_t powerOn) {

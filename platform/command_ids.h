@@ -71,4 +71,7 @@ enum MenuCommand : int {
   cmdExactTiming = 40200,
   // Edit Memory: the cartridge board's own memory (ExRAM, a chip's RAM).
   cmdEditBoardRam = 40400,
+  // Lua scripts: the Script window and stopping the script that runs.
+  cmdScriptWindow = 40500,
+  cmdStopScript = 40501,
 };

@@ -373,6 +373,17 @@ class Platform {
   virtual bool fullScreen() const = 0;
   // A short text drawn over the picture for about two seconds.
   virtual void showNotice(const std::string& text) = 0;
+  // A 256 x 240 image (0xAARRGGBB, row by row) drawn over the picture as the
+  // picture is drawn, until replaced; nullptr takes it away. What a script
+  // draws: it never reaches the picture itself.
+  virtual void showOverlay(const uint32_t* /*pixels*/) {}
+  // Where the mouse is over the picture, in its 256 x 240 pixels, and its
+  // buttons; false when it is not over the picture (or there is none).
+  struct MouseOverPicture {
+    int x = 0, y = 0;
+    bool left = false, right = false;
+  };
+  virtual bool mouseOverPicture(MouseOverPicture&) { return false; }
 
   // Message loop
   virtual int runMessageLoop() = 0;  // until the quit message; returns its code

@@ -21,6 +21,12 @@ uint64_t dotBusTick = 0;
 
 namespace {
 
+// Set while dots run. An observer told of an event then may ask where the PPU
+// is, or ask it to run on: it is answered from the dot of the event and the
+// dots go on as they were.
+bool runningDots = false;
+int eventDot = -1;
+
 constexpr unsigned scanlineHookDot = 260;
 
 inline bool inStretch(unsigned dot, unsigned from, unsigned to) { return from <= dot && dot < to; }
@@ -81,7 +87,7 @@ void renderedStretch(unsigned from, unsigned to, uint64_t lineTick, bool visible
 void startVerticalBlank() {
   if (!dotPpu.vblankSuppressed) ppu.vblankFlag = 0x80;
   dotPpu.vblankSuppressed = false;
-  noteMachineEvent(MachineEvent::vblankStart);
+  notePpuEvent(MachineEvent::vblankStart, 1);
   dotPpu.frameEnded = true;
 }
 
@@ -196,6 +202,39 @@ uint64_t nextScanlineHook() {
   return tickOf(line, scanlineHookDot);
 }
 
+// Runs every dot up to the tick the CPU asked for.
+void catchUp() {
+  if (runningDots) return;
+  runningDots = true;
+  uint64_t limit = dotPpu.askedTick + 1;
+  while (dotPpu.copyPending && dotPpu.copyTick < limit) {
+    runDotsBefore(dotPpu.copyTick);
+    settleBackgroundFetches();
+    applyAddressCopy();
+  }
+  runDotsBefore(limit);
+  runningDots = false;
+}
+
+// A CPU that polls $2002 asks for the time every few cycles. Within a line,
+// where nothing it can see changes (no VBlank edge, no sprite flag that could
+// be raised, no board or hook that hears the PPU, no delayed $2006 copy), the
+// dots are left to run later in one stretch. Every other access catches up.
+bool mayStayBehind() {
+  if (dotPpu.askedTick < dotPpu.nextDotTick) return true;
+  if (dotPpu.copyPending || boardLines.ppuAddress) return false;
+  if (instanceEntry<MapperScanlineHook>(instanceScanlineHook) ||
+      instanceEntry<MapperFetchHook>(instanceFetchHook))
+    return false;
+  uint64_t last = dotPpu.dot + (dotPpu.askedTick - dotPpu.nextDotTick) / dotPpu.dotTicks;
+  if (last >= 340) return false;
+  unsigned from = dotPpu.dot;
+  unsigned to = static_cast<unsigned>(last);
+  int line = dotPpu.line;
+  if ((line == vblankLine || line == preRenderLine()) && from <= 1) return false;
+  return !spriteFlagsMayChange(from, to);
+}
+
 void clearRegisters() {
   ppu.control = 0;
   ppu.mask = 0;
@@ -235,36 +274,39 @@ void dotPpuReset() {
 }
 
 void dotPpuRunTo(uint64_t masterTick) {
-  uint64_t limit = masterTick + 1;
-  while (dotPpu.copyPending && dotPpu.copyTick < limit) {
-    runDotsBefore(dotPpu.copyTick);
-    settleBackgroundFetches();
-    applyAddressCopy();
-  }
-  runDotsBefore(limit);
+  dotPpu.askedTick = std::max(dotPpu.askedTick, masterTick);
+  if (!runningDots && !mayStayBehind()) catchUp();
 }
 
 namespace {
 
-// $2000 (sprite height), $2001 (rendering), $2003 and $2004 see or change
-// the sprite evaluation; every write may change the pixels still to draw.
-bool touchesEvaluation(uint16_t address) {
-  unsigned reg = address & 7;
-  return reg <= 1 || reg == 3 || reg == 4;
-}
+// What a write can change of the work left for later: the pixels still to
+// draw (the mask, fine X from the first $2005 write, a palette byte through
+// $2007), the fetches of an unfinished group (the background's pattern half,
+// rendering, v and video memory through $2007) and the sprite evaluation
+// (the sprite height, rendering, OAMADDR and OAM).
+bool shapesPixels(unsigned reg) { return reg == 1 || reg == 7 || (reg == 5 && !ppu.writeToggle); }
+bool shapesFetches(unsigned reg) { return reg <= 1 || reg == 7; }
+bool shapesEvaluation(unsigned reg) { return reg <= 1 || reg == 3 || reg == 4; }
 
 }  // namespace
 
+// Reads of $2002 and of the registers that only give the open bus see nothing
+// the dots left behind could change.
 uint8_t dotPpuReadRegister(uint16_t address) {
-  if ((address & 7) == 4) settleSpriteEvaluation();
-  if ((address & 7) == 7) settleBackgroundFetches();
+  unsigned reg = address & 7;
+  if (reg == 4 || reg == 7) catchUp();
+  if (reg == 4) settleSpriteEvaluation();
+  if (reg == 7) settleBackgroundFetches();
   return readDotRegister(address);
 }
 
 void dotPpuWriteRegister(uint16_t address, uint8_t value) {
-  flushDotPixels();
-  settleBackgroundFetches();
-  if (touchesEvaluation(address)) settleSpriteEvaluation();
+  catchUp();
+  unsigned reg = address & 7;
+  if (shapesPixels(reg)) flushDotPixels();
+  if (shapesFetches(reg)) settleBackgroundFetches();
+  if (shapesEvaluation(reg)) settleSpriteEvaluation();
   writeDotRegister(address, value);
 }
 
@@ -283,12 +325,33 @@ bool dotPpuTakeFrameEnd() {
   return ended;
 }
 
-int dotPpuScanline() { return dotPpu.line; }
-int dotPpuDot() { return dotPpu.dot; }
+int dotPpuScanline() {
+  catchUp();
+  return dotPpu.line;
+}
+int dotPpuDot() {
+  catchUp();
+  return eventDot >= 0 ? eventDot : dotPpu.dot;
+}
 int dotPpuLinesPerFrame() { return linesPerFrame(); }
 int dotPpuPreRenderLine() { return preRenderLine(); }
-uint64_t dotPpuTickOfNextDot() { return dotPpu.nextDotTick; }
+uint64_t dotPpuTickOfNextDot() {
+  catchUp();
+  return dotPpu.nextDotTick;
+}
 
-void dotPpuSetPicture(void* base, int pitch) { setDotPicture(base, pitch); }
+void dotPpuSetPicture(void* base, int pitch) {
+  catchUp();
+  setDotPicture(base, pitch);
+}
+
+void dotPpuCatchUp() { catchUp(); }
 
 uint64_t dotPpuBusTick() { return dotBusTick; }
+
+void notePpuEvent(MachineEvent event, unsigned dot) {
+  if (!(observedEvents & eventBit(event))) return;
+  eventDot = static_cast<int>(dot);
+  notifyEventObservers(event, 0, 0);
+  eventDot = -1;
+}

@@ -20,7 +20,9 @@
 void dotPpuPowerUp();
 void dotPpuReset();
 
-// Runs every dot whose time is <= masterTick.
+// Runs every dot whose time is <= masterTick. Where nothing the CPU can see
+// without a register access would change, the dots may be run later, before
+// anything that could tell.
 void dotPpuRunTo(uint64_t masterTick);
 
 // $2000-$3FFF (mirrored every 8 bytes) at the time run to.
@@ -45,6 +47,9 @@ int dotPpuDot();
 int dotPpuLinesPerFrame();
 int dotPpuPreRenderLine();
 uint64_t dotPpuTickOfNextDot();
+
+// Runs the dots left for later now: before PpuState is looked at directly.
+void dotPpuCatchUp();
 
 // The picture being drawn: the locked frame (base, pitch in pixels) or null
 // for none, in which case lines are drawn into a scratch row.

@@ -138,35 +138,39 @@ struct OwedGroup {
   bool owed = false;
   unsigned from = 0;
   unsigned to = 0;
-  uint8_t* patterns[8] = {};
-  uint8_t* names[4] = {};
+  // The pages the group reads: the name table v is in and the four pattern
+  // pages of the background's half.
+  unsigned nameSlot = 0;
+  unsigned patternSlot = 0;
+  uint8_t* names = nullptr;
+  uint8_t* patterns[4] = {};
 
   void owe(unsigned a, unsigned b) {
     owed = true;
     from = a;
     to = b;
-    std::memcpy(patterns, ppu.chrPages, sizeof patterns);
-    std::memcpy(names, ppu.nameTablePages, sizeof names);
+    nameSlot = (ppu.vramAddress >> 10) & 3;
+    patternSlot = (ppu.control & 0x10) ? 4 : 0;
+    names = ppu.nameTablePages[nameSlot];
+    std::memcpy(patterns, ppu.chrPages + patternSlot, sizeof patterns);
   }
   bool pagesKept() const {
-    bool kept = true;
-    for (int k = 0; k < 8; ++k) kept &= patterns[k] == ppu.chrPages[k];
-    for (int k = 0; k < 4; ++k) kept &= names[k] == ppu.nameTablePages[k];
-    return kept;
+    const uint8_t* const* now = ppu.chrPages + patternSlot;
+    return names == ppu.nameTablePages[nameSlot] && patterns[0] == now[0] &&
+           patterns[1] == now[1] && patterns[2] == now[2] && patterns[3] == now[3];
   }
   // Does the owed dots now, with the pages they would have seen.
   void pay() {
     owed = false;
     if (pagesKept()) return quietDots(from, to);
-    uint8_t* patternsNow[8];
-    uint8_t* namesNow[4];
-    std::memcpy(patternsNow, ppu.chrPages, sizeof patternsNow);
-    std::memcpy(namesNow, ppu.nameTablePages, sizeof namesNow);
-    std::memcpy(ppu.chrPages, patterns, sizeof patterns);
-    std::memcpy(ppu.nameTablePages, names, sizeof names);
+    uint8_t* namesNow = ppu.nameTablePages[nameSlot];
+    uint8_t* patternsNow[4];
+    std::memcpy(patternsNow, ppu.chrPages + patternSlot, sizeof patternsNow);
+    ppu.nameTablePages[nameSlot] = names;
+    std::memcpy(ppu.chrPages + patternSlot, patterns, sizeof patterns);
     quietDots(from, to);
-    std::memcpy(ppu.chrPages, patternsNow, sizeof patternsNow);
-    std::memcpy(ppu.nameTablePages, namesNow, sizeof namesNow);
+    ppu.nameTablePages[nameSlot] = namesNow;
+    std::memcpy(ppu.chrPages + patternSlot, patternsNow, sizeof patternsNow);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/machine_state.h"
+#include "ppu/dot_ppu.h"
 #include "ppu/dot_ppu_background.h"
 #include "ppu/dot_ppu_pixels.h"
 #include "ppu/dot_ppu_registers.h"
@@ -118,6 +119,7 @@ std::optional<DotPpu> unpack(const uint8_t* bytes, size_t size) {
 }  // namespace
 
 std::vector<uint8_t> saveDotPpuChunk() {
+  dotPpuCatchUp();
   settleSpriteEvaluation();
   settleBackgroundFetches();
   Packer out;
@@ -133,6 +135,7 @@ void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
   std::optional<DotPpu> staged = unpack(bytes, size);
   if (!staged) return;
   dotPpu = *staged;
+  dotPpu.askedTick = dotPpu.nextDotTick ? dotPpu.nextDotTick - dotPpu.dotTicks : 0;
   forgetOwedFetches();
   recheckOpenBus();
   buildSpritePixels();

@@ -66,14 +66,33 @@ void findSpriteZeroHit(unsigned from, unsigned to) {
   for (unsigned x = from; x < to; ++x)
     if ((spritePixels[x] & 0x40) && backgroundOpaque(x)) {
       ppu.spriteZeroHit = 0x40;
-      noteMachineEvent(MachineEvent::spriteZeroHit);
+      notePpuEvent(MachineEvent::spriteZeroHit, x + 1);
       return;
     }
 }
 
+// The mask as the colours read it: the 2C07 swaps the red and green emphasis
+// bits (5 and 6).
+inline uint8_t colourMask() {
+  uint8_t mask = ppu.mask;
+  if (!dotPpu.pal) return mask;
+  return static_cast<uint8_t>((mask & 0x9F) | ((mask & 0x20) << 1) | ((mask & 0x40) >> 1));
+}
+
+// The line's colours under colourMask(); the cache reads the mask itself.
+template <typename Pixel>
+const LineColours<Pixel>& lineColours(const Pixel* table, ColourCache<Pixel>& cache) {
+  if (!dotPpu.pal) return cache.colours(table);
+  uint8_t mask = ppu.mask;
+  ppu.mask = colourMask();
+  const LineColours<Pixel>& colours = cache.colours(table);
+  ppu.mask = mask;
+  return colours;
+}
+
 template <typename Pixel>
 void drawRendered(const Pixel* table, ColourCache<Pixel>& cache, unsigned x0, unsigned x1) {
-  const LineColours<Pixel>& colours = cache.colours(table);
+  const LineColours<Pixel>& colours = lineColours(table, cache);
   // The line with room for the tiles that hang over either end.
   Pixel buffer[8 + 256 + 16];
   Pixel* line = buffer + 8;
@@ -96,14 +115,16 @@ void drawRendered(const Pixel* table, ColourCache<Pixel>& cache, unsigned x0, un
 }
 
 // With rendering off the picture shows the backdrop, or the palette entry v
-// points at while v is in $3F00-$3FFF.
+// points at while v is in $3F00-$3FFF. Programs that draw this way change the
+// palette all the time, so the one colour is looked up on its own.
 template <typename Pixel>
-void drawBlank(const Pixel* table, ColourCache<Pixel>& cache, unsigned x0, unsigned x1) {
-  const LineColours<Pixel>& colours = cache.colours(table);
+void drawBlank(const Pixel* table, unsigned x0, unsigned x1) {
   unsigned v = ppu.vramAddress & 0x3FFF;
   unsigned index = 0;
   if (v >= 0x3F00) index = (v & 3) ? (v & 0x1F) : (v & 0x0F);
-  fill(rowOfLine<Pixel>(dotPpu.line), x0, x1, colours.palette[index]);
+  unsigned grey = (ppu.mask & 0x01) ? 0x30 : 0x3F;
+  Pixel colour = table[((colourMask() >> 5) << 6) | (ppu.paletteRam[index] & grey)];
+  fill(rowOfLine<Pixel>(dotPpu.line), x0, x1, colour);
 }
 
 template <typename Draw32, typename Draw16>
@@ -173,8 +194,7 @@ void drawBlankPixels(unsigned from, unsigned to) {
   if (x0 >= x1) return;
   flushDotPixels();
   inPixelFormat(
-      x0, x1,
-      [](const uint32_t* table, unsigned a, unsigned b) { drawBlank(table, dotColours32, a, b); },
-      [](const uint16_t* table, unsigned a, unsigned b) { drawBlank(table, dotColours16, a, b); });
+      x0, x1, [](const uint32_t* table, unsigned a, unsigned b) { drawBlank(table, a, b); },
+      [](const uint16_t* table, unsigned a, unsigned b) { drawBlank(table, a, b); });
   drawnTo = pendingTo = x1;
 }

@@ -18,20 +18,22 @@ constexpr uint64_t decayTicksPal = 15961027;   // 0.6 s of 26.602 MHz
 // The second $2006 write reaches v this many dots after the write.
 constexpr uint64_t addressCopyDots = 3;
 
+// The dot grid's time, for what happens at dots, and the CPU's, for the fade.
 inline uint64_t now() { return dotPpu.nextDotTick; }
+inline uint64_t cpuNow() { return dotPpu.askedTick; }
 
 // No bit of the latch fades before this tick: a bound kept low, so that a
 // check of every bit is needed only now and then.
 uint64_t noFadeBefore = 0;
 
 uint8_t decayedLatch() {
-  if (now() < noFadeBefore) return ppu.dataLatch;
+  if (cpuNow() < noFadeBefore) return ppu.dataLatch;
   uint64_t limit = dotPpu.pal ? decayTicksPal : decayTicksNtsc;
   uint8_t latch = ppu.dataLatch;
   uint64_t earliest = UINT64_MAX;
   for (int bit = 0; bit < 8; ++bit) {
     if (!((latch >> bit) & 1)) continue;
-    if (now() - dotPpu.latchRefresh[bit] > limit)
+    if (cpuNow() - dotPpu.latchRefresh[bit] > limit)
       latch = static_cast<uint8_t>(latch & ~(1u << bit));
     else
       earliest = std::min(earliest, dotPpu.latchRefresh[bit] + limit);
@@ -46,8 +48,8 @@ template <uint8_t Driven>
 void driveLatch(uint8_t value) {
   ppu.dataLatch = static_cast<uint8_t>((ppu.dataLatch & ~Driven) | (value & Driven));
   for (int bit = 0; bit < 8; ++bit)
-    if ((Driven >> bit) & 1) dotPpu.latchRefresh[bit] = now();
-  noFadeBefore = std::min(noFadeBefore, now() + (dotPpu.pal ? decayTicksPal : decayTicksNtsc));
+    if ((Driven >> bit) & 1) dotPpu.latchRefresh[bit] = cpuNow();
+  noFadeBefore = std::min(noFadeBefore, cpuNow() + (dotPpu.pal ? decayTicksPal : decayTicksNtsc));
 }
 
 // The dot that ran last, on the current line (dot 0 stands for the line's start).

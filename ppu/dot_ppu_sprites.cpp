@@ -279,6 +279,16 @@ void evaluateSprites(unsigned from, unsigned to) {
   }
 }
 
+bool spriteFlagsMayChange(unsigned from, unsigned to) {
+  if (dotPpu.line >= visibleLines || !dotRendering()) return false;
+  bool pixels = from <= 256 && to >= 1;
+  if (pixels && (ppu.mask & 0x18) == 0x18 && !ppu.spriteZeroHit && dotPpu.shownZero) return true;
+  if (ppu.spriteOverflow || from > 256 || to < 65) return false;
+  // Only a deferred whole-line evaluation is known not to overflow.
+  if (evaluationDeferred) return false;
+  return !(from <= 65 && dotPpu.evaluation.first && wholeLineFits());
+}
+
 void settleSpriteEvaluation() {
   if (!evaluationDeferred) return;
   evaluationDeferred = false;

@@ -15,6 +15,9 @@ void clearSecondaryOam();
 // it then steps up to the dot that has run.
 void evaluateSprites(unsigned from, unsigned to);
 void settleSpriteEvaluation();
+// Whether dots [from, to] of the current line may raise the sprite-0 hit or
+// the overflow flag.
+bool spriteFlagsMayChange(unsigned from, unsigned to);
 // The sprite fetches among dots [from, to) (within 257-320) of the current
 // line; lineTick is the tick of its dot 0.
 void fetchSprites(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners);

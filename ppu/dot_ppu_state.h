@@ -44,8 +44,10 @@ struct SpriteEvaluation {
 };
 
 struct DotPpu {
-  // Time and place: the next dot to run and its master tick.
+  // Time and place: the next dot to run and its master tick, and the tick the
+  // CPU last asked the PPU to run to (derived: a saved state has run to it).
   uint64_t nextDotTick = 0;
+  uint64_t askedTick = 0;
   uint16_t line = 0;
   uint16_t dot = 0;
   uint8_t dotTicks = 4;  // 4 NTSC, 5 PAL
@@ -84,6 +86,11 @@ struct DotPpu {
 };
 
 extern DotPpu dotPpu;
+
+// Tells the machine's observers of an event at a dot of the current line;
+// while they are told, the PPU's position is that dot.
+enum class MachineEvent : uint8_t;
+void notePpuEvent(MachineEvent event, unsigned dot);
 
 constexpr int dotsPerLine = 341;
 constexpr int visibleLines = 240;

@@ -38,7 +38,8 @@ class ScriptHost {
   virtual InputState input() { return {}; }
   // The script drew something new for the frame.
   virtual void canvasChanged(const GuiCanvas&) {}
-  // The script ended (returned, called emu.exit, failed, or was stopped).
+  // The script ended (returned, called emu.exit, failed, was stopped, or
+  // could not be loaded).
   virtual void scriptEnded() {}
 };
 

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libsdl2-dev libpng-dev cc65
   libgtest-dev libbenchmark-dev zlib1g-dev
   xvfb xauth clang libclang-rt-dev
-  liblua5.4-dev libarchive-dev
+  liblua5.4-dev libarchive-dev nettle-dev
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "tools/name_table_viewer.h"
 #include "tools/palette_viewer.h"
 #include "tools/register_view.h"
+#include "tools/script_window.h"
 #include "tools/sprite_viewer.h"
 #include "tools/tile_launch.h"
 #include "tools/tile_viewer.h"
@@ -60,6 +61,8 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
        debuggerTemplate, debuggerProc, onFirstShow, debuggerRefreshBox, refreshDebuggerWhileRunning},
       {toolCheats, cmdCheats, "Ch&eats...", misc, 4, 0,
        cheatsTemplate, cheatsProc, onFirstShow},
+      {toolScript, cmdScriptWindow, "Run L&ua Script...\tCtrl + U", file, 1, 'U',
+       scriptWindowTemplate, scriptWindowProc, onFirstShow},
       {toolEventViewer, cmdEventViewer, "E&vent Viewer...", cpuTools, 2, 0,
        eventViewerTemplate, eventViewerProc, onFirstShow, eventViewer::refreshBox, drawEventViewer},
       {toolTraceLogger, cmdTraceLogger, "T&race Logger...", cpuTools, 3, 0,

@@ -29,12 +29,13 @@ enum ToolWindow : int {
   toolEventViewer = 14,
   toolTraceLogger = 15,
   toolPaletteViewer = 16,
+  toolScript = 17,
   toolWindowCount
 };
 
 // The places of the main menu where tool-window items stand; within a place
 // the items follow their rank.
-enum class ToolMenu { options, cpuSearch, cpuTools, ppuViewers, ppuEditMemory, misc };
+enum class ToolMenu { file, options, cpuSearch, cpuTools, ppuViewers, ppuEditMemory, misc };
 
 struct ToolWindowRow {
   ToolWindow window;

@@ -155,6 +155,8 @@ class HeadlessPlatform : public PosixPlatform {
   };
   std::vector<PopupItem> popupItems(int popupCommand) const;
   const std::vector<std::string>& notices() const { return notices_; }
+  // What is drawn over the picture now; empty for nothing.
+  const std::vector<uint32_t>& overlay() const { return overlay_; }
   void clearNotices() { notices_.clear(); }
   int controllerDialogs() const { return controllerDialogs_; }
   bool mainWindowExists() const { return windowExists_; }
@@ -206,6 +208,12 @@ class HeadlessPlatform : public PosixPlatform {
   void setFullScreen(bool on) override { fullScreen_ = on; }
   bool fullScreen() const override { return fullScreen_; }
   void showNotice(const std::string& text) override { notices_.push_back(text); }
+  void showOverlay(const uint32_t* pixels) override {
+    if (pixels)
+      overlay_.assign(pixels, pixels + 256 * 240);
+    else
+      overlay_.clear();
+  }
   void readControllers(uint8_t held[2]) override;
   bool configureControllers() override;
 
@@ -293,6 +301,7 @@ class HeadlessPlatform : public PosixPlatform {
   std::map<int, std::vector<PopupItem>> popups_;
   bool fullScreen_ = false;
   std::vector<std::string> notices_;
+  std::vector<uint32_t> overlay_;
   uint8_t controllerButtons_[2] = {};
   int controllerDialogs_ = 0;
   bool windowExists_ = false, windowShown_ = false, acceptsDrops_ = false;

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_display.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -31,6 +32,7 @@ DisplayWidget::DisplayWidget(QtPlatform& owner, QWidget* parent) : QWidget(paren
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setFocusPolicy(Qt::NoFocus);
+  setMouseTracking(true);
   noticeTimer_ = new QTimer(this);
   noticeTimer_->setSingleShot(true);
   connect(noticeTimer_, &QTimer::timeout, this, [this] {
@@ -91,6 +93,40 @@ void DisplayWidget::showNotice(const QString& text, int ms) {
   update();
 }
 
+void DisplayWidget::setOverlay(const uint32_t* pixels) {
+  if (pixels) {
+    overlay_ = QImage(256, 240, QImage::Format_ARGB32);
+    for (int y = 0; y < 240; ++y)
+      std::copy(pixels + y * 256, pixels + (y + 1) * 256,
+                reinterpret_cast<uint32_t*>(overlay_.scanLine(y)));
+  } else {
+    overlay_ = QImage();
+  }
+  update();
+}
+
+bool DisplayWidget::mouseOverPicture(Platform::MouseOverPicture& out) const {
+  const QRect picture = pictureArea();
+  if (!mouseInside_ || !picture.contains(mouse_) || source_.isEmpty()) return false;
+  out.x = source_.left() + (mouse_.x() - picture.left()) * source_.width() / picture.width();
+  out.y = source_.top() + (mouse_.y() - picture.top()) * source_.height() / picture.height();
+  out.left = buttons_ & Qt::LeftButton;
+  out.right = buttons_ & Qt::RightButton;
+  return true;
+}
+
+void DisplayWidget::mouseMoveEvent(QMouseEvent* event) {
+  mouse_ = event->position().toPoint();
+  mouseInside_ = true;
+  buttons_ = event->buttons();
+}
+
+void DisplayWidget::mousePressEvent(QMouseEvent* event) { mouseMoveEvent(event); }
+
+void DisplayWidget::mouseReleaseEvent(QMouseEvent* event) { mouseMoveEvent(event); }
+
+void DisplayWidget::leaveEvent(QEvent*) { mouseInside_ = false; }
+
 void DisplayWidget::paintEvent(QPaintEvent*) {
   lastPaintNs_ = clock_.nsecsElapsed();
   refreshTimer_->stop();
@@ -107,6 +143,8 @@ void DisplayWidget::paintEvent(QPaintEvent*) {
     for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(picture, *image_, source_);
+    // A script's drawing, over the same part of the picture.
+    if (!overlay_.isNull()) painter.drawImage(picture, overlay_, source_);
   }
   if (!notice_.isEmpty()) paintNotice(painter, picture);
 }

@@ -36,10 +36,19 @@ class DisplayWidget : public QWidget {
   // A text over the picture until `ms` have passed.
   void showNotice(const QString& text, int ms);
   QString notice() const { return notice_; }
+  // A 256 x 240 image with alpha over the picture; nullptr for none.
+  void setOverlay(const uint32_t* pixels);
+  bool hasOverlay() const { return !overlay_.isNull(); }
+  // The mouse in picture pixels while it is over the picture.
+  bool mouseOverPicture(Platform::MouseOverPicture& out) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   QtPlatform& owner_;
@@ -56,6 +65,10 @@ class DisplayWidget : public QWidget {
   QTimer* refreshTimer_;
   QString notice_;
   QTimer* noticeTimer_;
+  QImage overlay_;
+  QPoint mouse_;
+  bool mouseInside_ = false;
+  Qt::MouseButtons buttons_;
 };
 
 std::unique_ptr<Display> createQtDisplay(QtPlatform& owner);

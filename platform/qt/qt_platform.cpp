@@ -505,6 +505,14 @@ void QtPlatform::showNotice(const std::string& text) {
   if (display_) display_->showNotice(toQt(text), noticeMs);
 }
 
+void QtPlatform::showOverlay(const uint32_t* pixels) {
+  if (display_) display_->setOverlay(pixels);
+}
+
+bool QtPlatform::mouseOverPicture(MouseOverPicture& out) {
+  return display_ && display_->mouseOverPicture(out);
+}
+
 // ---------------------------------------------------------------- messages
 
 void QtPlatform::sendToMain(const WindowMessage& message) {

@@ -61,6 +61,8 @@ class QtPlatform : public PosixPlatform {
   void setFullScreen(bool on) override;
   bool fullScreen() const override;
   void showNotice(const std::string& text) override;
+  void showOverlay(const uint32_t* pixels) override;
+  bool mouseOverPicture(MouseOverPicture& out) override;
 
   int runMessageLoop() override;
   void pumpPending() override;

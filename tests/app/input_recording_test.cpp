@@ -124,7 +124,7 @@ TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {
   runForFrames(30, [&](int n) {
     if (n == 2) host.command(cmdRecordInput);
     if (n == 10) host.command(cmdLoadState);
-    if (n == 11) host.command(cmdSoftReset);
+    if (n == 11) host.command(cmdHardReset);
     if (n == 12) host.setKey(backspace, true);
     if (n == 20) host.setKey(backspace, false);
     if (n == 29) stillRecording = recordingInput() && host.menuChecked(cmdRecordInput);
@@ -134,12 +134,31 @@ TEST_F(InputRecordingTest, CommandsThatWouldBreakTheRecordingAreRefused) {
   const std::vector<std::string> boxes = boxTexts();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].rfind("Load State is off while input is being recorded", 0), 0u) << boxes[0];
-  EXPECT_EQ(boxes[1].rfind("Soft Reset is off", 0), 0u) << boxes[1];
+  EXPECT_EQ(boxes[1].rfind("Hard Reset is off", 0), 0u) << boxes[1];
   EXPECT_EQ(boxes[2].rfind("Rewind is off", 0), 0u) << boxes[2];
   EXPECT_FALSE(host.menuChecked(cmdRecordInput));
   // The 28 frames between the pumps of the two commands.
   EXPECT_NE(readText(recordingPath).find("# frames 28 crc "), std::string::npos)
       << readText(recordingPath);
+}
+
+TEST_F(InputRecordingTest, ASoftResetIsRecordedAndReplayed) {
+  host.answerOpenPath(recordingPath);
+  runForFrames(120, [&](int n) {
+    if (n == 5) host.command(cmdRecordInput);
+    host.setKey(rightArrow, n >= 10 && n < 40);
+    if (n == 45) host.command(cmdSoftReset);
+    host.setKey(leftArrow, n >= 60 && n < 70);
+    if (n == 110) host.command(cmdStopRecording);
+  });
+  EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+  const std::string script = readText(recordingPath);
+  EXPECT_NE(script.find("\n40 reset\n"), std::string::npos) << script;
+  std::smatch end;
+  ASSERT_TRUE(std::regex_search(script, end, std::regex("# frames (\\d+) crc ([0-9A-F]{8})\\n$")));
+  ProgramRun same = replay(script);
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_NE(same.out.find("crc=" + end[2].str()), std::string::npos) << same.out;
 }
 
 TEST_F(InputRecordingTest, StopRecordingCanBeChosenOnlyWhileARecordingRuns) {

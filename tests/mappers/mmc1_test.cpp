@@ -169,3 +169,33 @@ TEST(Mmc1, StateRoundTripRestoresMapping) {
 }
 
 }  // namespace
+
+// SNROM (8 KB of CHR RAM, up to 256 KB PRG) takes the work RAM away while
+// bit 4 of CHR bank 0 is set; a CHR ROM board does not; the MMC1A (155)
+// keeps it whatever $E000 says; SXROM's 32 KB come in banks by CHR bank 0.
+TEST(Mmc1, WorkRamSwitchesOfTheBoards) {
+  FakeCartridge snrom(1, 256, 0);
+  snrom.write(0x6000, 0x42);
+  serialWrite(snrom, 0xA000, 0x10);
+  EXPECT_EQ(snrom.read(0x6000), 0x60) << "disabled: open bus";
+  serialWrite(snrom, 0xA000, 0x00);
+  EXPECT_EQ(snrom.read(0x6000), 0x42);
+
+  FakeCartridge withRom(1, 256, 128);
+  withRom.write(0x6000, 0x42);
+  serialWrite(withRom, 0xA000, 0x10);
+  EXPECT_EQ(withRom.read(0x6000), 0x42);
+
+  FakeCartridge mmc1a(155, 256, 0);
+  mmc1a.write(0x6000, 0x42);
+  serialWrite(mmc1a, 0xE000, 0x10);
+  EXPECT_EQ(mmc1a.read(0x6000), 0x42);
+
+  ImageFacts sxrom{};
+  sxrom.nes2 = 1;
+  sxrom.prgNvramBytes = 32768;
+  FakeCartridge big(1, 512, 0, 0x02, sxrom);
+  serialWrite(big, 0xA000, 0x0C);  // bank 3
+  big.write(0x6000, 0x77);
+  EXPECT_EQ(big.workRam[3 * 8192], 0x77);
+}

@@ -58,6 +58,7 @@ void DotPpuTest::runUntilDone(int line, int dot) {
     int64_t there = int64_t{line} * 341 + dot;
     if (there >= here) {
       dotPpuRunTo(dotPpuTickOfNextDot() + static_cast<uint64_t>(there - here) * dotTicks);
+      dotPpuCatchUp();  // the tests look at PpuState directly
       return;
     }
     // Across the end of the frame one dot at a time, which an odd frame may skip.

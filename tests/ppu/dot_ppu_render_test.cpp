@@ -2,6 +2,7 @@
 // same frames run in one stretch and a dot at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -335,6 +336,42 @@ TEST_F(DotPpuStretches, ABankSwitchInsideATileGroupReachesOnlyTheFetchesAfterIt)
     EXPECT_EQ(frame, reference) << (dotByDot ? "dot by dot" : "in stretches");
   }
   for (int k = 0; k < 4; ++k) ppu.chrPages[k] = chr + k * 1024;
+}
+
+// A CPU waiting on $2002 asks for the time every few cycles; the PPU may
+// leave dots to run later, but every read must see what running each dot
+// at once would have shown.
+TEST_F(DotPpuStretches, PollingTheStatusSeesWhatRunningEveryDotAtOnceShows) {
+  busyScene();
+  setSprite(0, 100, 0x11, 0x00, 90);  // sprite 0 over the busy background: a hit on line 101
+  startRendering(0x00, 0x1E, 5, 3);
+  PpuState startPpu = ppu;
+  std::vector<uint8_t> start = saveDotPpuChunk();
+  auto poll = [&](bool catchUpEachTime) {
+    std::vector<uint8_t> reads;
+    uint64_t tick = dotPpuTickOfNextDot();
+    for (int i = 0; i < 262 * 341 / 21 + 40; ++i, tick += 7 * 12) {
+      dotPpuRunTo(tick);
+      if (catchUpEachTime) dotPpuCatchUp();
+      reads.push_back(read(0x2002));
+      if (i % 97 == 0) reads.push_back(read(0x2000));  // the open bus, read in passing
+    }
+    dotPpuCatchUp();
+    return reads;
+  };
+  std::vector<uint8_t> expected = poll(true);
+  std::vector<uint32_t> expectedFrame = frame;
+  std::vector<uint8_t> expectedState = saveDotPpuChunk();
+  // The reads saw the hit, the overflow and VBlank come.
+  for (uint8_t flag : {0x40, 0x20, 0x80})
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [&](uint8_t r) { return r & flag; }));
+
+  ppu = startPpu;
+  loadDotPpuChunk(start.data(), start.size());
+  frame.assign(frame.size(), 0xDEADBEEF);
+  EXPECT_EQ(poll(false), expected);
+  EXPECT_EQ(frame, expectedFrame);
+  EXPECT_EQ(saveDotPpuChunk(), expectedState);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listeners, DotPpuStretches,

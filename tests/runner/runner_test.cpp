@@ -987,6 +987,21 @@ TEST_F(RunnerTest, ATraceIntoAPipeIsWrittenThroughAndTheLinkStays) {
       << result.err;
 }
 
+// Under a file size limit the run ends in order, with the file's write error.
+TEST_F(RunnerTest, AFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram) {
+  // Room for the machine's memory blocks (files too), not for ten seconds of sound.
+  const std::string script = "ulimit -f 300; exec " + shellQuoted(ORVANDINE_RUNNER) +
+                             " --frames 600 --wav " + shellQuoted(file("big.wav")) + " " +
+                             shellQuoted(ORVANDINE_DEMO);
+  const ProgramRun result = runProgram({"sh", "-c", script}, file("stderr.txt"));
+  EXPECT_EQ(result.status, 1) << "not ended by SIGXFSZ";
+  EXPECT_NE(result.err.find("could not write the sound " + file("big.wav") + ": " +
+                            std::strerror(EFBIG)),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(file("big.wav")));
+}
+
 TEST_F(RunnerTest, AWavIntoAPipeGetsTheSizesOfAStream) {
   ASSERT_EQ(mkfifo(file("pipe").c_str(), 0600), 0);
   const std::string script =

@@ -280,12 +280,14 @@ void dotPpuRunTo(uint64_t masterTick) {
 
 namespace {
 
-// $2000 (sprite height), $2001 (rendering), $2003 and $2004 see or change
-// the sprite evaluation; every write may change the pixels still to draw.
-bool touchesEvaluation(uint16_t address) {
-  unsigned reg = address & 7;
-  return reg <= 1 || reg == 3 || reg == 4;
-}
+// What a write can change of the work left for later: the pixels still to
+// draw (the mask, fine X from the first $2005 write, a palette byte through
+// $2007), the fetches of an unfinished group (the background's pattern half,
+// rendering, v and video memory through $2007) and the sprite evaluation
+// (the sprite height, rendering, OAMADDR and OAM).
+bool shapesPixels(unsigned reg) { return reg == 1 || reg == 7 || (reg == 5 && !ppu.writeToggle); }
+bool shapesFetches(unsigned reg) { return reg <= 1 || reg == 7; }
+bool shapesEvaluation(unsigned reg) { return reg <= 1 || reg == 3 || reg == 4; }
 
 }  // namespace
 
@@ -301,9 +303,10 @@ uint8_t dotPpuReadRegister(uint16_t address) {
 
 void dotPpuWriteRegister(uint16_t address, uint8_t value) {
   catchUp();
-  flushDotPixels();
-  settleBackgroundFetches();
-  if (touchesEvaluation(address)) settleSpriteEvaluation();
+  unsigned reg = address & 7;
+  if (shapesPixels(reg)) flushDotPixels();
+  if (shapesFetches(reg)) settleBackgroundFetches();
+  if (shapesEvaluation(reg)) settleSpriteEvaluation();
   writeDotRegister(address, value);
 }
 

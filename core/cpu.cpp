@@ -146,5 +146,7 @@ void loadCpuSection(const uint8_t (&bytes)[cpuSectionBytes]) {
 
 uint8_t dmcFetch(void*, uint16_t address) {
   machine.cycleCount += 4;
-  return busRead(address);
+  const uint8_t value = busRead(address);
+  noteMachineEvent(MachineEvent::dmcRead, address, value);
+  return value;
 }

@@ -101,6 +101,7 @@ enum class MachineEvent : uint8_t {
   vblankStart,    // vertical blank began
   ppuRead,        // PPU memory was read (address: the PPU's, value: the byte)
   ppuWrite,       // PPU memory was written through $2007
+  dmcRead,        // the sample channel's DMA read a byte (address: the CPU's)
 };
 constexpr uint16_t eventBit(MachineEvent event) {
   return static_cast<uint16_t>(1u << static_cast<unsigned>(event));

@@ -473,24 +473,6 @@ inline void runUntilTarget(uint32_t cycles) {
   storeCore(c);
 }
 
-// The run loop of frames that only the machine's observers watch: as plain
-// as runUntilTarget, but an observer's stop (which lowers
-// observedCycleLimit) ends it after the instruction that asked. Returns
-// whether it stopped; the rest of the budget stays in the target.
-template <class Log>
-inline bool runUntilTargetObserved(uint32_t cycles) {
-  const uint32_t target = machine.cycleTarget += cycles;
-  observedCycleLimit = target;
-  CpuCore c = loadCore();
-  uint8_t spare[3];
-  while (c.cycles < observedCycleLimit) {
-    const uint8_t* code = instructionBytes(c.r.pc, spare);
-    executeOne<Log>(c, code[0], code);
-  }
-  storeCore(c);
-  return observedCycleLimit != target;
-}
-
 // The run loop of the debugger: asks `stopBefore` at every instruction
 // boundary, with the machine up to date, and leaves the loop there, before
 // the instruction, when it says so. Returns whether it stopped; the rest of

@@ -7,6 +7,7 @@
 
 #include "core/exact_machine.h"
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 
 // The access alone, with its side effects: reads of $2000-$7FFF, writes of
 // $2000 and up.
@@ -31,6 +32,7 @@ void runDma(uint16_t address);
 }
 
 [[gnu::always_inline]] inline void exactAccessWrite(uint16_t address, uint8_t value) {
+  noteMemoryChanged();
   exactMachine.dataBus = value;
   if (address < 0x2000)
     machine.writePages[address >> 11][address & 0x7FF] = value;

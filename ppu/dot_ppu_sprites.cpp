@@ -263,6 +263,29 @@ void spriteDot(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   }
 }
 
+// A whole slot someone hears: the name and attribute fetches nobody uses,
+// then the row's two planes, each address heard before its byte is read.
+void heardSlot(unsigned slot, uint64_t tick, const FetchListeners& listeners) {
+  if (!listeners.announce) {
+    for (unsigned step : {0u, 2u, 4u, 6u}) spriteDot(257 + slot * 8 + step, tick, listeners);
+    return;
+  }
+  const uint64_t dotTicks = dotPpu.dotTicks;
+  void (*const hear)(uint16_t) = boardLines.ppuAddress;
+  dotBusTick = tick;
+  hear(nameAddress(ppu.vramAddress));
+  dotBusTick = tick += 2 * dotTicks;
+  hear(attributeAddress(ppu.vramAddress));
+  const unsigned address = spriteRowAddress(slot);
+  dotBusTick = tick += 2 * dotTicks;
+  hear(static_cast<uint16_t>(address));
+  const uint8_t low = readPattern(address);
+  dotBusTick = tick += 2 * dotTicks;
+  hear(static_cast<uint16_t>(address + 8));
+  dotPpu.patternLow = low;
+  keepRow(slot, low, readPattern(address + 8));
+}
+
 }  // namespace
 
 void clearSecondaryOam() { std::memset(dotPpu.secondary, 0xFF, sizeof dotPpu.secondary); }
@@ -313,7 +336,16 @@ void fetchSprites(unsigned from, unsigned to, uint64_t lineTick, const FetchList
       keepRow(slot, readPattern(address), readPattern(address + 8));
     }
   }
-  for (; dot < end; ++dot) spriteDot(dot, lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
+  // Heard: the fetches of whole slots one after the other, the rest dot by dot.
+  const uint64_t dotTicks = dotPpu.dotTicks;
+  auto oneDot = [&] {
+    spriteDot(dot, lineTick + uint64_t{dot} * dotTicks, listeners);
+    ++dot;
+  };
+  while (dot < end && ((dot - 257) & 7) != 0) oneDot();
+  for (; dot + 8 <= end; dot += 8)
+    heardSlot((dot - 257) >> 3, lineTick + dot * dotTicks, listeners);
+  while (dot < end) oneDot();
 }
 
 void startLineSprites() {

@@ -148,7 +148,9 @@ struct ScriptEngineAccess {
       const int onExit = std::exchange(state.onExit, LUA_NOREF);
       engine.status_ = ScriptStatus::running;
       callRegistered(state, onExit);
-      if (engine.status_ == ScriptStatus::running) engine.status_ = status;
+      // An exit function that failed has ended the script with its error.
+      if (engine.status_ != ScriptStatus::running) return;
+      engine.status_ = status;
     }
     removeMemoryCallbacks(state);
     clearPadOverride();

@@ -1,0 +1,51 @@
+// The board check images (tests/roms/board_*.s, one program driven by a
+// table of steps per board) on the whole machine: every register write
+// reaches the board through the bus, and what the CPU and the PPU then see
+// is what the board's registers say.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+#include "core/machine_state.h"
+#include "core/memory_areas.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+constexpr int checkCount = 0x300;
+constexpr int firstResult = 0x301;
+constexpr int failureCount = 0x320;
+constexpr int doneFlag = 0x321;
+
+using Check = std::tuple<const char*, bool>;  // the board, the exact model
+
+class BoardCheck : public MachineTest, public ::testing::WithParamInterface<Check> {};
+
+TEST_P(BoardCheck, EveryStepSeesWhatTheBoardMaps) {
+  const auto [board, exact] = GetParam();
+  const std::string image = std::string("board_") + board + ".nes";
+  ASSERT_EQ(startUp(), 0);
+  machine.exactTiming = exact;
+  ASSERT_EQ(loadImageFile(image, readFileBytes(testRom(image))), 0) << image;
+  runForFrames(3);
+  const uint8_t* ram = memoryAreas.internalRam;
+  ASSERT_EQ(ram[doneFlag], 0xA5) << "the program did not finish";
+  ASSERT_GT(ram[checkCount], 3);
+  for (int i = 0; i < ram[checkCount]; ++i)
+    EXPECT_EQ(ram[firstResult + i], 0) << "check " << i << " saw " << int{ram[firstResult + i]};
+  EXPECT_EQ(ram[failureCount], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, BoardCheck,
+    ::testing::Combine(::testing::Values("bandai", "fme7", "h3001", "irem", "mmc5", "multicart225",
+                                         "n163", "namco118", "rambo1", "sachen8259", "ss88006",
+                                         "sunsoft3", "taito", "vrc2a", "vrc4", "vrc6", "vrc7",
+                                         "x1005"),
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Exact" : "");
+    });
+
+}  // namespace

@@ -264,6 +264,7 @@ void dotPpuPowerUp() {
   buildSpritePixels();
   startLinePixels(0);
   forgetOwedFetches();
+  forgetKeptSpriteCount();
 }
 
 void dotPpuReset() {
@@ -306,7 +307,10 @@ void dotPpuWriteRegister(uint16_t address, uint8_t value) {
   unsigned reg = address & 7;
   if (shapesPixels(reg)) flushDotPixels();
   if (shapesFetches(reg)) settleBackgroundFetches();
-  if (shapesEvaluation(reg)) settleSpriteEvaluation();
+  if (shapesEvaluation(reg)) {
+    settleSpriteEvaluation();
+    forgetKeptSpriteCount();
+  }
   writeDotRegister(address, value);
 }
 

@@ -146,9 +146,19 @@ CoverTable coverTable;
 // Whether the line's evaluation can be done whole at its end: it starts at
 // OAMADDR 0 and fewer than eight sprites cover the line, so that it cannot
 // raise the overflow flag on the way.
+// How many sprites cover the current line (8 for eight or more), kept from
+// the first look until the next line or register write: a CPU polling $2002
+// asks again and again.
+int keptCount = -1;
+
+unsigned coverCount() {
+  if (keptCount < 0) keptCount = coverTable.line(dotPpu.line).count;
+  return static_cast<unsigned>(keptCount);
+}
+
 bool wholeLineFits() {
   const SpriteEvaluation& e = dotPpu.evaluation;
-  return ppu.oamAddress == 0 && e.first && coverTable.line(dotPpu.line).count < 8;
+  return ppu.oamAddress == 0 && e.first && coverCount() < 8;
 }
 
 // Such an evaluation at once: what its dots would have left.
@@ -312,6 +322,8 @@ bool spriteFlagsMayChange(unsigned from, unsigned to) {
   return !(from <= 65 && dotPpu.evaluation.first && wholeLineFits());
 }
 
+void forgetKeptSpriteCount() { keptCount = -1; }
+
 void settleSpriteEvaluation() {
   if (!evaluationDeferred) return;
   evaluationDeferred = false;
@@ -355,6 +367,7 @@ void startLineSprites() {
   dotPpu.fetchedCount = 0;
   dotPpu.evaluation = SpriteEvaluation{};
   evaluationDeferred = false;
+  keptCount = -1;
   buildSpritePixels();
 }
 

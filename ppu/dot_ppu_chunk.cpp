@@ -138,6 +138,7 @@ void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
   dotPpu.askedTick = dotPpu.nextDotTick ? dotPpu.nextDotTick - dotPpu.dotTicks : 0;
   forgetOwedFetches();
   forgetKeptSpriteCount();
+  forgetVblankEdge();
   recheckOpenBus();
   buildSpritePixels();
   startLinePixels(dotPpu.dot ? std::min(dotPpu.dot - 1u, 256u) : 0);

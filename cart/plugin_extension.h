@@ -107,6 +107,10 @@ typedef struct PluginExtension {
   const BoardExtension* (*currentBoard)(void);
   /* "number submapper name" lines of every board the plug-in knows. */
   const char* (*boardList)(void);
+  /* The CHR RAM the board of this mapper and submapper carries when the
+     header does not say (an iNES 1 image); 0 when it has no more than the
+     host's usual 16 KB. The host asks before it places the image. */
+  uint32_t (*boardChrRamBytes)(uint32_t mapper, uint32_t submapper);
 } PluginExtension;
 
 typedef const PluginExtension* (*BoardExtensionFn)(uint32_t version, const HostExtension* host);

@@ -137,6 +137,8 @@ void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
   dotPpu = *staged;
   dotPpu.askedTick = dotPpu.nextDotTick ? dotPpu.nextDotTick - dotPpu.dotTicks : 0;
   forgetOwedFetches();
+  forgetKeptSpriteCount();
+  forgetVblankEdge();
   recheckOpenBus();
   buildSpritePixels();
   startLinePixels(dotPpu.dot ? std::min(dotPpu.dot - 1u, 256u) : 0);

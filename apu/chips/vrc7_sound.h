@@ -40,6 +40,20 @@ class Vrc7Sound {
     int32_t output = 0;
     int32_t previous = 0;  // the modulator's last two outputs, for feedback
   };
+  // What an operator's registers and its channel's note make of it, worked
+  // out when they change rather than every sample.
+  struct OperatorSetup {
+    uint32_t increment = 0;  // phase step a sample, before vibrato
+    int32_t attackShare = 0;
+    int32_t decayStep = 0;
+    int32_t sustainStep = 0;  // while the key is held at the sustain level
+    int32_t releaseStep = 0;
+    int32_t sustainLevel = 0;
+    int32_t attenuation = 0;  // total level or volume with the key scale, in log units
+    bool vibrato = false;
+    bool tremolo = false;
+    bool rectified = false;
+  };
   struct Channel {
     uint16_t number = 0;  // frequency number, 9 bits
     uint8_t octave = 0;
@@ -49,6 +63,9 @@ class Vrc7Sound {
     uint8_t volume = 0;
     Operator modulator;
     Operator carrier;
+    OperatorSetup setup[2];
+    unsigned feedback = 0;
+    bool stale = true;
   };
 
   template <class Io>
@@ -58,11 +75,13 @@ class Vrc7Sound {
       io(c.number)(c.octave)(c.keyOn)(c.sustain)(c.instrument)(c.volume);
       for (Operator* op : {&c.modulator, &c.carrier})
         io(op->phase)(op->attenuation)(op->stage)(op->output)(op->previous);
+      c.stale = true;
     }
   }
 
  private:
   const uint8_t* patch(const Channel& c) const;
+  void setUp(Channel& c) const;
   void keyChanged(Channel& c, bool on);
   int32_t sample();
   int32_t channelSample(Channel& c);

@@ -194,14 +194,15 @@ void batteryMemory(uint8_t* memory, uint32_t bytes) {
   cart->batteryMemoryBytes = bytes;
 }
 
-const HostExtension hostExtension{BOARD_EXTENSION_VERSION,
-                                  &hostFacts,
-                                  setIrqLine,
-                                  soundLevel,
-                                  boardRam,
-                                  mapNameTable,
-                                  ppuRegisters,
-                                  ppuTick};
+const HostExtension hostExtension{.version = BOARD_EXTENSION_VERSION,
+                                  .image = &hostFacts,
+                                  .setIrqLine = setIrqLine,
+                                  .soundLevel = soundLevel,
+                                  .boardRam = boardRam,
+                                  .mapNameTable = mapNameTable,
+                                  .ppuRegisters = ppuRegisters,
+                                  .ppuTick = ppuTick,
+                                  .batteryMemory = batteryMemory};
 const PluginExtension* pluginExtension = nullptr;
 
 uintptr_t* loadLibrary() {

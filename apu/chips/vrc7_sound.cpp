@@ -245,10 +245,7 @@ void Vrc7Sound::run(uint32_t cycles, LevelSink out) {
     at += countdown_;
     countdown_ = cyclesPerSample;
     const int32_t now = sample();
-    if (now != output_) {
-      output_ = now;
-      if (out) out(at, now);
-    }
+    output_.report(now, at, out);
   }
   countdown_ -= cycles - at;
 }

@@ -31,7 +31,7 @@ class Vrc7Sound {
   void reset();
   void write(uint8_t chipRegister, uint8_t value);
   void run(uint32_t cycles, LevelSink out);
-  int32_t level() const { return output_; }
+  int32_t level() const { return output_.level; }
 
   struct Operator {
     uint32_t phase = 0;              // 19 bits, the top 10 index the sine
@@ -70,7 +70,7 @@ class Vrc7Sound {
 
   template <class Io>
   void describe(Io& io) {
-    io(custom_)(registers_)(countdown_)(lfoStep_)(output_);
+    io(custom_)(registers_)(countdown_)(lfoStep_)(output_.level);
     for (Channel& c : channels_) {
       io(c.number)(c.octave)(c.keyOn)(c.sustain)(c.instrument)(c.volume);
       for (Operator* op : {&c.modulator, &c.carrier})
@@ -91,5 +91,5 @@ class Vrc7Sound {
   Channel channels_[6];
   uint32_t countdown_ = cyclesPerSample;
   uint32_t lfoStep_ = 0;
-  int32_t output_ = 0;
+  ChipOutput output_;
 };

@@ -9,7 +9,8 @@
 #include "core/machine_state.h"
 #include "core/memory_changes.h"
 
-// The access alone, with its side effects, for $2000-$7FFF and $4000 up.
+// The access alone, with its side effects: reads of $2000-$7FFF, writes of
+// $2000 and up.
 uint8_t exactReadRegisterSpace(uint16_t address);
 void exactWriteRegisterSpace(uint16_t address, uint8_t value);
 // Everything due at the end of the cycle under way.

@@ -20,9 +20,10 @@
 // attributes give each background tile its own 4 KB CHR bank and palette
 // from the ExRAM byte of its name-table position. The scanline counter sees
 // the start of every rendered line (the line hooks, or in the exact model
-// the three fetches of one name-table address that end each line): the
+// the three fetches of one name-table address that begin each line): the
 // first line starts the frame at 0, each later one counts on and requests
-// the IRQ when it reaches $5203.
+// the IRQ when it reaches $5203. In the exact model the board counts the
+// line's fetches, as the chip does, to tell sprites from background.
 // Work RAM: the header's size, or 64 KB (in 8 KB banks) for iNES 1 images.
 #include <cstring>
 
@@ -59,12 +60,16 @@ struct Mmc5 {
   uint16_t lastNameAddress = 0;
   uint8_t sameNameFetches = 0;
   uint64_t lastLineTick = 0;
+  uint16_t fetchIndex = 0;  // the fetch of the line, counted from its start
+  uint8_t tilePalette = 0;
+  bool attributeShown = false;
   Mmc5Sound sound;
 } mmc5;
 
 uint8_t* exram = nullptr;
 uint8_t exramFallback[1024];
 uint8_t fillPage[1024];
+uint8_t attributePage[1024];
 
 bool ramWritable() { return mmc5.ramProtect[0] == 2 && mmc5.ramProtect[1] == 1; }
 bool spritesTall() { return (host::ppuRegisters() & 0x20) != 0; }
@@ -202,25 +207,65 @@ uintptr_t scanlineHook(uintptr_t line, uintptr_t mask) {
   return 0;
 }
 
-// Three fetches of one name-table address end every rendered line; a gap of
-// more than a few lines between them is a frame's vertical blank.
-void ppuAddress(uint16_t address) {
-  if ((address & 0x3000) != 0x2000) {
-    mmc5.sameNameFetches = 0;
-    return;
+// The exact model's PPU bus. Three fetches of one name-table address begin
+// every rendered line (the two dummy fetches that end the line before and the
+// first of its own); a gap of more than a few lines between them is a
+// frame's vertical blank. The fetches that follow are counted as the chip
+// counts them: 128 of the background (dots 1-256), 32 of the sprites (257-320)
+// and 8 of the next line's first tiles, each announced before the PPU reads.
+constexpr uint16_t spriteFetches = 128;
+constexpr uint16_t prefetches = 160;
+
+void lineDetected() {
+  const uint64_t tick = host::ppuTick();
+  const uint64_t line = 341 * 4 * uint64_t{host::facts().ticksPerCpuCycle} / 12;
+  if (tick - mmc5.lastLineTick > 3 * line) frameEnds();
+  mmc5.lastLineTick = tick;
+  lineStarts();
+  mmc5.fetchIndex = 0;
+}
+
+// Extended attributes: the attribute fetch that follows a tile's name-table
+// fetch reads, for this one byte, a page that holds the tile's palette.
+void showTilePalette(uint16_t address) {
+  const uint32_t quarter = (address >> 10) & 3;
+  std::memset(attributePage, (mmc5.tilePalette & 3) * 0x55, sizeof attributePage);
+  host::mapNameTable(quarter, attributePage);
+  mmc5.attributeShown = true;
+}
+
+void hideTilePalette() {
+  mmc5.attributeShown = false;
+  applyCiram();
+}
+
+void countFetch(uint16_t address) {
+  const uint16_t index = mmc5.fetchIndex++;
+  if (spritesTall() && index == spriteFetches) mapChrSet(false);
+  if (spritesTall() && (index == 0 || index == prefetches)) mapChrSet(true);
+  const bool background = index < spriteFetches || (index >= prefetches && index < prefetches + 8);
+  if (mmc5.exramMode != 1 || !background) return;
+  const unsigned step = index & 3;
+  if (step == 0 && (address & 0x3FF) < 960) {
+    const uint8_t attributes = exram[address & 0x3FF];
+    board::mapChr(4, (host::ppuRegisters() & 0x10) ? 4 : 0,
+                  uintptr_t{mmc5.chrHigh} << 6 | (attributes & 0x3F));
+    mmc5.tilePalette = attributes >> 6;
+  } else if (step == 1) {
+    showTilePalette(address);
   }
-  if (address == mmc5.lastNameAddress && mmc5.sameNameFetches) {
-    if (++mmc5.sameNameFetches == 3) {
-      const uint64_t tick = host::ppuTick();
-      const uint64_t line = 341 * 4 * uint64_t{host::facts().ticksPerCpuCycle} / 12;
-      if (tick - mmc5.lastLineTick > 3 * line) frameEnds();
-      mmc5.lastLineTick = tick;
-      lineStarts();
-    }
+}
+
+void ppuAddress(uint16_t address) {
+  if (mmc5.attributeShown) hideTilePalette();
+  const bool name = (address & 0x3000) == 0x2000;
+  if (name && address == mmc5.lastNameAddress && mmc5.sameNameFetches) {
+    if (++mmc5.sameNameFetches == 3) lineDetected();
   } else {
     mmc5.lastNameAddress = address;
-    mmc5.sameNameFetches = 1;
+    mmc5.sameNameFetches = name ? 1 : 0;
   }
+  if (mmc5.inFrame) countFetch(address);
 }
 
 // ---- the renderer's fetches (scanline model) ----
@@ -381,6 +426,7 @@ void describe(StateIo& io) {
 
 void restore() {
   mmc5.fetching = -1;
+  mmc5.attributeShown = false;
   applyAll();
   setPending(mmc5.irqPending);
   host::soundLevel(0, mmc5.sound.level());

@@ -196,6 +196,16 @@ uint64_t nextA12Rise() {
   return tickOf((dotPpu.line + 1) % linesPerFrame(), 0);
 }
 
+// The next VBlank edge (line 241 dot 1 or the pre-render line's dot 1), kept
+// until the PPU reaches it: the CPU asks after every register access.
+uint64_t keptVblankEdge = 0;
+
+uint64_t nextVblankEdge() {
+  if (keptVblankEdge < dotPpu.nextDotTick || keptVblankEdge == 0)
+    keptVblankEdge = std::min(tickOf(vblankLine, 1), tickOf(preRenderLine(), 1));
+  return keptVblankEdge;
+}
+
 uint64_t nextScanlineHook() {
   if (!scanlineHookToCall()) return UINT64_MAX;
   int line = dotPpu.dot <= scanlineHookDot ? dotPpu.line : (dotPpu.line + 1) % linesPerFrame();
@@ -264,6 +274,8 @@ void dotPpuPowerUp() {
   buildSpritePixels();
   startLinePixels(0);
   forgetOwedFetches();
+  forgetKeptSpriteCount();
+  forgetVblankEdge();
 }
 
 void dotPpuReset() {
@@ -306,14 +318,17 @@ void dotPpuWriteRegister(uint16_t address, uint8_t value) {
   unsigned reg = address & 7;
   if (shapesPixels(reg)) flushDotPixels();
   if (shapesFetches(reg)) settleBackgroundFetches();
-  if (shapesEvaluation(reg)) settleSpriteEvaluation();
+  if (shapesEvaluation(reg)) {
+    settleSpriteEvaluation();
+    forgetKeptSpriteCount();
+  }
   writeDotRegister(address, value);
 }
 
 bool dotPpuNmiLine() { return ppu.vblankFlag && (ppu.control & 0x80); }
 
 uint64_t dotPpuNextEvent() {
-  uint64_t next = std::min(tickOf(vblankLine, 1), tickOf(preRenderLine(), 1));
+  uint64_t next = nextVblankEdge();
   if (dotPpu.copyPending) next = std::min(next, dotPpu.copyTick);
   if (boardLines.ppuAddress) next = std::min(next, nextA12Rise());
   return std::min(next, nextScanlineHook());
@@ -346,6 +361,8 @@ void dotPpuSetPicture(void* base, int pitch) {
 }
 
 void dotPpuCatchUp() { catchUp(); }
+
+void forgetVblankEdge() { keptVblankEdge = 0; }
 
 uint64_t dotPpuBusTick() { return dotBusTick; }
 

@@ -146,9 +146,19 @@ CoverTable coverTable;
 // Whether the line's evaluation can be done whole at its end: it starts at
 // OAMADDR 0 and fewer than eight sprites cover the line, so that it cannot
 // raise the overflow flag on the way.
+// How many sprites cover the current line (8 for eight or more), kept from
+// the first look until the next line or register write: a CPU polling $2002
+// asks again and again.
+int keptCount = -1;
+
+unsigned coverCount() {
+  if (keptCount < 0) keptCount = coverTable.line(dotPpu.line).count;
+  return static_cast<unsigned>(keptCount);
+}
+
 bool wholeLineFits() {
   const SpriteEvaluation& e = dotPpu.evaluation;
-  return ppu.oamAddress == 0 && e.first && coverTable.line(dotPpu.line).count < 8;
+  return ppu.oamAddress == 0 && e.first && coverCount() < 8;
 }
 
 // Such an evaluation at once: what its dots would have left.
@@ -302,14 +312,45 @@ void evaluateSprites(unsigned from, unsigned to) {
   }
 }
 
+namespace {
+
+// The dots of the current line at which a sprite flag may still be raised,
+// [from, to] (empty when from > to): found at the first look and kept until
+// the next line or register write, raised flags only making it wider than
+// it need be.
+struct FlagDots {
+  bool known = false;
+  unsigned from = 1;
+  unsigned to = 0;
+};
+FlagDots flagDots;
+
+FlagDots findFlagDots(unsigned cursor) {
+  FlagDots dots{true, 341, 0};
+  if (dotPpu.line >= visibleLines || !dotRendering()) return dots;
+  if ((ppu.mask & 0x18) == 0x18 && !ppu.spriteZeroHit && dotPpu.shownZero) {
+    dots.from = 1;
+    dots.to = 256;
+  }
+  // Only a whole-line evaluation, deferred or still to begin, is known not to overflow.
+  bool whole = evaluationDeferred || (cursor <= 65 && dotPpu.evaluation.first && wholeLineFits());
+  if (!ppu.spriteOverflow && !whole) {
+    dots.from = std::min(dots.from, 65u);
+    dots.to = 256;
+  }
+  return dots;
+}
+
+}  // namespace
+
 bool spriteFlagsMayChange(unsigned from, unsigned to) {
-  if (dotPpu.line >= visibleLines || !dotRendering()) return false;
-  bool pixels = from <= 256 && to >= 1;
-  if (pixels && (ppu.mask & 0x18) == 0x18 && !ppu.spriteZeroHit && dotPpu.shownZero) return true;
-  if (ppu.spriteOverflow || from > 256 || to < 65) return false;
-  // Only a deferred whole-line evaluation is known not to overflow.
-  if (evaluationDeferred) return false;
-  return !(from <= 65 && dotPpu.evaluation.first && wholeLineFits());
+  if (!flagDots.known) flagDots = findFlagDots(from);
+  return from <= flagDots.to && to >= flagDots.from;
+}
+
+void forgetKeptSpriteCount() {
+  keptCount = -1;
+  flagDots.known = false;
 }
 
 void settleSpriteEvaluation() {
@@ -355,6 +396,7 @@ void startLineSprites() {
   dotPpu.fetchedCount = 0;
   dotPpu.evaluation = SpriteEvaluation{};
   evaluationDeferred = false;
+  forgetKeptSpriteCount();
   buildSpritePixels();
 }
 

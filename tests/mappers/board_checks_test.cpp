@@ -49,3 +49,30 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// MMC5 extended attributes drawn (tests/roms/mmc5_exram.s): ExRAM gives the
+// tiles of column c the palette c AND 3, in both timing models.
+class Mmc5Picture : public MachineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Mmc5Picture, ExtendedAttributesColourEachColumn) {
+  ASSERT_EQ(startUp(), 0);
+  machine.exactTiming = GetParam();
+  ASSERT_EQ(loadImageFile("mmc5_exram.nes", readFileBytes(testRom("mmc5_exram.nes"))), 0);
+  runForFrames(10);
+  std::vector<uint32_t> columns;
+  for (int c = 0; c < 8; ++c) columns.push_back(pixel(c * 8 + 4, 120));
+  EXPECT_NE(columns[0], columns[1]);
+  EXPECT_NE(columns[1], columns[2]);
+  EXPECT_NE(columns[2], columns[3]);
+  EXPECT_NE(columns[0], columns[2]);
+  EXPECT_EQ(columns[4], columns[0]);
+  EXPECT_EQ(columns[7], columns[3]);
+  EXPECT_EQ(pixel(0 * 8 + 4, 8), columns[0]) << "every row the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Mmc5Picture, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Exact" : "Classic"; });
+
+}  // namespace

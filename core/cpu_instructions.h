@@ -4,11 +4,12 @@
 // The debugger runs either through a run loop of its own that checks every
 // instruction boundary, so the plain loop never tests anything per instruction.
 //
-// While instructions run, the registers and the cycle count live in a CpuCore
-// of the run loop, which the compiler keeps in host registers; they are
-// written back to `machine` only around what can see them: bus accesses that
-// reach registers or the plug-in (and through them interrupt entries, DMA and
-// the APU's clock), and the end of the loop.
+// Instructions run on a CpuCore: the machine's own registers and cycle count
+// in every run loop, so a bus handler (an interrupt entry, DMA, the APU's
+// clock, the plug-in) always sees the machine as it stands. (Registers kept
+// in locals of the run loop were measured no faster, and fragile: the host
+// registers the compiler gave them over the inlined instruction set, and so
+// the speed, swung by a third with unrelated changes.)
 //
 // A policy provides:
 //   static constexpr bool logging;
@@ -121,40 +122,26 @@ constexpr bool isRegisterAddress(uint16_t address) {
   return static_cast<uint16_t>(address - 0x2000) < 0x4000;
 }
 
-// A data read. RAM and ROM through the page tables; the PPU status, which no
-// CPU register or clock can see, in place; every other register with the
-// machine brought up to date around it. (Writing all the registers back and
-// reading them again, rather than the cycle count alone, leaves the compiler
-// free to keep them in host registers that calls do not preserve.)
-CPU6502_INLINE uint8_t read(CpuCore& c, uint16_t address) {
+// A data read: RAM and ROM through the page tables, the PPU status in place,
+// every other register through the bus.
+CPU6502_INLINE uint8_t read(uint16_t address) {
   if (!isRegisterAddress(address)) return pageRead(address);
   if ((address & 0xE007) == 0x2002) {
     readStatus();
     return ppu.dataLatch;
   }
-  storeCore(c);
-  const uint8_t value = busReadRegister(address);
-  loadCore(c);
-  return value;
+  return busReadRegister(address);
 }
 
 // A data write: internal RAM in place, everything else (registers, work RAM
-// and cartridge, whose handler may switch banks or raise an interrupt) with
-// the machine brought up to date around it.
-CPU6502_INLINE void write(CpuCore& c, uint8_t value, uint16_t address) {
+// and cartridge) through the bus.
+CPU6502_INLINE void write(uint8_t value, uint16_t address) {
   noteMemoryChanged();
   if (address < 0x2000) {
     machine.writePages[address >> 11][address & 0x7FF] = value;
     return;
   }
-  // $2001-$2007 and their mirrors: nothing the CPU or its clock can see.
-  if (address < 0x4000 && (address & 7) != 0) {
-    busWriteRegister(value, address);
-    return;
-  }
-  storeCore(c);
   cpuWrite(value, address);
-  loadCore(c);
 }
 
 // The address whose data an instruction in `mode` reads or writes, formed as
@@ -188,30 +175,23 @@ inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8
   }
 }
 
-// The machine's observers hear of a data access with the machine up to date,
-// and may change it. Only an access to a watched address brings the machine
-// up to date.
+// The machine's observers hear of a data access to a watched address, and
+// may change the machine.
 template <class Log>
-CPU6502_INLINE void noteRead(CpuCore& c, uint16_t address, uint8_t value) {
+CPU6502_INLINE void noteRead(uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
     if constexpr (Log::observesReads) {
-      if (!(watchedAccesses[address] & accessRead)) [[likely]]
-        return;
-      storeCore(c);
-      notifyCpuObservers(accessRead, address, value);
-      loadCore(c);
+      if (watchedAccesses[address] & accessRead) [[unlikely]]
+        notifyCpuObservers(accessRead, address, value);
     }
   }
 }
 
 template <class Log>
-CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t address, uint8_t value) {
+CPU6502_INLINE void noteWrite(uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
-    if (!(watchedAccesses[address] & accessWrite)) [[likely]]
-      return;
-    storeCore(c);
-    notifyCpuObservers(accessWrite, address, value);
-    loadCore(c);
+    if (watchedAccesses[address] & accessWrite) [[unlikely]]
+      notifyCpuObservers(accessWrite, address, value);
   }
 }
 
@@ -244,7 +224,7 @@ template <class Log, int opcode>
   constexpr uint32_t cycles = baseCycles(info);
   constexpr int length = lengthOf(mode);
 
-  LocalRegisters& r = c.r;
+  CpuRegisters& r = c.r;
   const uint16_t start = static_cast<uint16_t>(r.pc);
   const uint16_t next = static_cast<uint16_t>(start + length);
   const auto operandWord = [code] { return static_cast<uint16_t>(code[1] | code[2] << 8); };
@@ -304,10 +284,10 @@ template <class Log, int opcode>
     const uint16_t busAddress = static_cast<uint16_t>(address);
     if constexpr (mode == Mode::immediate) {
       // The operand byte itself, unless it lies where registers answer reads.
-      readOperation<op>(r, isRegisterAddress(busAddress) ? read(c, busAddress) : code[1]);
+      readOperation<op>(r, isRegisterAddress(busAddress) ? read(busAddress) : code[1]);
     } else if constexpr (access == Access::read) {
-      const uint8_t value = read(c, busAddress);
-      noteRead<Log>(c, busAddress, value);
+      const uint8_t value = read(busAddress);
+      noteRead<Log>(busAddress, value);
       readOperation<op>(r, value);
     } else if constexpr (access == Access::write) {
       uint8_t value;
@@ -315,15 +295,15 @@ template <class Log, int opcode>
         value = unstable.value;
       else
         value = storeValue<op>(r);
-      write(c, value, busAddress);
-      noteWrite<Log>(c, busAddress, value);
+      write(value, busAddress);
+      noteWrite<Log>(busAddress, value);
     } else {
-      const uint8_t value = read(c, busAddress);
-      noteRead<Log>(c, busAddress, value);
-      write(c, value, busAddress);
+      const uint8_t value = read(busAddress);
+      noteRead<Log>(busAddress, value);
+      write(value, busAddress);
       const uint8_t result = modifyOperation<op>(r, value);
-      write(c, result, busAddress);
-      noteWrite<Log>(c, busAddress, result);
+      write(result, busAddress);
+      noteWrite<Log>(busAddress, result);
     }
   } else if constexpr (access == Access::readModifyWrite) {
     c.cycles += cycles;
@@ -456,21 +436,19 @@ template <class Log>
 // One instruction with the given opcode at pc, on the machine's registers.
 template <class Log>
 inline void executeAt(uint8_t opcode) {
-  CpuCore c = loadCore();
+  CpuCore c = machineCore();
   step<Log>(c, opcode);
-  storeCore(c);
 }
 
 template <class Log>
 inline void runUntilTarget(uint32_t cycles) {
   machine.cycleTarget += cycles;
-  CpuCore c = loadCore();
+  CpuCore c = machineCore();
   uint8_t spare[3];
   while (c.cycles < c.target) {
     const uint8_t* code = instructionBytes(c.r.pc, spare);
     executeOne<Log>(c, code[0], code);
   }
-  storeCore(c);
 }
 
 // The run loop of the debugger: asks `stopBefore` at every instruction

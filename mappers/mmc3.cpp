@@ -63,6 +63,7 @@
 #include <cstring>
 
 #include "mappers/board.h"
+#include "mappers/line_counter.h"
 #include "mappers/mapper_registry.h"
 
 namespace {
@@ -158,9 +159,7 @@ struct Mmc3 {
   bool mmc6 = false;
 } mmc3;
 
-// The previous hook's line; between frames a vertical-blank line, never 0.
-constexpr uintptr_t noLine = ~uintptr_t{0};
-uintptr_t lastLine = noLine;
+LineHookClock lineHooks;
 
 // The A12 filter of the exact model.
 struct A12Watch {
@@ -352,13 +351,8 @@ void writeWorkRam(uintptr_t page, uintptr_t offset, uintptr_t value) {
 }
 
 void clockCounter() {
-  if (mmc3.irqCounter == 0 || mmc3.irqReload) {
-    mmc3.irqCounter = mmc3.irqLatch;
-    mmc3.irqReload = false;
-  } else {
-    --mmc3.irqCounter;
-  }
-  if (mmc3.irqCounter == 0 && mmc3.irqEnabled && !mmc3.irqPending) {
+  const bool zero = clockLineCounter(mmc3.irqCounter, mmc3.irqLatch, mmc3.irqReload);
+  if (zero && mmc3.irqEnabled && !mmc3.irqPending) {
     mmc3.irqPending = true;
     host::setIrqLine(true);
   }
@@ -366,9 +360,7 @@ void clockCounter() {
 
 uintptr_t scanlineHook(uintptr_t line, uintptr_t mask) {
   if (!wiring->counter || hearsPpuBus()) return 0;
-  const bool clockingLine = line <= 240 && line != lastLine;
-  lastLine = line;
-  if (clockingLine && (mask & 0x18)) clockCounter();
+  if (lineHooks.clocks(line, mask)) clockCounter();
   return 0;
 }
 
@@ -391,7 +383,7 @@ void reset(const Mmc3Wiring& board, uintptr_t powerOn) {
     mmc3 = Mmc3{};
     a12 = A12Watch{};
   }
-  lastLine = noLine;
+  lineHooks = LineHookClock{};
   board::setWriteHandlers(6, 7, writeWorkRam);
   board::setWriteHandlers(8, 15, write);
   applyAll();

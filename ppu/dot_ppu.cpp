@@ -184,16 +184,29 @@ bool patternFetchA12(unsigned dot) {
   return (dotPpu.secondary[((dot - 257) >> 3) * 4 + 1] & 1) != 0;
 }
 
-// The next tick at which A12 may rise for a board that listens to the bus.
-uint64_t nextA12Rise() {
+// The next tick at which a board that listens to the bus may change what
+// the CPU sees: A12 rising (the MMC3 counts the rises), or a line's first
+// name fetch, the third alike after the two that end the line before (the
+// MMC5 counts lines by them).
+uint64_t nextBusEvent() {
   if (!dotRendering()) return UINT64_MAX;
   if (fetchLine(dotPpu.line)) {
+    if (dotPpu.dot <= 1) return tickOf(dotPpu.line, 1);
     unsigned dot = std::max<unsigned>(5, dotPpu.dot);
     for (dot += (13 - (dot & 7)) & 7; dot <= 333; dot += 8)
       if (patternFetchA12(dot)) return tickOf(dotPpu.line, static_cast<int>(dot));
   }
-  // Looked at again when the next line begins.
-  return tickOf((dotPpu.line + 1) % linesPerFrame(), 0);
+  return tickOf((dotPpu.line + 1) % linesPerFrame(), 1);
+}
+
+// The next VBlank edge (line 241 dot 1 or the pre-render line's dot 1), kept
+// until the PPU reaches it: the CPU asks after every register access.
+uint64_t keptVblankEdge = 0;
+
+uint64_t nextVblankEdge() {
+  if (keptVblankEdge < dotPpu.nextDotTick || keptVblankEdge == 0)
+    keptVblankEdge = std::min(tickOf(vblankLine, 1), tickOf(preRenderLine(), 1));
+  return keptVblankEdge;
 }
 
 uint64_t nextScanlineHook() {
@@ -265,6 +278,7 @@ void dotPpuPowerUp() {
   startLinePixels(0);
   forgetOwedFetches();
   forgetKeptSpriteCount();
+  forgetVblankEdge();
 }
 
 void dotPpuReset() {
@@ -317,9 +331,9 @@ void dotPpuWriteRegister(uint16_t address, uint8_t value) {
 bool dotPpuNmiLine() { return ppu.vblankFlag && (ppu.control & 0x80); }
 
 uint64_t dotPpuNextEvent() {
-  uint64_t next = std::min(tickOf(vblankLine, 1), tickOf(preRenderLine(), 1));
+  uint64_t next = nextVblankEdge();
   if (dotPpu.copyPending) next = std::min(next, dotPpu.copyTick);
-  if (boardLines.ppuAddress) next = std::min(next, nextA12Rise());
+  if (boardLines.ppuAddress) next = std::min(next, nextBusEvent());
   return std::min(next, nextScanlineHook());
 }
 
@@ -350,6 +364,8 @@ void dotPpuSetPicture(void* base, int pitch) {
 }
 
 void dotPpuCatchUp() { catchUp(); }
+
+void forgetVblankEdge() { keptVblankEdge = 0; }
 
 uint64_t dotPpuBusTick() { return dotBusTick; }
 

@@ -312,17 +312,46 @@ void evaluateSprites(unsigned from, unsigned to) {
   }
 }
 
-bool spriteFlagsMayChange(unsigned from, unsigned to) {
-  if (dotPpu.line >= visibleLines || !dotRendering()) return false;
-  bool pixels = from <= 256 && to >= 1;
-  if (pixels && (ppu.mask & 0x18) == 0x18 && !ppu.spriteZeroHit && dotPpu.shownZero) return true;
-  if (ppu.spriteOverflow || from > 256 || to < 65) return false;
-  // Only a deferred whole-line evaluation is known not to overflow.
-  if (evaluationDeferred) return false;
-  return !(from <= 65 && dotPpu.evaluation.first && wholeLineFits());
+namespace {
+
+// The dots of the current line at which a sprite flag may still be raised,
+// [from, to] (empty when from > to): found at the first look and kept until
+// the next line or register write, raised flags only making it wider than
+// it need be.
+struct FlagDots {
+  bool known = false;
+  unsigned from = 1;
+  unsigned to = 0;
+};
+FlagDots flagDots;
+
+FlagDots findFlagDots(unsigned cursor) {
+  FlagDots dots{true, 341, 0};
+  if (dotPpu.line >= visibleLines || !dotRendering()) return dots;
+  if ((ppu.mask & 0x18) == 0x18 && !ppu.spriteZeroHit && dotPpu.shownZero) {
+    dots.from = 1;
+    dots.to = 256;
+  }
+  // Only a whole-line evaluation, deferred or still to begin, is known not to overflow.
+  bool whole = evaluationDeferred || (cursor <= 65 && dotPpu.evaluation.first && wholeLineFits());
+  if (!ppu.spriteOverflow && !whole) {
+    dots.from = std::min(dots.from, 65u);
+    dots.to = 256;
+  }
+  return dots;
 }
 
-void forgetKeptSpriteCount() { keptCount = -1; }
+}  // namespace
+
+bool spriteFlagsMayChange(unsigned from, unsigned to) {
+  if (!flagDots.known) flagDots = findFlagDots(from);
+  return from <= flagDots.to && to >= flagDots.from;
+}
+
+void forgetKeptSpriteCount() {
+  keptCount = -1;
+  flagDots.known = false;
+}
 
 void settleSpriteEvaluation() {
   if (!evaluationDeferred) return;
@@ -367,7 +396,7 @@ void startLineSprites() {
   dotPpu.fetchedCount = 0;
   dotPpu.evaluation = SpriteEvaluation{};
   evaluationDeferred = false;
-  keptCount = -1;
+  forgetKeptSpriteCount();
   buildSpritePixels();
 }
 

@@ -77,6 +77,12 @@ void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (quarter < 4 && page) ppu.nameTablePages[quarter] = page;
 }
 
+void mapPatternPage(uint32_t slot, uint8_t* page) {
+  if (slot >= 8 || !page) return;
+  ppu.chrPages[slot] = page;
+  ppu.chrWritePages[slot] = machine.dummyPage;
+}
+
 uint32_t ppuRegisters() { return uint32_t{ppu.control} | uint32_t{ppu.mask} << 8; }
 
 const HostExtension hostExtension{.version = BOARD_EXTENSION_VERSION,
@@ -85,6 +91,7 @@ const HostExtension hostExtension{.version = BOARD_EXTENSION_VERSION,
                                   .soundLevel = boardSoundLevel,
                                   .boardRam = boardRam,
                                   .mapNameTable = mapNameTable,
+                                  .mapPatternPage = mapPatternPage,
                                   .ppuRegisters = ppuRegisters,
                                   .ppuTick = ppuTick,
                                   .batteryMemory = batteryMemory};

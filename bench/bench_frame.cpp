@@ -62,6 +62,9 @@ BENCHMARK_CAPTURE(watchingOneWrite, demo, binFolder + "/demo.nes")->Unit(benchma
 BENCHMARK_CAPTURE(wholeFrames, nestest, sharedRoms + "/nestest.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc1, testRoms + "/mapper_mmc1.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc3, testRoms + "/mapper_mmc3.nes")->Unit(benchmark::kMillisecond);
+// 64 sprites moving over a tiled background.
+BENCHMARK_CAPTURE(wholeFrames, spriteStorm, testRoms + "/sprite_storm.nes")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, mmc3Exact, testRoms + "/mapper_mmc3.nes", true)
     ->Unit(benchmark::kMillisecond);
 // A board with a sound chip playing: the VRC7's six FM channels in a chord.

@@ -7,6 +7,7 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ uintptr_t clockedRead(uintptr_t page, uintptr_t offset) {
 }
 
 void restartBoardTime() { clockedTo = soundBase = machine.cycleCount; }
+
+// The exact machine catches the board up itself before every access.
+bool catchesUpItself() { return exactTiming(); }
 
 }  // namespace
 
@@ -103,13 +107,13 @@ void endBoardFrame() {
 }
 
 MapperWriteHandler clockedWriteHandler(uintptr_t page, MapperWriteHandler handler) {
-  if (!boardCpuClock || handler == defaultWrite || page >= 16) return handler;
+  if (!boardCpuClock || catchesUpItself() || handler == defaultWrite || page >= 16) return handler;
   boardWrites[page] = handler;
   return clockedWrite;
 }
 
 MapperReadHandler clockedReadHandler(uintptr_t page, MapperReadHandler handler) {
-  if (!boardCpuClock || handler == defaultRead || page >= 16) return handler;
+  if (!boardCpuClock || catchesUpItself() || handler == defaultRead || page >= 16) return handler;
   boardReads[page] = handler;
   return clockedRead;
 }

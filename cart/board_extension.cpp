@@ -11,7 +11,6 @@
 #include "cart/image_memory.h"
 #include "cart/mapper_plugin.h"
 #include "core/cpu.h"
-#include "core/timing_model.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
@@ -101,16 +100,24 @@ void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (quarter < 4 && page) ppu.nameTablePages[quarter] = page;
 }
 
+void mapPatternPage(uint32_t slot, uint8_t* page) {
+  if (slot >= 8 || !page) return;
+  ppu.chrPages[slot] = page;
+  ppu.chrWritePages[slot] = machine.dummyPage;
+}
+
 uint32_t ppuRegisters() { return uint32_t{ppu.control} | uint32_t{ppu.mask} << 8; }
 
-const HostExtension hostExtension{BOARD_EXTENSION_VERSION,
-                                  &facts,
-                                  setIrqLine,
-                                  boardSoundLevel,
-                                  boardRam,
-                                  mapNameTable,
-                                  ppuRegisters,
-                                  ppuTick};
+const HostExtension hostExtension{.version = BOARD_EXTENSION_VERSION,
+                                  .image = &facts,
+                                  .setIrqLine = setIrqLine,
+                                  .soundLevel = boardSoundLevel,
+                                  .boardRam = boardRam,
+                                  .mapNameTable = mapNameTable,
+                                  .mapPatternPage = mapPatternPage,
+                                  .ppuRegisters = ppuRegisters,
+                                  .ppuTick = ppuTick,
+                                  .batteryMemory = batteryMemory};
 
 }  // namespace
 
@@ -178,6 +185,11 @@ const BoardExtension* boardExtension() { return board; }
 std::string pluginBoardList() {
   const char* list = plugin && plugin->boardList ? plugin->boardList() : nullptr;
   return list ? list : "";
+}
+
+uint32_t boardChrRamBytes() {
+  if (!plugin || !plugin->boardChrRamBytes) return 0;
+  return plugin->boardChrRamBytes(imageInfo.mapperNumber, imageInfo.nes2.submapper);
 }
 
 void releaseBoardBlocks() {

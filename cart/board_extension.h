@@ -21,6 +21,9 @@ void disconnectBoard();
 const BoardExtension* boardExtension();
 // "number submapper name" lines of the boards the plug-in knows; "" without the extension.
 std::string pluginBoardList();
+// The CHR RAM the plug-in's board of the loaded header carries beyond what
+// an iNES 1 header can say; 0 when none or the plug-in cannot say.
+uint32_t boardChrRamBytes();
 // A new image: the previous board's memory blocks go.
 void releaseBoardBlocks();
 // The board memory blocks that exist now (for the companion editor).

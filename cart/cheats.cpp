@@ -11,7 +11,7 @@
 #include "core/input_file.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
-#include "core/replacement_file.h"
+#include "core/output_file.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ bool saveImageCheats() {
     std::filesystem::remove(path, ignored);
     return true;
   }
-  ReplacementFile out(path);
+  OutputFile out(path);
   const std::string text = cheatFileText(cheats.list);
   if (!out.isOpen() || !out.write(text.data(), text.size()) || !out.commit()) {
     reportError("Couldn't write the cheats to \"" + path + "\"");

@@ -15,9 +15,9 @@
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "core/memory_changes.h"
 #include "core/timing_model.h"
 #include "ppu/ppu_state.h"
-#include "core/memory_changes.h"
 
 uintptr_t hostTable[hostWordCount] = {};
 

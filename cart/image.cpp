@@ -129,13 +129,14 @@ void buildHeader(uint8_t (&header)[16]) {
   header[7] = static_cast<uint8_t>((imageInfo.mapperNumber & 0xF0) | (header[7] & 0x0F));
 }
 
-// CHR RAM as large as the header asks (16 KB at least, as at start-up), and
-// the work RAM's declared size as large as its PRG RAM; iNES 1 images get
-// the start-up sizes.
+// CHR RAM as large as the header asks (16 KB at least, as at start-up; for
+// an iNES 1 image, as the board carries), and the work RAM's declared size
+// as large as its PRG RAM.
 bool sizeCartridgeRam() {
   const Nes2Fields& nes2 = imageInfo.nes2;
-  const uint32_t chrRam =
-      std::clamp(nes2.chrRamBytes + nes2.chrNvramBytes, chrRamSize, largestChrRamSize);
+  const uint32_t declared =
+      nes2.present ? nes2.chrRamBytes + nes2.chrNvramBytes : boardChrRamBytes();
+  const uint32_t chrRam = std::clamp(declared, chrRamSize, largestChrRamSize);
   // The page tables are parked on the new block right after (or, when it
   // cannot be made, by the failed load).
   if (chrRam != memoryAreas.chrRamBytes && createChrRamBlock(chrRam) != 0) return false;

@@ -228,10 +228,6 @@ bool parseAddressRange(std::string_view text, uint16_t& first, uint16_t& last, s
   return true;
 }
 
-bool conditionReads(std::string_view condition, std::string& error) {
-  return parseCondition(condition, error);
-}
-
 std::optional<Breakpoint> parseBreakpoint(std::string_view text, std::string& error) {
   Breakpoint breakpoint;
   // Everything after the word "if" is the condition.
@@ -321,10 +317,6 @@ void enableBreakpoint(size_t index, bool enabled) {
   if (index >= list.size() || list[index].enabled == enabled) return;
   list[index].enabled = enabled;
   changedByUser();
-}
-
-bool anyBreakpointEnabled() {
-  return std::any_of(list.begin(), list.end(), [](const Breakpoint& b) { return b.enabled; });
 }
 
 bool undefinedOpcodeWatched() {

@@ -57,8 +57,6 @@ std::string breakpointText(const Breakpoint& breakpoint);
 std::optional<Breakpoint> parseBreakpoint(std::string_view text, std::string& error);
 // Reads the address part as typed: "C000", "$C000", "C000-C0FF" or a label.
 bool parseAddressRange(std::string_view text, uint16_t& first, uint16_t& last, std::string& error);
-// Whether a condition reads; if not, why, with its column.
-bool conditionReads(std::string_view condition, std::string& error);
 // Limits a breakpoint whose range is set to a PRG bank given as a decimal number.
 bool parseBank(std::string_view text, Breakpoint& breakpoint, std::string& error);
 
@@ -70,7 +68,6 @@ void setBreakpoints(std::vector<Breakpoint> list);
 bool addBreakpoint(const Breakpoint& breakpoint);
 void removeBreakpoint(size_t index);
 void enableBreakpoint(size_t index, bool enabled);
-bool anyBreakpointEnabled();
 // Whether an enabled undefined-opcode breakpoint exists: it is checked at
 // every instruction boundary of the debugger's watched run.
 bool undefinedOpcodeWatched();

@@ -101,7 +101,11 @@ bool read(void*, CpuAccess, uint16_t address, uint8_t) {
   return false;
 }
 
-bool ppuRead(void*, MachineEvent, uint16_t address, uint8_t) {
+bool eventSeen(void*, MachineEvent event, uint16_t address, uint8_t) {
+  if (event == MachineEvent::dmcRead) {
+    markPrg(address, cdl::sampleData);
+    return false;
+  }
   if (address < 0x2000 && holdImage())
     if (std::optional<uint32_t> position = chrPositionOf(address))
       chrMarks[*position] |= cdl::readByCpu;
@@ -144,7 +148,8 @@ bool startCodeDataLog() {
   afterIndirectJump = false;
   executeId = addCpuObserver(CpuObserver{accessExecute, 0x8000, 0xFFFF, executed, nullptr});
   readId = addCpuObserver(CpuObserver{accessRead, 0x8000, 0xFFFF, read, nullptr});
-  eventId = addEventObserver(eventBit(MachineEvent::ppuRead), ppuRead, nullptr);
+  eventId = addEventObserver(eventBit(MachineEvent::ppuRead) | eventBit(MachineEvent::dmcRead),
+                             eventSeen, nullptr);
   frameId = addFrameObserver(frameSeen, nullptr);
   return true;
 }

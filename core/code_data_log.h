@@ -4,6 +4,7 @@
 //   PRG  0x01 executed (opcode or operand)   0x02 read as data
 //        0x0C the 8 KB slot of $8000-$FFFF it was seen through (bits 2-3)
 //        0x10 reached by an indirect jump     0x20 read through (zp,X) or (zp),Y
+//        0x40 read by the sample channel (DMC)
 //   CHR  0x01 drawn (the tiles of the name tables and sprites as each frame ends)
 //        0x02 read through $2007
 //
@@ -21,6 +22,7 @@ constexpr uint8_t data = 0x02;
 constexpr uint8_t slotBits = 0x0C;
 constexpr uint8_t indirectCode = 0x10;
 constexpr uint8_t indirectData = 0x20;
+constexpr uint8_t sampleData = 0x40;
 constexpr uint8_t drawn = 0x01;
 constexpr uint8_t readByCpu = 0x02;
 }  // namespace cdl

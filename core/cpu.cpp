@@ -61,11 +61,11 @@ bool interruptEntry(uint16_t vector) {
 // Observers that never stop the machine: the plain frame runs the observing
 // interpreter (a stop asked for anyway takes effect when the frame ends).
 void runCpuCyclesObserved(uint32_t cycles) {
-  auto run = [](uint32_t budget) {
-    return readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(budget)
-                         : cpu6502::runUntilTargetObserved<ObservedWritesCpu>(budget);
-  };
-  for (bool stopped = run(cycles); stopped; stopped = run(0)) takeObserverStop();
+  if (readsObserved)
+    cpu6502::runUntilTarget<ObservedCpu>(cycles);
+  else
+    cpu6502::runUntilTarget<ObservedWritesCpu>(cycles);
+  if (observerStopAsked()) takeObserverStop();
 }
 
 }  // namespace
@@ -88,13 +88,7 @@ bool watchedStopBefore(uint16_t pc) {
 
 bool runCpuCyclesWatched(uint32_t cycles) {
   if (cpuLogActive) return runCpuCyclesLoggedWatched(cycles);
-  if (debugWatching || observersMayStop || observersNeedBoundary)
-    return cpu6502::runUntilTargetWatched<ObservedCpu, watchedStopBefore>(cycles);
-  const bool stopped = readsObserved ? cpu6502::runUntilTargetObserved<ObservedCpu>(cycles)
-                                     : cpu6502::runUntilTargetObserved<ObservedWritesCpu>(cycles);
-  if (!stopped) return false;
-  takeObserverStop();
-  return true;
+  return cpu6502::runUntilTargetWatched<ObservedCpu, watchedStopBefore>(cycles);
 }
 
 void executeOpcode(uint8_t opcode) { cpu6502::executeAt<SteppedCpu>(opcode); }
@@ -152,5 +146,7 @@ void loadCpuSection(const uint8_t (&bytes)[cpuSectionBytes]) {
 
 uint8_t dmcFetch(void*, uint16_t address) {
   machine.cycleCount += 4;
-  return busRead(address);
+  const uint8_t value = busRead(address);
+  noteMachineEvent(MachineEvent::dmcRead, address, value);
+  return value;
 }

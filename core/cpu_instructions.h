@@ -8,11 +8,16 @@
 // of the run loop, which the compiler keeps in host registers; they are
 // written back to `machine` only around what can see them: bus accesses that
 // reach registers or the plug-in (and through them interrupt entries, DMA and
-// the APU's clock), and the end of the loop.
+// the APU's clock), and the end of the loop. Everything the loop calls is out
+// of line, with the registers written back before and read again after, and
+// everything else inlined by force: what the compiler makes of the loop then
+// depends on this code alone. (Left to its own choices it gave the registers
+// other host registers with unrelated changes elsewhere, and the loop lost a
+// third of its speed.)
 //
 // A policy provides:
 //   static constexpr bool logging;
-//   static constexpr bool skipsWaitLoops;  // see idleLoopCycles
+//   static constexpr bool skipsWaitLoops;  // see core/cpu_wait_loops.h
 //   static constexpr bool keepsEffectiveAddress;  // in machine.effectiveAddress
 //   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
 //   static void markData(uint32_t effectiveAddress, uint16_t flags);
@@ -26,6 +31,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/bus.h"
 #include "core/cpu.h"
 #include "core/cpu_access.h"
 #include "core/cpu_alu.h"
@@ -117,7 +123,7 @@ CPU6502_INLINE uint8_t pull(Registers& r) {
 }
 
 // Whether a read of `address` reaches a register handler rather than memory.
-constexpr bool isRegisterAddress(uint16_t address) {
+[[gnu::always_inline]] constexpr bool isRegisterAddress(uint16_t address) {
   return static_cast<uint16_t>(address - 0x2000) < 0x4000;
 }
 
@@ -147,13 +153,8 @@ CPU6502_INLINE void write(CpuCore& c, uint8_t value, uint16_t address) {
     machine.writePages[address >> 11][address & 0x7FF] = value;
     return;
   }
-  // $2001-$2007 and their mirrors: nothing the CPU or its clock can see.
-  if (address < 0x4000 && (address & 7) != 0) {
-    busWriteRegister(value, address);
-    return;
-  }
   storeCore(c);
-  cpuWrite(value, address);
+  busWrite(value, address);
   loadCore(c);
 }
 
@@ -471,24 +472,6 @@ inline void runUntilTarget(uint32_t cycles) {
     executeOne<Log>(c, code[0], code);
   }
   storeCore(c);
-}
-
-// The run loop of frames that only the machine's observers watch: as plain
-// as runUntilTarget, but an observer's stop (which lowers
-// observedCycleLimit) ends it after the instruction that asked. Returns
-// whether it stopped; the rest of the budget stays in the target.
-template <class Log>
-inline bool runUntilTargetObserved(uint32_t cycles) {
-  const uint32_t target = machine.cycleTarget += cycles;
-  observedCycleLimit = target;
-  CpuCore c = loadCore();
-  uint8_t spare[3];
-  while (c.cycles < observedCycleLimit) {
-    const uint8_t* code = instructionBytes(c.r.pc, spare);
-    executeOne<Log>(c, code[0], code);
-  }
-  storeCore(c);
-  return observedCycleLimit != target;
 }
 
 // The run loop of the debugger: asks `stopBefore` at every instruction

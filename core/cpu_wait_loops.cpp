@@ -35,7 +35,12 @@ Failures failures[refusedIdleLoopSlots];
 // fails every time, and is not tried again after this many.
 constexpr uint8_t failuresBeforeRefusal = 8;
 
+// An access the exact machine's bus makes to memory alone: RAM short of the
+// page before $2000 (a dummy read may fall in the next page), and ROM.
+bool exactBusMemory(uint16_t address) { return address < 0x1F00 || address >= 0x8000; }
+
 void note(IdleLoop& loop, uint16_t address) {
+  if (!exactBusMemory(address)) loop.exactSafe = false;
   loop.reads[loop.readCount++] = IdleLoop::ByteRead{address, pageRead(address)};
 }
 
@@ -58,6 +63,12 @@ bool noteReads(const LocalRegisters& r, const uint8_t* code, IdleLoop& loop) {
         note(loop, pointer);
         note(loop, static_cast<uint8_t>(pointer + 1));
       }
+      // The exact CPU's dummy read before the carry lies in the base's page.
+      if (info.mode == Mode::absoluteX || info.mode == Mode::absoluteY)
+        loop.exactSafe &= exactBusMemory(static_cast<uint16_t>(code[1] | code[2] << 8));
+      if (info.mode == Mode::indirectY)
+        loop.exactSafe &= exactBusMemory(static_cast<uint16_t>(
+            internalRam()[code[1]] | internalRam()[static_cast<uint8_t>(code[1] + 1)] << 8));
       if (!isRegisterAddress(address)) {
         note(loop, address);
         return true;
@@ -65,6 +76,7 @@ bool noteReads(const LocalRegisters& r, const uint8_t* code, IdleLoop& loop) {
       if ((address & 0xE007) != 0x2002 || !statusReadChangesNothing()) return false;
       loop.readsStatus = true;
       loop.status = ppu.dataLatch;
+      loop.exactSafe = false;
       return true;
     }
     case Access::write:

@@ -55,6 +55,10 @@ struct IdleLoop {
   // A PPU status read in the turn, and the latch it leaves.
   bool readsStatus = false;
   uint8_t status = 0;
+  // Whether the exact machine may run the loop in one step too: every access
+  // of its turn, the dummy reads of the indexed modes and branches included,
+  // far from $2000-$7FFF, where the exact bus has registers and timing.
+  bool exactSafe = true;
   // memoryChanges when the bytes were last found as they were read.
   uint32_t changes = 0;
   int readCount = 0;

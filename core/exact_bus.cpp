@@ -197,7 +197,7 @@ void runDma(uint16_t address) {
     // The odd cycles are those the DMA unit reads on.
     const bool get = (m.cycle & 1) != 0;
     if (get && m.dmcRequest && dmcReady()) {
-      exactAccessRead(m.dmcAddress);
+      noteMachineEvent(MachineEvent::dmcRead, m.dmcAddress, exactAccessRead(m.dmcAddress));
       m.dmcRequest = false;
       m.dmaPending = false;
     } else if (get && oam && !oamHolds) {

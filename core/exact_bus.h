@@ -7,8 +7,10 @@
 
 #include "core/exact_machine.h"
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 
-// The access alone, with its side effects, for $2000-$7FFF and $4000 up.
+// The access alone, with its side effects: reads of $2000-$7FFF, writes of
+// $2000 and up.
 uint8_t exactReadRegisterSpace(uint16_t address);
 void exactWriteRegisterSpace(uint16_t address, uint8_t value);
 // Everything due at the end of the cycle under way.
@@ -30,6 +32,7 @@ void runDma(uint16_t address);
 }
 
 [[gnu::always_inline]] inline void exactAccessWrite(uint16_t address, uint8_t value) {
+  noteMemoryChanged();
   exactMachine.dataBus = value;
   if (address < 0x2000)
     machine.writePages[address >> 11][address & 0x7FF] = value;

@@ -12,6 +12,7 @@
 #include "core/debugger.h"
 #include "core/exact_bus.h"
 #include "core/exact_machine.h"
+#include "core/exact_wait_loops.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 
@@ -22,10 +23,12 @@ using cpu6502::Mode;
 using cpu6502::Op;
 using cpu6502::OpcodeInfo;
 
-// The plain run: every logging and observing hook is compiled away.
+// The plain run: every logging and observing hook is compiled away, and wait
+// loops run to the next event in one step.
 struct Unlogged {
   static constexpr bool logging = false;
   static constexpr bool observing = false;
+  static constexpr bool skipsWaitLoops = true;
   static void markInstruction(uint16_t, int, bool) {}
   static void markData(uint32_t, uint16_t) {}
   static void markTarget(uint16_t, uint16_t) {}
@@ -34,6 +37,7 @@ struct Unlogged {
 // The watched run without the log: the machine's observers hear every data access.
 struct Observed : Unlogged {
   static constexpr bool observing = true;
+  static constexpr bool skipsWaitLoops = false;
 };
 
 // The data accesses of an instruction, as its observers hear of them.
@@ -252,6 +256,8 @@ void execute(uint16_t start) {
     }
     r.pc = target;
     if constexpr (Log::logging) Log::markTarget(target, cpu6502::branchTarget);
+    if constexpr (Log::skipsWaitLoops)
+      if (target <= start) skipExactIdleTurns(start);
   } else if constexpr (op == Op::jmp && mode == Mode::absolute) {
     const uint8_t low = fetch();
     poll();
@@ -259,6 +265,8 @@ void execute(uint16_t start) {
     machine.effectiveAddress = target;
     r.pc = target;
     if constexpr (Log::logging) Log::markTarget(target, cpu6502::jumpTarget);
+    if constexpr (Log::skipsWaitLoops)
+      if (target <= start) skipExactIdleTurns(start);
   } else if constexpr (op == Op::jmp) {
     const uint8_t low = fetch();
     const auto pointer = static_cast<uint16_t>(low | fetch() << 8);

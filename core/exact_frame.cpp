@@ -10,6 +10,7 @@
 #include "core/front_end.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
+#include "core/memory_changes.h"
 #include "input/pads.h"
 #include "ppu/dot_ppu.h"
 #include "ppu/video_output.h"
@@ -53,7 +54,11 @@ void endFrame() {
 bool runFrame() {
   ExactMachine& m = exactMachine;
   const bool starting = !m.frameOpen;
-  if (starting) frameStarting();
+  if (starting) {
+    // Whatever ran between two frames may have changed memory.
+    noteMemoryChanged();
+    frameStarting();
+  }
   // A frame the debugger stopped locks the picture again: it was shown then.
   lockPicture();
   m.frameOpen = true;

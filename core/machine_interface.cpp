@@ -11,12 +11,14 @@
 #include "core/frame_scheduler.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "core/memory_changes.h"
 #include "ppu/ppu_registers.h"
 #include "ppu/ppu_state.h"
 #include "state/save_state.h"
-#include "core/memory_changes.h"
 
 bool machineHasImage() { return machine.imageLoaded; }
+
+bool machineRunning() { return machine.running; }
 
 void stopFrameLoop() { machine.running = false; }
 

@@ -14,6 +14,8 @@
 
 // ---- running ----
 bool machineHasImage();
+// Whether the frame loop runs (or will go on running after the frame under way).
+bool machineRunning();
 // The frame loop (the Run command's) stops after the frame under way.
 void stopFrameLoop();
 // Whether an undefined opcode has run since the program started.

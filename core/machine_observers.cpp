@@ -15,7 +15,6 @@ uint8_t watchedAccesses[65536] = {};
 bool readsObserved = false;
 bool executionObserved = false;
 bool observersNeedBoundary = false;
-uint32_t observedCycleLimit = 0;
 uint16_t observedEvents = 0;
 FrameCounts frameCounts;
 
@@ -115,10 +114,7 @@ void notifyCpuObservers(CpuAccess access, uint16_t address, uint8_t value) {
   }
   --notifying;
   if (notifying == 0) dropRemoved(cpuEntries);
-  if (stopAsked) {
-    observersNeedBoundary = true;
-    observedCycleLimit = 0;
-  }
+  if (stopAsked) observersNeedBoundary = true;
 }
 
 int addEventObserver(uint16_t events, EventObserverFunction notify, void* context) {
@@ -144,11 +140,10 @@ void notifyEventObservers(MachineEvent event, uint16_t address, uint8_t value) {
   }
   --notifying;
   if (notifying == 0) dropRemoved(eventEntries);
-  if (stopAsked) {
-    observersNeedBoundary = true;
-    observedCycleLimit = 0;
-  }
+  if (stopAsked) observersNeedBoundary = true;
 }
+
+bool observerStopAsked() { return stopAsked; }
 
 void takeObserverStop() {
   stopAsked = false;

@@ -4,15 +4,14 @@
 // machine through these lists.
 //
 // While no CPU observer is registered the frame loop runs the plain
-// interpreter, which knows nothing of them. With one, frames run watched: the
-// interpreter looks each data access of an instruction up in
-// `watchedAccesses` and reports a watched one through `notifyCpuObservers`
-// (with the machine's registers up to date), and while execution is watched (or the
-// debugger watches) asks `cpuObserversStopBefore` at every instruction
-// boundary; with data observers alone it runs while `cycleCount` is below
-// `observedCycleLimit`. Every CPU model and frame loop calls these same
-// functions at the same points, and `frameStarting` / `frameEnded` around
-// every frame.
+// interpreter, which knows nothing of them. With one, the interpreter looks
+// each data access of an instruction up in `watchedAccesses` and reports a
+// watched one through `notifyCpuObservers`, with the machine's registers up
+// to date. Observers that may stop the machine (execute observers among them)
+// make frames resumable, and the watched run loop then asks
+// `cpuObserversStopBefore` at every instruction boundary. Every CPU model and
+// frame loop calls these same functions at the same points, and
+// `frameStarting` / `frameEnded` around every frame.
 #pragma once
 
 #include <cstdint>
@@ -72,10 +71,10 @@ inline void noteCpuWrite(uint16_t address, uint8_t value) {
     notifyCpuObservers(accessWrite, address, value);
 }
 
-// The run loop of frames without a check per instruction runs while
-// cycleCount is below this; an observer's stop lowers it to 0.
-extern uint32_t observedCycleLimit;
-// After that loop ended early: takes the stop (clears `running`).
+// Whether an observer asked for a stop that no boundary has taken yet (in a
+// frame that cannot stop in the middle); takeObserverStop takes it, clearing
+// `running`, so that the machine stops when the frame ends.
+bool observerStopAsked();
 void takeObserverStop();
 
 // Set while something at the next boundary needs a look: a stop asked for
@@ -102,6 +101,7 @@ enum class MachineEvent : uint8_t {
   vblankStart,    // vertical blank began
   ppuRead,        // PPU memory was read (address: the PPU's, value: the byte)
   ppuWrite,       // PPU memory was written through $2007
+  dmcRead,        // the sample channel's DMA read a byte (address: the CPU's)
 };
 constexpr uint16_t eventBit(MachineEvent event) {
   return static_cast<uint16_t>(1u << static_cast<unsigned>(event));

@@ -8,7 +8,7 @@
 inline bool exactTiming() { return machine.exactTiming; }
 
 // Sets the model and its check mark, without touching the machine (start-up,
-// the runner's option).
+// before any image is loaded).
 void applyTimingModel(bool exact);
 // The user's choice: a change stops the run, makes a hard reset of the loaded
 // image and restarts the run in the other model, as a TV-system change does.

@@ -12,9 +12,7 @@
 //       modes shows the matching half of this bank
 // In the one-screen modes a write to $00 or $01 also sets the screen from bit 4,
 // as a game written for AxROM expects. The outer bank is $FF at power-on, so
-// the last 32 KB (the menu) start. The board's 32 KB of CHR RAM are all
-// there when the host has them (an NES 2.0 header declares them); with the
-// 16 KB an iNES 1 image gets, banks 2-3 show 0-1 again.
+// the last 32 KB (the menu) start. The board carries 32 KB of CHR RAM.
 #include <cstring>
 
 #include "mappers/board.h"
@@ -40,17 +38,11 @@ uintptr_t prgBank(unsigned half) {
   return (current & innerMask) | (outer & ~innerMask);
 }
 
-// The board's four 8 KB banks of CHR RAM, as many as the host has.
-uintptr_t chrRamBanks() {
-  const uintptr_t banks = host::facts().chrRamAvailable / 8192;
-  return banks >= 4 ? 4 : banks >= 2 ? 2 : 1;
-}
-
 void apply() {
   host::mapPrg16k(8, prgBank(0));
   host::mapPrg16k(12, prgBank(1));
   if (board::chrIsRam())
-    host::mapChrRam8k(0, regs.chr & (chrRamBanks() - 1));
+    board::mapChrRam8kWithin(regs.chr);
   else
     host::mapChrRom8k(0, regs.chr);
   board::mirrorByMode(regs.mode);
@@ -107,5 +99,8 @@ void loadState(uint8_t* bytes) {
 
 }  // namespace
 
-extern const MapperDefinition action53Board{28,      reset,     nullptr,  nullptr,
-                                            nullptr, saveState, loadState};
+extern const MapperDefinition action53Board{.number = 28,
+                                            .reset = reset,
+                                            .saveState = saveState,
+                                            .loadState = loadState,
+                                            .chrRamBytes = 32768};

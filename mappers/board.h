@@ -26,6 +26,15 @@ inline uintptr_t chrRamKb() {
   return kb;
 }
 
+// An 8 KB bank of the board's CHR RAM, within what the host has (a board
+// that carries more than 8 KB whatever the header says).
+inline void mapChrRam8kWithin(uintptr_t bank) {
+  const uintptr_t available = host::facts().chrRamAvailable / 8192;
+  uintptr_t banks = 1;
+  while (banks * 2 <= available) banks *= 2;
+  host::mapChrRam8k(0, bank & (banks - 1));
+}
+
 inline void mapChr(uintptr_t kb, uintptr_t slot, uintptr_t bank) {
   if (chrIsRam()) {
     bank &= (kb < chrRamKb() ? chrRamKb() / kb : 1) - 1;

@@ -32,13 +32,14 @@ bool flashable() { return host::hasBattery(); }
 void applyUnrom() {
   host::mapPrg16k(8, unrom.latch & 0x1F);
   host::mapPrg16k(12, board::prg16kCount() - 1);
-  board::mapChr8k((unrom.latch >> 5) & 3);
+  board::mapChrRam8kWithin((unrom.latch >> 5) & 3);
   const bool vertical = host::imageFlags() & 1;
   const bool fourBit = host::imageFlags() & 8;
+  const uintptr_t page = unrom.latch >> 7;
   if (fourBit && vertical)
     host::setNameTables(0, 1, 2, 3);
   else if (fourBit)
-    board::mirrorByMode(unrom.latch >> 7);
+    host::setNameTables(page, page, page, page);  // the host's mirrorings would be four-screen
   else
     board::mirrorVerticalIf(vertical);
 }
@@ -156,7 +157,8 @@ extern const MapperDefinition unrom512Board{.number = 30,
                                             .reset = resetUnrom,
                                             .saveState = UnromState::save128,
                                             .loadState = UnromState::load128,
-                                            .batteryBytes = noWorkRam};
+                                            .batteryBytes = noWorkRam,
+                                            .chrRamBytes = 32768};
 extern const MapperDefinition nsfBoard{31,      resetNsf,          nullptr,          nullptr,
                                        nullptr, NsfState::save128, NsfState::load128};
 extern const MapperDefinition gtromBoard = LatchBoard<gtrom>::definition();

@@ -85,7 +85,15 @@ uintptr_t* createInstance(uintptr_t mapperNumber) {
 
 const BoardExtension* currentBoard() { return current ? current->extension : nullptr; }
 
-const PluginExtension pluginExtension{BOARD_EXTENSION_VERSION, currentBoard, boardList};
+uint32_t boardChrRamBytes(uint32_t mapper, uint32_t submapper) {
+  const MapperDefinition* definition = findMapper(mapper, submapper);
+  return definition ? definition->chrRamBytes : 0;
+}
+
+const PluginExtension pluginExtension{.version = BOARD_EXTENSION_VERSION,
+                                      .currentBoard = currentBoard,
+                                      .boardList = boardList,
+                                      .boardChrRamBytes = boardChrRamBytes};
 
 }  // namespace
 

@@ -22,6 +22,9 @@ struct MapperDefinition {
   // Called when an instance is made for an image, before the host reads the
   // extension: a board whose extension depends on the image sets it here.
   void (*created)() = nullptr;
+  // The CHR RAM the board carries when an iNES 1 header cannot say (past
+  // the host's usual 16 KB); 0 for none more.
+  uint32_t chrRamBytes = 0;
 };
 
 // Any submapper.

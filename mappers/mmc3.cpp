@@ -47,10 +47,10 @@
 // With latch N, the request comes right after visible line N - 1 is drawn and
 // the handler's changes show from line N on.
 // In the exact timing model the board hears every address on the PPU's bus
-// and is clocked as the chip is, by A12 rising after it stayed low for three
-// falling edges of M2 (the CPU clock), a filter that keeps the quick A12
-// changes of the sprite fetches from counting; the line hooks then do not
-// clock it.
+// and is clocked as the chip is, by A12 rising after it stayed low for more
+// than three CPU cycles (the chip counts falling edges of M2), a filter that
+// keeps the quick A12 changes of the fetches from counting; the line hooks
+// then do not clock it.
 //
 // The request and the I flag. The host enters the interrupt at once when
 // asked, without looking at I, and the plug-in cannot read I. The board keeps
@@ -63,6 +63,7 @@
 #include <cstring>
 
 #include "mappers/board.h"
+#include "mappers/line_counter.h"
 #include "mappers/mapper_registry.h"
 
 namespace {
@@ -158,16 +159,17 @@ struct Mmc3 {
   bool mmc6 = false;
 } mmc3;
 
-// The previous hook's line; between frames a vertical-blank line, never 0.
-constexpr uintptr_t noLine = ~uintptr_t{0};
-uintptr_t lastLine = noLine;
+LineHookClock lineHooks;
 
 // The A12 filter of the exact model.
 struct A12Watch {
   bool high = false;
   uint64_t fellAt = 0;  // master-clock tick
 } a12;
-constexpr uint64_t a12LowEdges = 3;
+// A12 must stay low for longer than three CPU cycles: the nine dots between
+// the last background fetch of a line and the first of the next, with the
+// background at $1000, are not enough.
+constexpr uint64_t a12LowCycles = 3;
 
 bool hearsPpuBus() { return host::facts().exactTiming != 0; }
 
@@ -349,13 +351,8 @@ void writeWorkRam(uintptr_t page, uintptr_t offset, uintptr_t value) {
 }
 
 void clockCounter() {
-  if (mmc3.irqCounter == 0 || mmc3.irqReload) {
-    mmc3.irqCounter = mmc3.irqLatch;
-    mmc3.irqReload = false;
-  } else {
-    --mmc3.irqCounter;
-  }
-  if (mmc3.irqCounter == 0 && mmc3.irqEnabled && !mmc3.irqPending) {
+  const bool zero = clockLineCounter(mmc3.irqCounter, mmc3.irqLatch, mmc3.irqReload);
+  if (zero && mmc3.irqEnabled && !mmc3.irqPending) {
     mmc3.irqPending = true;
     host::setIrqLine(true);
   }
@@ -363,9 +360,7 @@ void clockCounter() {
 
 uintptr_t scanlineHook(uintptr_t line, uintptr_t mask) {
   if (!wiring->counter || hearsPpuBus()) return 0;
-  const bool clockingLine = line <= 240 && line != lastLine;
-  lastLine = line;
-  if (clockingLine && (mask & 0x18)) clockCounter();
+  if (lineHooks.clocks(line, mask)) clockCounter();
   return 0;
 }
 
@@ -379,7 +374,7 @@ void ppuAddress(uint16_t address) {
     return;
   }
   const uint64_t cycle = host::facts().ticksPerCpuCycle;
-  if (wiring->counter && cycle && tick / cycle - a12.fellAt / cycle >= a12LowEdges) clockCounter();
+  if (wiring->counter && cycle && tick - a12.fellAt > a12LowCycles * cycle) clockCounter();
 }
 
 void reset(const Mmc3Wiring& board, uintptr_t powerOn) {
@@ -388,7 +383,7 @@ void reset(const Mmc3Wiring& board, uintptr_t powerOn) {
     mmc3 = Mmc3{};
     a12 = A12Watch{};
   }
-  lastLine = noLine;
+  lineHooks = LineHookClock{};
   board::setWriteHandlers(6, 7, writeWorkRam);
   board::setWriteHandlers(8, 15, write);
   applyAll();

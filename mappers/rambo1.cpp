@@ -11,6 +11,7 @@
 #include "apu/chips/sound_chip.h"
 #include "mappers/board.h"
 #include "mappers/board_state.h"
+#include "mappers/line_counter.h"
 #include "mappers/mapper_registry.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Rambo1 {
   bool pending = false;
 } rambo;
 
-uintptr_t lastLine = ~uintptr_t{0};
+LineHookClock lineHooks;
 
 void apply() {
   const uint8_t* r = rambo.registers;
@@ -111,9 +112,7 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
 }
 
 uintptr_t scanlineHook(uintptr_t line, uintptr_t mask) {
-  const bool clocking = line <= 240 && line != lastLine && (mask & 0x18);
-  lastLine = line;
-  if (clocking && !rambo.cycleMode) clockCounter();
+  if (lineHooks.clocks(line, mask) && !rambo.cycleMode) clockCounter();
   return 0;
 }
 
@@ -139,7 +138,7 @@ using State = DescribedState<describe, restore>;
 
 void reset(uintptr_t*, uintptr_t powerOn) {
   if (powerOn) rambo = Rambo1{};
-  lastLine = ~uintptr_t{0};
+  lineHooks = LineHookClock{};
   board::setWriteHandlers(8, 15, write);
   apply();
 }

@@ -17,6 +17,7 @@
 
 #include "mappers/board_state.h"
 #include "mappers/latch_board.h"
+#include "mappers/line_counter.h"
 
 namespace {
 
@@ -87,19 +88,12 @@ void writeTc(uintptr_t page, uintptr_t offset, uintptr_t value) {
   applyTc();
 }
 
-uintptr_t lastTcLine = ~uintptr_t{0};
+LineHookClock tcLineHooks;
 
 uintptr_t scanlineTc(uintptr_t line, uintptr_t mask) {
-  const bool clocking = line <= 240 && line != lastTcLine && (mask & 0x18);
-  lastTcLine = line;
-  if (!clocking) return 0;
-  if (tc.irqCounter == 0 || tc.irqReload) {
-    tc.irqCounter = tc.irqLatch;
-    tc.irqReload = false;
-  } else {
-    --tc.irqCounter;
-  }
-  if (tc.irqCounter == 0 && tc.irqEnabled && !tc.irqPending) {
+  if (!tcLineHooks.clocks(line, mask)) return 0;
+  const bool zero = clockLineCounter(tc.irqCounter, tc.irqLatch, tc.irqReload);
+  if (zero && tc.irqEnabled && !tc.irqPending) {
     tc.irqPending = true;
     host::setIrqLine(true);
   }
@@ -116,7 +110,7 @@ template <const Tc0190Wiring& board>
 void resetTc(uintptr_t*, uintptr_t powerOn) {
   tcWiring = &board;
   if (powerOn) tc = Tc0190{};
-  lastTcLine = ~uintptr_t{0};
+  tcLineHooks = LineHookClock{};
   board::setWriteHandlers(8, 15, writeTc);
   applyTc();
 }

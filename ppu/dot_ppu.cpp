@@ -184,16 +184,29 @@ bool patternFetchA12(unsigned dot) {
   return (dotPpu.secondary[((dot - 257) >> 3) * 4 + 1] & 1) != 0;
 }
 
-// The next tick at which A12 may rise for a board that listens to the bus.
-uint64_t nextA12Rise() {
+// The next tick at which a board that listens to the bus may change what
+// the CPU sees: A12 rising (the MMC3 counts the rises), or a line's first
+// name fetch, the third alike after the two that end the line before (the
+// MMC5 counts lines by them).
+uint64_t nextBusEvent() {
   if (!dotRendering()) return UINT64_MAX;
   if (fetchLine(dotPpu.line)) {
+    if (dotPpu.dot <= 1) return tickOf(dotPpu.line, 1);
     unsigned dot = std::max<unsigned>(5, dotPpu.dot);
     for (dot += (13 - (dot & 7)) & 7; dot <= 333; dot += 8)
       if (patternFetchA12(dot)) return tickOf(dotPpu.line, static_cast<int>(dot));
   }
-  // Looked at again when the next line begins.
-  return tickOf((dotPpu.line + 1) % linesPerFrame(), 0);
+  return tickOf((dotPpu.line + 1) % linesPerFrame(), 1);
+}
+
+// The next VBlank edge (line 241 dot 1 or the pre-render line's dot 1), kept
+// until the PPU reaches it: the CPU asks after every register access.
+uint64_t keptVblankEdge = 0;
+
+uint64_t nextVblankEdge() {
+  if (keptVblankEdge < dotPpu.nextDotTick || keptVblankEdge == 0)
+    keptVblankEdge = std::min(tickOf(vblankLine, 1), tickOf(preRenderLine(), 1));
+  return keptVblankEdge;
 }
 
 uint64_t nextScanlineHook() {
@@ -264,6 +277,8 @@ void dotPpuPowerUp() {
   buildSpritePixels();
   startLinePixels(0);
   forgetOwedFetches();
+  forgetKeptSpriteCount();
+  forgetVblankEdge();
 }
 
 void dotPpuReset() {
@@ -280,12 +295,14 @@ void dotPpuRunTo(uint64_t masterTick) {
 
 namespace {
 
-// $2000 (sprite height), $2001 (rendering), $2003 and $2004 see or change
-// the sprite evaluation; every write may change the pixels still to draw.
-bool touchesEvaluation(uint16_t address) {
-  unsigned reg = address & 7;
-  return reg <= 1 || reg == 3 || reg == 4;
-}
+// What a write can change of the work left for later: the pixels still to
+// draw (the mask, fine X from the first $2005 write, a palette byte through
+// $2007), the fetches of an unfinished group (the background's pattern half,
+// rendering, v and video memory through $2007) and the sprite evaluation
+// (the sprite height, rendering, OAMADDR and OAM).
+bool shapesPixels(unsigned reg) { return reg == 1 || reg == 7 || (reg == 5 && !ppu.writeToggle); }
+bool shapesFetches(unsigned reg) { return reg <= 1 || reg == 7; }
+bool shapesEvaluation(unsigned reg) { return reg <= 1 || reg == 3 || reg == 4; }
 
 }  // namespace
 
@@ -301,18 +318,22 @@ uint8_t dotPpuReadRegister(uint16_t address) {
 
 void dotPpuWriteRegister(uint16_t address, uint8_t value) {
   catchUp();
-  flushDotPixels();
-  settleBackgroundFetches();
-  if (touchesEvaluation(address)) settleSpriteEvaluation();
+  unsigned reg = address & 7;
+  if (shapesPixels(reg)) flushDotPixels();
+  if (shapesFetches(reg)) settleBackgroundFetches();
+  if (shapesEvaluation(reg)) {
+    settleSpriteEvaluation();
+    forgetKeptSpriteCount();
+  }
   writeDotRegister(address, value);
 }
 
 bool dotPpuNmiLine() { return ppu.vblankFlag && (ppu.control & 0x80); }
 
 uint64_t dotPpuNextEvent() {
-  uint64_t next = std::min(tickOf(vblankLine, 1), tickOf(preRenderLine(), 1));
+  uint64_t next = nextVblankEdge();
   if (dotPpu.copyPending) next = std::min(next, dotPpu.copyTick);
-  if (boardLines.ppuAddress) next = std::min(next, nextA12Rise());
+  if (boardLines.ppuAddress) next = std::min(next, nextBusEvent());
   return std::min(next, nextScanlineHook());
 }
 
@@ -343,6 +364,8 @@ void dotPpuSetPicture(void* base, int pitch) {
 }
 
 void dotPpuCatchUp() { catchUp(); }
+
+void forgetVblankEdge() { keptVblankEdge = 0; }
 
 uint64_t dotPpuBusTick() { return dotBusTick; }
 

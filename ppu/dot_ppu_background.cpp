@@ -176,12 +176,58 @@ struct OwedGroup {
 
 OwedGroup owedGroup;
 
+// A whole group someone hears: its four fetches at their dots, then the
+// steps. A board hears each address before its byte is read, so that a bank
+// it switches on what it hears is the one read.
+void heardGroup(unsigned dot, uint64_t lineTick, const FetchListeners& listeners) {
+  if (!listeners.announce) {
+    const uint64_t tick = lineTick + uint64_t{dot} * dotPpu.dotTicks;
+    fetchName(tick, listeners);
+    fetchAttribute(tick, listeners);
+    fetchPatternLow(tick, listeners);
+    fetchPatternHigh(dot + 6, tick, listeners);
+  } else {
+    const uint64_t dotTicks = dotPpu.dotTicks;
+    uint64_t tick = lineTick + uint64_t{dot} * dotTicks;
+    void (*const hear)(uint16_t) = boardLines.ppuAddress;
+    const uint16_t v = ppu.vramAddress;
+    const uint16_t nameAt = nameAddress(v);
+    dotBusTick = tick;
+    hear(nameAt);
+    const uint8_t name = readNameTable(nameAt);
+    const uint16_t attributeAt = attributeAddress(v);
+    dotBusTick = tick += 2 * dotTicks;
+    hear(attributeAt);
+    const uint8_t attribute = (readNameTable(attributeAt) >> attributeShiftOf(v)) & 3;
+    const unsigned patternAt = patternAddress(name, v);
+    dotBusTick = tick += 2 * dotTicks;
+    hear(static_cast<uint16_t>(patternAt));
+    const uint8_t low = readPattern(patternAt);
+    dotBusTick = tick += 2 * dotTicks;
+    hear(static_cast<uint16_t>(patternAt + 8));
+    dotPpu.nameByte = name;
+    dotPpu.attributeBits = attribute;
+    dotPpu.patternLow = low;
+    dotPpu.tiles[tileIndex(dot)] = DotTile{low, readPattern(patternAt + 8), attribute};
+  }
+  stepCoarseX();
+  if (dot == 249) stepFineY();
+}
+
+void heardDots(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners) {
+  unsigned dot = from;
+  auto oneDot = [&] {
+    groupDot(dot, lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
+    ++dot;
+  };
+  while (dot < to && (dot & 7) != 1) oneDot();
+  for (; dot + 8 <= to; dot += 8) heardGroup(dot, lineTick, listeners);
+  while (dot < to) oneDot();
+}
+
 void groupDots(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners) {
   unsigned dot = from;
-  if (listeners.announce || listeners.hook) {
-    for (; dot < to; ++dot) groupDot(dot, lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
-    return;
-  }
+  if (listeners.announce || listeners.hook) return heardDots(from, to, lineTick, listeners);
   if (owedGroup.owed) {
     if (!owedGroup.pagesKept()) {
       owedGroup.pay();

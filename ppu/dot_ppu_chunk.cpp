@@ -135,8 +135,12 @@ void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
   std::optional<DotPpu> staged = unpack(bytes, size);
   if (!staged) return;
   dotPpu = *staged;
-  dotPpu.askedTick = dotPpu.nextDotTick ? dotPpu.nextDotTick - dotPpu.dotTicks : 0;
+  // The state had run to the dot before its next one.
+  dotPpu.askedTick =
+      dotPpu.nextDotTick >= dotPpu.dotTicks ? dotPpu.nextDotTick - dotPpu.dotTicks : 0;
   forgetOwedFetches();
+  forgetKeptSpriteCount();
+  forgetVblankEdge();
   recheckOpenBus();
   buildSpritePixels();
   startLinePixels(dotPpu.dot ? std::min(dotPpu.dot - 1u, 256u) : 0);

@@ -71,9 +71,28 @@ void findSpriteZeroHit(unsigned from, unsigned to) {
     }
 }
 
+// The mask as the colours read it: the 2C07 swaps the red and green emphasis
+// bits (5 and 6).
+inline uint8_t colourMask() {
+  uint8_t mask = ppu.mask;
+  if (!dotPpu.pal) return mask;
+  return static_cast<uint8_t>((mask & 0x9F) | ((mask & 0x20) << 1) | ((mask & 0x40) >> 1));
+}
+
+// The line's colours under colourMask(); the cache reads the mask itself.
+template <typename Pixel>
+const LineColours<Pixel>& lineColours(const Pixel* table, ColourCache<Pixel>& cache) {
+  if (!dotPpu.pal) return cache.colours(table);
+  uint8_t mask = ppu.mask;
+  ppu.mask = colourMask();
+  const LineColours<Pixel>& colours = cache.colours(table);
+  ppu.mask = mask;
+  return colours;
+}
+
 template <typename Pixel>
 void drawRendered(const Pixel* table, ColourCache<Pixel>& cache, unsigned x0, unsigned x1) {
-  const LineColours<Pixel>& colours = cache.colours(table);
+  const LineColours<Pixel>& colours = lineColours(table, cache);
   // The line with room for the tiles that hang over either end.
   Pixel buffer[8 + 256 + 16];
   Pixel* line = buffer + 8;
@@ -104,7 +123,7 @@ void drawBlank(const Pixel* table, unsigned x0, unsigned x1) {
   unsigned index = 0;
   if (v >= 0x3F00) index = (v & 3) ? (v & 0x1F) : (v & 0x0F);
   unsigned grey = (ppu.mask & 0x01) ? 0x30 : 0x3F;
-  Pixel colour = table[((ppu.mask >> 5) << 6) | (ppu.paletteRam[index] & grey)];
+  Pixel colour = table[((colourMask() >> 5) << 6) | (ppu.paletteRam[index] & grey)];
   fill(rowOfLine<Pixel>(dotPpu.line), x0, x1, colour);
 }
 

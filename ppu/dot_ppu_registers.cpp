@@ -1,6 +1,8 @@
 #include "ppu/dot_ppu_registers.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 #include "core/machine_observers.h"
 #include "ppu/dot_ppu_background.h"
@@ -44,11 +46,15 @@ uint8_t decayedLatch() {
 }
 
 // The bits in `Driven` take their value from `value` and start fading anew.
+template <uint8_t Driven, size_t... Bits>
+void refreshBits(uint64_t tick, std::index_sequence<Bits...>) {
+  ((((Driven >> Bits) & 1) ? void(dotPpu.latchRefresh[Bits] = tick) : void()), ...);
+}
+
 template <uint8_t Driven>
 void driveLatch(uint8_t value) {
   ppu.dataLatch = static_cast<uint8_t>((ppu.dataLatch & ~Driven) | (value & Driven));
-  for (int bit = 0; bit < 8; ++bit)
-    if ((Driven >> bit) & 1) dotPpu.latchRefresh[bit] = cpuNow();
+  refreshBits<Driven>(cpuNow(), std::make_index_sequence<8>{});
   noFadeBefore = std::min(noFadeBefore, cpuNow() + (dotPpu.pal ? decayTicksPal : decayTicksNtsc));
 }
 

@@ -146,9 +146,19 @@ CoverTable coverTable;
 // Whether the line's evaluation can be done whole at its end: it starts at
 // OAMADDR 0 and fewer than eight sprites cover the line, so that it cannot
 // raise the overflow flag on the way.
+// How many sprites cover the current line (8 for eight or more), kept from
+// the first look until the next line or register write: a CPU polling $2002
+// asks again and again.
+int keptCount = -1;
+
+unsigned coverCount() {
+  if (keptCount < 0) keptCount = coverTable.line(dotPpu.line).count;
+  return static_cast<unsigned>(keptCount);
+}
+
 bool wholeLineFits() {
   const SpriteEvaluation& e = dotPpu.evaluation;
-  return ppu.oamAddress == 0 && e.first && coverTable.line(dotPpu.line).count < 8;
+  return ppu.oamAddress == 0 && e.first && coverCount() < 8;
 }
 
 // Such an evaluation at once: what its dots would have left.
@@ -263,6 +273,29 @@ void spriteDot(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   }
 }
 
+// A whole slot someone hears: the name and attribute fetches nobody uses,
+// then the row's two planes, each address heard before its byte is read.
+void heardSlot(unsigned slot, uint64_t tick, const FetchListeners& listeners) {
+  if (!listeners.announce) {
+    for (unsigned step : {0u, 2u, 4u, 6u}) spriteDot(257 + slot * 8 + step, tick, listeners);
+    return;
+  }
+  const uint64_t dotTicks = dotPpu.dotTicks;
+  void (*const hear)(uint16_t) = boardLines.ppuAddress;
+  dotBusTick = tick;
+  hear(nameAddress(ppu.vramAddress));
+  dotBusTick = tick += 2 * dotTicks;
+  hear(attributeAddress(ppu.vramAddress));
+  const unsigned address = spriteRowAddress(slot);
+  dotBusTick = tick += 2 * dotTicks;
+  hear(static_cast<uint16_t>(address));
+  const uint8_t low = readPattern(address);
+  dotBusTick = tick += 2 * dotTicks;
+  hear(static_cast<uint16_t>(address + 8));
+  dotPpu.patternLow = low;
+  keepRow(slot, low, readPattern(address + 8));
+}
+
 }  // namespace
 
 void clearSecondaryOam() { std::memset(dotPpu.secondary, 0xFF, sizeof dotPpu.secondary); }
@@ -279,14 +312,45 @@ void evaluateSprites(unsigned from, unsigned to) {
   }
 }
 
+namespace {
+
+// The dots of the current line at which a sprite flag may still be raised,
+// [from, to] (empty when from > to): found at the first look and kept until
+// the next line or register write, raised flags only making it wider than
+// it need be.
+struct FlagDots {
+  bool known = false;
+  unsigned from = 1;
+  unsigned to = 0;
+};
+FlagDots flagDots;
+
+FlagDots findFlagDots(unsigned cursor) {
+  FlagDots dots{true, 341, 0};
+  if (dotPpu.line >= visibleLines || !dotRendering()) return dots;
+  if ((ppu.mask & 0x18) == 0x18 && !ppu.spriteZeroHit && dotPpu.shownZero) {
+    dots.from = 1;
+    dots.to = 256;
+  }
+  // Only a whole-line evaluation, deferred or still to begin, is known not to overflow.
+  bool whole = evaluationDeferred || (cursor <= 65 && dotPpu.evaluation.first && wholeLineFits());
+  if (!ppu.spriteOverflow && !whole) {
+    dots.from = std::min(dots.from, 65u);
+    dots.to = 256;
+  }
+  return dots;
+}
+
+}  // namespace
+
 bool spriteFlagsMayChange(unsigned from, unsigned to) {
-  if (dotPpu.line >= visibleLines || !dotRendering()) return false;
-  bool pixels = from <= 256 && to >= 1;
-  if (pixels && (ppu.mask & 0x18) == 0x18 && !ppu.spriteZeroHit && dotPpu.shownZero) return true;
-  if (ppu.spriteOverflow || from > 256 || to < 65) return false;
-  // Only a deferred whole-line evaluation is known not to overflow.
-  if (evaluationDeferred) return false;
-  return !(from <= 65 && dotPpu.evaluation.first && wholeLineFits());
+  if (!flagDots.known) flagDots = findFlagDots(from);
+  return from <= flagDots.to && to >= flagDots.from;
+}
+
+void forgetKeptSpriteCount() {
+  keptCount = -1;
+  flagDots.known = false;
 }
 
 void settleSpriteEvaluation() {
@@ -313,7 +377,16 @@ void fetchSprites(unsigned from, unsigned to, uint64_t lineTick, const FetchList
       keepRow(slot, readPattern(address), readPattern(address + 8));
     }
   }
-  for (; dot < end; ++dot) spriteDot(dot, lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
+  // Heard: the fetches of whole slots one after the other, the rest dot by dot.
+  const uint64_t dotTicks = dotPpu.dotTicks;
+  auto oneDot = [&] {
+    spriteDot(dot, lineTick + uint64_t{dot} * dotTicks, listeners);
+    ++dot;
+  };
+  while (dot < end && ((dot - 257) & 7) != 0) oneDot();
+  for (; dot + 8 <= end; dot += 8)
+    heardSlot((dot - 257) >> 3, lineTick + dot * dotTicks, listeners);
+  while (dot < end) oneDot();
 }
 
 void startLineSprites() {
@@ -323,6 +396,7 @@ void startLineSprites() {
   dotPpu.fetchedCount = 0;
   dotPpu.evaluation = SpriteEvaluation{};
   evaluationDeferred = false;
+  forgetKeptSpriteCount();
   buildSpritePixels();
 }
 

@@ -18,6 +18,8 @@ void settleSpriteEvaluation();
 // Whether dots [from, to] of the current line may raise the sprite-0 hit or
 // the overflow flag.
 bool spriteFlagsMayChange(unsigned from, unsigned to);
+// What a register write may change: OAM, OAMADDR, the sprite height.
+void forgetKeptSpriteCount();
 // The sprite fetches among dots [from, to) (within 257-320) of the current
 // line; lineTick is the tick of its dot 0.
 void fetchSprites(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners);

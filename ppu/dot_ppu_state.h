@@ -91,6 +91,8 @@ extern DotPpu dotPpu;
 // while they are told, the PPU's position is that dot.
 enum class MachineEvent : uint8_t;
 void notePpuEvent(MachineEvent event, unsigned dot);
+// The timeline was replaced (a loaded state): what it kept of it goes.
+void forgetVblankEdge();
 
 constexpr int dotsPerLine = 341;
 constexpr int visibleLines = 240;

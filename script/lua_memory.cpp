@@ -1,7 +1,6 @@
 // The memory, rom and ppu libraries: reads without side effects, writes of
 // the memory an address shows, the CPU registers, and callbacks on the CPU's
 // accesses.
-#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -73,7 +72,8 @@ int getregister(lua_State* lua) {
 int setregister(lua_State* lua) {
   const CpuRegister which = checkRegister(lua, 1);
   const lua_Integer value = luaL_checkinteger(lua, 2);
-  writeCpuRegister(which, static_cast<uint16_t>(value & (which == CpuRegister::pc ? 0xFFFF : 0xFF)));
+  writeCpuRegister(which,
+                   static_cast<uint16_t>(value & (which == CpuRegister::pc ? 0xFFFF : 0xFF)));
   return 0;
 }
 
@@ -111,17 +111,18 @@ int registerAccess(lua_State* lua, CpuAccess access) {
   ScriptState& state = scriptState(lua);
   const uint16_t address = checkCpuAddress(lua, 1);
   const bool sized = lua_gettop(lua) >= 3;
-  const uint32_t size = sized ? static_cast<uint32_t>(checkInteger(lua, 2, 1, 0x10000 - address)) : 1;
+  const uint32_t size =
+      sized ? static_cast<uint32_t>(checkInteger(lua, 2, 1, 0x10000 - address)) : 1;
   const int functionAt = sized ? 3 : 2;
   if (!lua_isnil(lua, functionAt)) luaL_checktype(lua, functionAt, LUA_TFUNCTION);
   forgetCallback(state, access, address);
   if (lua_isnil(lua, functionAt)) return 0;
   lua_pushvalue(lua, functionAt);
   auto callback = std::make_unique<MemoryCallback>(
-      MemoryCallback{&state, access, address, size, luaL_ref(lua, LUA_REGISTRYINDEX), 0});
-  callback->observer = addCpuObserver(
-      CpuObserver{access, address, static_cast<uint16_t>(address + size - 1),
-                  notifyMemoryCallback, callback.get(), false});
+      MemoryCallback{&state, access, address, luaL_ref(lua, LUA_REGISTRYINDEX), 0});
+  callback->observer =
+      addCpuObserver(CpuObserver{access, address, static_cast<uint16_t>(address + size - 1),
+                                 notifyMemoryCallback, callback.get(), false});
   state.memoryCallbacks.push_back(std::move(callback));
   return 0;
 }

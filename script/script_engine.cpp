@@ -35,10 +35,13 @@ void loopHook(lua_State* lua, lua_Debug*) {
   ScriptState& state = scriptState(lua);
   const auto ran = std::chrono::steady_clock::now() - state.enteredAt;
   if (ran < std::chrono::milliseconds(ScriptEngine::loopLimitMs)) return;
-  const std::string message = whereRunning(lua) +
-                              "the script ran for a second without giving the frame back "
-                              "(emu.frameadvance), so it was stopped";
-  lua_pushstring(lua, message.c_str());
+  {
+    // Gone before lua_error, which unwinds without destructors.
+    const std::string message = whereRunning(lua) +
+                                "the script ran for a second without giving the frame back "
+                                "(emu.frameadvance), so it was stopped";
+    lua_pushlstring(lua, message.data(), message.size());
+  }
   lua_error(lua);
 }
 
@@ -145,7 +148,9 @@ struct ScriptEngineAccess {
       const int onExit = std::exchange(state.onExit, LUA_NOREF);
       engine.status_ = ScriptStatus::running;
       callRegistered(state, onExit);
-      if (engine.status_ == ScriptStatus::running) engine.status_ = status;
+      // An exit function that failed has ended the script with its error.
+      if (engine.status_ != ScriptStatus::running) return;
+      engine.status_ = status;
     }
     removeMemoryCallbacks(state);
     clearPadOverride();
@@ -225,15 +230,16 @@ bool ScriptEngine::start(const std::string& path) {
   path_ = path;
   error_.clear();
   exitCode_ = 0;
-  State& state = *state_;
-  state.lua = luaL_newstate();
-  if (!state.lua) {
+  auto fail = [this](std::string message) {
     status_ = ScriptStatus::failed;
-    error_ = path + ": not enough memory for a Lua state";
+    error_ = std::move(message);
     state_.reset();
     host_.scriptEnded();
     return false;
-  }
+  };
+  State& state = *state_;
+  state.lua = luaL_newstate();
+  if (!state.lua) return fail(path + ": not enough memory for a Lua state");
   *static_cast<State**>(lua_getextraspace(state.lua)) = &state;
   luaL_openlibs(state.lua);
   openEmuLibrary(state.lua);
@@ -248,20 +254,11 @@ bool ScriptEngine::start(const std::string& path) {
   // Source text only: a precompiled chunk can crash the Lua machine. Only a
   // regular file is read: a pipe or device in its place would hold the run.
   std::string source, problem;
-  if (!readRegularFile(path, largestScriptBytes, source, problem)) {
-    status_ = ScriptStatus::failed;
-    error_ = "cannot open " + path + ": " + problem;
-    state_.reset();
-    return false;
-  }
+  if (!readRegularFile(path, largestScriptBytes, source, problem))
+    return fail("cannot open " + path + ": " + problem);
   if (luaL_loadbufferx(state.lua, source.data(), source.size(), ("@" + path).c_str(), "t") !=
-      LUA_OK) {
-    status_ = ScriptStatus::failed;
-    error_ = lua_tostring(state.lua, -1);
-    state_.reset();
-    host_.scriptEnded();
-    return false;
-  }
+      LUA_OK)
+    return fail(lua_tostring(state.lua, -1));
   state.thread = lua_newthread(state.lua);
   lua_sethook(state.thread, loopHook, LUA_MASKCOUNT, hookInstructions);
   // The registry keeps the thread; the chunk moves onto it.

@@ -50,10 +50,9 @@ using ScriptState = ScriptEngine::State;
 struct MemoryCallback {
   ScriptState* state;
   CpuAccess access;
-  uint16_t address;
-  uint32_t size;
-  int function;  // registry reference
-  int observer;  // its CPU observer
+  uint16_t address;  // the first of its addresses
+  int function;      // registry reference
+  int observer;      // its CPU observer
 };
 
 ScriptState& scriptState(lua_State* lua);

@@ -125,7 +125,7 @@ int stageStateChunks(ChunkBytes region, StagedChunks& staged) {
 }
 
 void applyStateChunks(const StagedChunks& staged) {
-  for (size_t i = 0; i < staged.size() && i < std::size(chunkKinds); ++i) {
+  for (size_t i = 0; i < staged.size(); ++i) {
     const StateChunkKind& kind = chunkKinds[i];
     if (staged[i].present && kind.load)
       kind.load(staged[i].bytes);

@@ -10,7 +10,6 @@
 #include "core/front_end.h"
 #include "core/image_symbols.h"
 #include "core/machine_interface.h"
-#include "core/machine_state.h"
 #include "core/symbols.h"
 #include "tools/debugger_window.h"
 #include "tools/watch_list.h"
@@ -149,7 +148,7 @@ void showRegisterEdits(Dialog& dialog) {
 }
 
 void setRegistersFromEdits(Dialog& dialog) {
-  if (machine.running) {
+  if (machineRunning()) {
     showBox("Stop the machine to change its registers.");
     return;
   }

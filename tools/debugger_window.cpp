@@ -32,6 +32,8 @@ DebuggerListing listing(listingRows);
 std::vector<uint16_t> listedAddresses;
 uint16_t memoryStart = 0;
 
+uint16_t programCounter() { return readCpuRegister(CpuRegister::pc); }
+
 std::string format(const char* pattern, unsigned value) {
   char text[32];
   std::snprintf(text, sizeof text, pattern, value);
@@ -51,7 +53,7 @@ std::string marks(uint16_t address) {
   for (const Breakpoint& b : breakpoints())
     if (b.kind == BreakKind::execute && address >= b.first && address <= b.last)
       breakpoint = b.enabled ? '*' : (breakpoint == '*' ? '*' : '-');
-  return {breakpoint, address == machine.cpu.pc ? '>' : ' '};
+  return {breakpoint, address == programCounter() ? '>' : ' '};
 }
 
 // The source line and the symbol's comment (its first line) behind the text.
@@ -66,7 +68,7 @@ std::string listingRow(const ListingLine& line) {
   std::string bytes;
   for (int i = 0; i < line.length; ++i) bytes += format(i ? " %02X" : "%02X", line.bytes[i]);
   std::string text = line.text;
-  if (line.address == machine.cpu.pc && !line.data) text += accessText(line.bytes);
+  if (line.address == programCounter() && !line.data) text += accessText(line.bytes);
   char row[160];
   std::snprintf(row, sizeof row, "%s%04X %-6s %-8s %-7s %s", marks(line.address).c_str(),
                 line.address, line.romPosition ? format("%06X", *line.romPosition).c_str() : "",
@@ -84,7 +86,7 @@ void showListing(Dialog& dialog, std::optional<uint16_t> choose = std::nullopt) 
   const int chosen = chosenRow(dialog);
   const uint16_t chosenAddress = choose        ? *choose
                                  : chosen >= 0 ? listedAddresses[static_cast<size_t>(chosen)]
-                                               : machine.cpu.pc;
+                                               : programCounter();
   dialog.listReset(debuggerListing);
   listedAddresses.clear();
   int select = -1;
@@ -130,17 +132,18 @@ void showMachine(Dialog& dialog) {
 
 void refresh(Dialog& dialog, bool choosePc = false) {
   showMachine(dialog);
-  std::string status = machine.running ? "Running" : "Stopped";
-  if (!machine.running && lastStop().reason != StopReason::none && lastStop().pc == machine.cpu.pc)
+  std::string status = machineRunning() ? "Running" : "Stopped";
+  if (!machineRunning() && lastStop().reason != StopReason::none &&
+      lastStop().pc == programCounter())
     status += ": " + stopText();
   const std::string trace = traceStatus();
   if (!trace.empty()) status += "\n" + trace;
   dialog.setText(debuggerStatus, status);
   dialog.setText(debuggerTraceButton, traceActive() ? "Stop &trace" : "&Trace to file...");
   showCodeDataLogState(dialog);
-  if (!machine.running) showRegisterEdits(dialog);
-  if (!machine.running || choosePc) listing.keepInSight(machineCodeView(), machine.cpu.pc);
-  showListing(dialog, choosePc ? std::optional<uint16_t>(machine.cpu.pc) : std::nullopt);
+  if (!machineRunning()) showRegisterEdits(dialog);
+  if (!machineRunning() || choosePc) listing.keepInSight(machineCodeView(), programCounter());
+  showListing(dialog, choosePc ? std::optional<uint16_t>(programCounter()) : std::nullopt);
   showMemory(dialog);
   showBreakpoints(dialog);
 }
@@ -150,7 +153,7 @@ void refresh(Dialog& dialog, bool choosePc = false) {
 void runMachine(Dialog& dialog) {
   dialog.setText(debuggerStatus, "Running");
   savedRunning = true;
-  if (machine.running) return;
+  if (machineRunning()) return;
   platform().postMessage(mainWindow(), WindowMessage{msgCommand, cmdRun});
 }
 
@@ -160,7 +163,7 @@ void runTo(Dialog& dialog, void (*arrange)()) {
 }
 
 void breakNow(Dialog& dialog) {
-  if (machine.running)
+  if (machineRunning())
     requestBreak();
   else
     refresh(dialog);
@@ -216,8 +219,8 @@ void gotoListing(Dialog& dialog) {
 }
 
 void listingToPc(Dialog& dialog) {
-  listing.showAddress(machineCodeView(), machine.cpu.pc);
-  showListing(dialog, machine.cpu.pc);
+  listing.showAddress(machineCodeView(), programCounter());
+  showListing(dialog, programCounter());
 }
 
 void followChosenLine(Dialog& dialog) {
@@ -483,7 +486,7 @@ void debuggerProc(Dialog& dialog, const DialogEvent& event) {
 }
 
 void refreshDebuggerWhileRunning(Dialog& dialog) {
-  if (machine.running) showMachine(dialog);
+  if (machineRunning()) showMachine(dialog);
 }
 
 void debuggerStopped() {

@@ -53,13 +53,16 @@ bool accessSeen(void*, CpuAccess access, uint16_t address, uint8_t value) {
   return false;
 }
 
-bool eventSeen(void*, MachineEvent event, uint16_t address, uint8_t) {
+bool eventSeen(void*, MachineEvent event, uint16_t address, uint8_t value) {
   switch (event) {
     case MachineEvent::nmi:
       record(BeamEventKind::nmi, address, 0, address);
       break;
     case MachineEvent::irq:
       record(BeamEventKind::irq, address, 0, address);
+      break;
+    case MachineEvent::dmcRead:
+      record(BeamEventKind::dmcDma, address, value, machine.cpu.pc);
       break;
     default:
       record(BeamEventKind::spriteZeroHit, 0, 0, machine.cpu.pc);
@@ -87,9 +90,10 @@ void startRecordingEvents() {
       {accessWrite, 0x8000, 0xFFFF, accessSeen, nullptr},
   };
   for (const CpuObserver& observer : observers) cpuIds.push_back(addCpuObserver(observer));
-  eventId = addEventObserver(eventBit(MachineEvent::nmi) | eventBit(MachineEvent::irq) |
-                                 eventBit(MachineEvent::spriteZeroHit),
-                             eventSeen, nullptr);
+  eventId =
+      addEventObserver(eventBit(MachineEvent::nmi) | eventBit(MachineEvent::irq) |
+                           eventBit(MachineEvent::spriteZeroHit) | eventBit(MachineEvent::dmcRead),
+                       eventSeen, nullptr);
   frameId = addFrameObserver(frameSeen, nullptr);
 }
 
@@ -108,9 +112,9 @@ bool recordingEvents() { return frameId != 0; }
 const std::vector<BeamEvent>& shownEvents() { return machine.running ? last : current; }
 
 const char* beamEventName(BeamEventKind kind) {
-  static const char* const names[beamEventKinds] = {"PPU write", "PPU read",     "APU write",
-                                                    "APU read",  "mapper write", "sprite DMA",
-                                                    "NMI",       "IRQ",          "sprite 0 hit"};
+  static const char* const names[beamEventKinds] = {
+      "PPU write",  "PPU read", "APU write", "APU read",     "mapper write",
+      "sprite DMA", "NMI",      "IRQ",       "sprite 0 hit", "sample DMA"};
   return names[static_cast<int>(kind)];
 }
 
@@ -121,6 +125,10 @@ std::string beamEventText(const BeamEvent& event) {
     case BeamEventKind::irq:
       std::snprintf(text, sizeof text, "%d, %d  %s to $%04X", event.scanline, event.dot,
                     beamEventName(event.kind), event.address);
+      break;
+    case BeamEventKind::dmcDma:
+      std::snprintf(text, sizeof text, "%d, %d  %s $%04X = $%02X", event.scanline, event.dot,
+                    beamEventName(event.kind), event.address, event.value);
       break;
     case BeamEventKind::spriteZeroHit:
       std::snprintf(text, sizeof text, "%d, %d  %s", event.scanline, event.dot,

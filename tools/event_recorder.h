@@ -1,6 +1,6 @@
 // What happened where in the frame, for the event viewer: every CPU access
 // of the PPU's, the APU's and the pads' registers, writes to the cartridge's
-// registers, sprite DMA, NMI, IRQ and the sprite-0 hit, each with the
+// registers, sprite and sample DMA, NMI, IRQ and the sprite-0 hit, each with the
 // scanline and dot of the beam (core/beam_position.h) and the instruction's
 // address. It records only while started, through the machine's observers.
 #pragma once
@@ -19,8 +19,9 @@ enum class BeamEventKind : uint8_t {
   nmi,
   irq,
   spriteZeroHit,
+  dmcDma,  // a byte of the sample channel read
 };
-constexpr int beamEventKinds = 9;
+constexpr int beamEventKinds = 10;
 
 struct BeamEvent {
   BeamEventKind kind;

@@ -21,10 +21,10 @@ constexpr int pickDistance = 3;  // dots or lines from the mouse to an event it 
 constexpr uint8_t blankColour = 0x0F;
 constexpr uint8_t pictureColour = 0x2D;
 constexpr uint8_t kindColours[beamEventKinds] = {0x16, 0x2A, 0x21, 0x2C, 0x24,
-                                                 0x27, 0x30, 0x28, 0x3B};
+                                                 0x27, 0x30, 0x28, 0x3B, 0x35};
 constexpr const char* filterTexts[beamEventKinds] = {
     "PPU writes", "PPU reads", "APU / pad writes", "APU / pad reads", "Mapper writes", "Sprite DMA",
-    "NMI",        "IRQ",       "Sprite 0 hit"};
+    "NMI",        "IRQ",       "Sprite 0 hit",     "Sample DMA"};
 
 int lines() { return tvSystem() == tvPal ? 312 : 262; }
 

@@ -147,7 +147,7 @@ DialogTemplate spriteViewerTemplate() {
   form.width = 890;
   form.height = 660;
   form.controls = {
-      {spriteList, ControlKind::dropDownList, "", 80, 10, 70, 200},
+      {spriteList, ControlKind::dropDownList, "", 80, 10, 70, 26},
       {yCaption, ControlKind::label, "Y-Axis:", 10, 46, 64, 20},
       {yEdit, ControlKind::edit, "", 80, 44, 70, 24},
       {xCaption, ControlKind::label, "X-Axis:", 10, 76, 64, 20},

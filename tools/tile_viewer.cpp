@@ -74,7 +74,7 @@ DialogTemplate tileViewerTemplate() {
        palettePictureHeight * paletteZoom},
       {refreshBox, ControlKind::checkBox, "Refresh", 350, 314, 86, 22},
       {paletteCaption, ControlKind::label, "Colours:", 284, 280, 60, 18},
-      {paletteList, ControlKind::dropDownList, "", 346, 276, 178, 240},
+      {paletteList, ControlKind::dropDownList, "", 346, 276, 178, 26},
       {updateButton, ControlKind::button, "Update", 444, 310, 80, 28},
   };
   return form;

@@ -65,9 +65,9 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
        scriptWindowTemplate, scriptWindowProc, onFirstShow},
       {toolEventViewer, cmdEventViewer, "E&vent Viewer...", cpuTools, 2, 0,
        eventViewerTemplate, eventViewerProc, onFirstShow, eventViewer::refreshBox, drawEventViewer},
-      {toolTraceLogger, cmdTraceLogger, "T&race Logger...", cpuTools, 3, 0,
+      {toolTraceLogger, cmdTraceLogger, "Trace &Logger...", cpuTools, 3, 0,
        traceLoggerTemplate, traceLoggerProc, onFirstShow, traceLogger::refreshBox, showTraceTail},
-      {toolPaletteViewer, cmdPaletteViewer, "P&alette Viewer...", ppuViewers, 6, 0,
+      {toolPaletteViewer, cmdPaletteViewer, "Palette &Viewer...", ppuViewers, 6, 0,
        paletteViewerTemplate, paletteViewerProc, onFirstShow, paletteViewer::refreshBox,
        drawPaletteViewer},
   };

@@ -38,13 +38,6 @@ int32_t Mmc5Sound::mix() const {
   return (pulses_[0].level() + pulses_[1].level()) * pulseStep + pcm_;
 }
 
-void Mmc5Sound::report(uint32_t cycle, LevelSink out) {
-  const int32_t now = mix();
-  if (now == output_) return;
-  output_ = now;
-  if (out) out(cycle, now);
-}
-
 uint8_t Mmc5Sound::status() const {
   return static_cast<uint8_t>((pulses_[0].length ? 1 : 0) | (pulses_[1].length ? 2 : 0));
 }
@@ -76,7 +69,7 @@ void Mmc5Sound::write(uint16_t address, uint8_t value, LevelSink out) {
         break;
     }
   }
-  report(0, out);
+  output_.report(mix(), 0, out);
 }
 
 void Mmc5Sound::quarterFrame() {
@@ -104,6 +97,6 @@ void Mmc5Sound::run(uint32_t cycles, LevelSink out) {
         }
       }
     }
-    report(at, out);
+    output_.report(mix(), at, out);
   }
 }

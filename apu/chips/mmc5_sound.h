@@ -23,14 +23,14 @@ class Mmc5Sound {
   void write(uint16_t address, uint8_t value, LevelSink out);
   uint8_t status() const;  // $5015
   void run(uint32_t cycles, LevelSink out);
-  int32_t level() const { return output_; }
+  int32_t level() const { return output_.level; }
 
   template <class Io>
   void describe(Io& io) {
     for (Pulse& p : pulses_)
       io(p.control)(p.period)(p.timer)(p.step)(p.length)(p.enabled)(p.envelopeStart)(
           p.envelopeDivider)(p.envelopeLevel);
-    io(pcm_)(frameCounter_)(odd_)(output_);
+    io(pcm_)(frameCounter_)(odd_)(output_.level);
   }
 
  private:
@@ -49,12 +49,11 @@ class Mmc5Sound {
   };
   void quarterFrame();
   int32_t mix() const;
-  void report(uint32_t cycle, LevelSink out);
 
   Pulse pulses_[2];
   uint8_t pcm_ = 0;
   uint16_t frameCounter_ = 0;
   bool odd_ = false;  // the pulses' timers count every second CPU cycle
   bool halfFrame_ = false;
-  int32_t output_ = 0;
+  ChipOutput output_;
 };

@@ -37,10 +37,7 @@ void Namco163Sound::run(uint32_t cycles, LevelSink out) {
     const int32_t now = updateChannel(channel_);
     const unsigned first = 8 - enabledChannels();
     channel_ = channel_ <= first ? 7 : channel_ - 1;
-    if (now != output_) {
-      output_ = now;
-      if (out) out(at, now);
-    }
+    output_.report(now, at, out);
   }
   countdown_ = static_cast<uint8_t>(countdown_ - (cycles - at));
 }

@@ -41,12 +41,12 @@ class Namco163Sound {
   // The RAM the CPU reaches through $4800 and $F800.
   uint8_t* ram() { return ram_; }
   void run(uint32_t cycles, LevelSink out);
-  int32_t level() const { return output_; }
+  int32_t level() const { return output_.level; }
 
   template <class Io>
   void describe(Io& io) {
     io.bytes(ram_, ramBytes);
-    io(countdown_)(channel_)(output_);
+    io(countdown_)(channel_)(output_.level);
   }
 
   static constexpr unsigned ramBytes = 128;
@@ -59,5 +59,5 @@ class Namco163Sound {
   uint8_t* ram_ = ownRam_;
   uint8_t countdown_ = 15;
   uint8_t channel_ = 7;  // the channel updated next
-  int32_t output_ = 0;
+  ChipOutput output_;
 };

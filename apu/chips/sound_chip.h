@@ -12,3 +12,13 @@ using LevelSink = void (*)(uint32_t cycle, int32_t level);
 
 // Cycles a chip may run without anything happening: "not before you need to".
 constexpr uint32_t chipIdle = 0xFFFFFFFFu;
+
+// A chip's output as it last reported it: only a change goes to the sink.
+struct ChipOutput {
+  int32_t level = 0;
+  void report(int32_t now, uint32_t cycle, LevelSink out) {
+    if (now == level) return;
+    level = now;
+    if (out) out(cycle, now);
+  }
+};

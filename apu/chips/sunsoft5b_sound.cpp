@@ -72,13 +72,6 @@ int32_t Sunsoft5bSound::mix() const {
   return sum;
 }
 
-void Sunsoft5bSound::report(uint32_t cycle, LevelSink out) {
-  const int32_t now = mix();
-  if (now == output_) return;
-  output_ = now;
-  if (out) out(cycle, now);
-}
-
 void Sunsoft5bSound::write(uint8_t chipRegister, uint8_t value, LevelSink out) {
   chipRegister &= 0x0F;
   registers_[chipRegister] = value;
@@ -88,7 +81,7 @@ void Sunsoft5bSound::write(uint8_t chipRegister, uint8_t value, LevelSink out) {
     envelopeHolding_ = false;
     envelopeCounter_ = envelopePeriod();
   }
-  report(0, out);
+  output_.report(mix(), 0, out);
 }
 
 void Sunsoft5bSound::run(uint32_t cycles, LevelSink out) {
@@ -115,6 +108,6 @@ void Sunsoft5bSound::run(uint32_t cycles, LevelSink out) {
       envelopeCounter_ = envelopePeriod();
       stepEnvelope();
     }
-    report(at, out);
+    output_.report(mix(), at, out);
   }
 }

@@ -27,12 +27,13 @@ class Sunsoft5bSound {
   void reset();
   void write(uint8_t chipRegister, uint8_t value, LevelSink out);
   void run(uint32_t cycles, LevelSink out);
-  int32_t level() const { return output_; }
+  int32_t level() const { return output_.level; }
 
   template <class Io>
   void describe(Io& io) {
     io(registers_)(toneCounter_)(
-        toneHigh_)(noiseCounter_)(noise_)(envelopeCounter_)(envelopeStep_)(envelopeHolding_)(output_);
+        toneHigh_)(noiseCounter_)(noise_)(envelopeCounter_)(envelopeStep_)(envelopeHolding_)(output_
+                                                                                                 .level);
   }
 
  private:
@@ -42,7 +43,6 @@ class Sunsoft5bSound {
   unsigned envelopeLevel() const;
   void stepEnvelope();
   int32_t mix() const;
-  void report(uint32_t cycle, LevelSink out);
 
   uint8_t registers_[16] = {};
   uint32_t toneCounter_[3] = {1, 1, 1};
@@ -52,5 +52,5 @@ class Sunsoft5bSound {
   uint32_t envelopeCounter_ = 1;
   uint8_t envelopeStep_ = 0;  // 0-31 within the current ramp
   bool envelopeHolding_ = false;
-  int32_t output_ = 0;
+  ChipOutput output_;
 };

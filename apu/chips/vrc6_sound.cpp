@@ -23,13 +23,6 @@ uint32_t Vrc6Sound::reload(uint16_t period) const {
   return uint32_t{period} + 1;
 }
 
-void Vrc6Sound::report(uint32_t cycle, LevelSink out) {
-  const int32_t now = mix();
-  if (now == output_) return;
-  output_ = now;
-  if (out) out(cycle, now);
-}
-
 void Vrc6Sound::write(uint16_t chipRegister, uint8_t value, LevelSink out) {
   const unsigned channel = (chipRegister >> 12) - 9;
   const unsigned index = chipRegister & 3;
@@ -57,7 +50,7 @@ void Vrc6Sound::write(uint16_t chipRegister, uint8_t value, LevelSink out) {
       }
     }
   }
-  report(0, out);
+  output_.report(mix(), 0, out);
 }
 
 void Vrc6Sound::run(uint32_t cycles, LevelSink out) {
@@ -89,6 +82,6 @@ void Vrc6Sound::run(uint32_t cycles, LevelSink out) {
         }
       }
     }
-    report(at, out);
+    output_.report(mix(), at, out);
   }
 }

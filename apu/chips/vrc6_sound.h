@@ -28,13 +28,13 @@ class Vrc6Sound {
   void write(uint16_t chipRegister, uint8_t value, LevelSink out);
   // Runs `cycles` CPU cycles.
   void run(uint32_t cycles, LevelSink out);
-  int32_t level() const { return output_; }
+  int32_t level() const { return output_.level; }
 
   template <class Io>
   void describe(Io& io) {
     for (Pulse& p : pulses_) io(p.control)(p.period)(p.enabled)(p.divider)(p.step);
     io(saw_.rate)(saw_.period)(saw_.enabled)(saw_.divider)(saw_.step)(saw_.accumulator);
-    io(frequencyControl_)(output_);
+    io(frequencyControl_)(output_.level);
   }
 
  private:
@@ -59,10 +59,9 @@ class Vrc6Sound {
   uint32_t reload(uint16_t period) const;
   bool halted() const { return frequencyControl_ & 1; }
   int32_t mix() const;
-  void report(uint32_t cycle, LevelSink out);
 
   Pulse pulses_[2];
   Saw saw_;
   uint8_t frequencyControl_ = 0;
-  int32_t output_ = 0;
+  ChipOutput output_;
 };

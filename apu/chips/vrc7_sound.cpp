@@ -114,11 +114,14 @@ void Vrc7Sound::write(uint8_t chipRegister, uint8_t value) {
   registers_[chipRegister] = value;
   if (chipRegister < 8) {
     custom_[chipRegister] = value;
+    for (Channel& c : channels_)
+      if (c.instrument == 0) c.stale = true;
     return;
   }
   const unsigned index = chipRegister & 0x0F;
   if (index > 5) return;
   Channel& c = channels_[index];
+  c.stale = true;
   switch (chipRegister >> 4) {
     case 1:
       c.number = static_cast<uint16_t>((c.number & 0x100) | value);
@@ -143,85 +146,89 @@ void Vrc7Sound::write(uint8_t chipRegister, uint8_t value) {
 
 namespace {
 
-// One operator's envelope a sample on; `which` 0 the modulator, 1 the carrier.
-void stepEnvelope(Vrc7Sound::Operator& op, const Vrc7Sound::Channel& c, const uint8_t* p,
-                  unsigned which) {
-  const uint8_t flags = p[which];
-  const unsigned attackRate = p[4 + which] >> 4;
-  const unsigned decayRate = p[4 + which] & 0x0F;
-  const int32_t sustainLevel = (p[6 + which] >> 4) * 8 << 8;
-  const unsigned releaseRate = p[6 + which] & 0x0F;
-  const bool keyScaleRate = flags & 0x10;
-  const bool sustained = flags & 0x20;
+// One operator's envelope a sample on.
+void stepEnvelope(Vrc7Sound::Operator& op, const Vrc7Sound::OperatorSetup& setup) {
   switch (op.stage) {
-    case attack: {
-      const int32_t share = tables.attackShare[effectiveRate(attackRate, c, keyScaleRate)];
-      op.attenuation -=
-          static_cast<int32_t>((int64_t{op.attenuation} * share) >> 16) + (share ? 1 : 0);
+    case attack:
+      op.attenuation -= static_cast<int32_t>((int64_t{op.attenuation} * setup.attackShare) >> 16) +
+                        (setup.attackShare ? 1 : 0);
       if (op.attenuation <= 0) {
         op.attenuation = 0;
         op.stage = decay;
       }
-      break;
-    }
+      return;
     case decay:
-      op.attenuation += tables.decayStep[effectiveRate(decayRate, c, keyScaleRate)];
-      if (op.attenuation >= sustainLevel) {
-        op.attenuation = sustainLevel;
+      op.attenuation += setup.decayStep;
+      if (op.attenuation >= setup.sustainLevel) {
+        op.attenuation = setup.sustainLevel;
         op.stage = sustain;
       }
-      break;
+      return;
     case sustain:
-      // A sustained instrument holds its level while the key is down; the
-      // others fall away at their release rate.
-      if (!sustained)
-        op.attenuation += tables.decayStep[effectiveRate(releaseRate, c, keyScaleRate)];
-      break;
-    default: {
-      const unsigned rate = c.sustain ? 5 : (sustained ? releaseRate : 7);
-      op.attenuation += tables.decayStep[effectiveRate(rate, c, keyScaleRate)];
-      break;
-    }
+      op.attenuation = std::min(op.attenuation + setup.sustainStep, silent);
+      return;
+    default:
+      op.attenuation = std::min(op.attenuation + setup.releaseStep, silent);
+      return;
   }
-  op.attenuation = std::min(op.attenuation, silent);
 }
 
 }  // namespace
 
-int32_t Vrc7Sound::channelSample(Channel& c) {
-  if (c.carrier.stage == released && c.carrier.attenuation >= silent) return 0;
+// A sustained instrument holds its sustain level while the key is down; the
+// others fall away at their release rate. Released, the channel's sustain
+// bit gives rate 5, else a sustained instrument its release rate and the
+// others rate 7.
+void Vrc7Sound::setUp(Channel& c) const {
   const uint8_t* p = patch(c);
-  // About 6 Hz of vibrato and 3 Hz of tremolo.
-  const unsigned vibratoStep = lfoStep_ >> 7 & 63;
-  const unsigned tremoloStep = lfoStep_ >> 8 & 63;
   const int32_t keyScale = std::max<int32_t>(0, keyScaleBase[c.number >> 5] - 8 * (7 - c.octave));
   for (unsigned which = 0; which < 2; ++which) {
-    Operator& op = which ? c.carrier : c.modulator;
     const uint8_t flags = p[which];
-    int32_t number = c.number;
-    if (flags & 0x40) number += number * tables.vibrato[vibratoStep] / 1024;
-    op.phase = (op.phase +
-                ((static_cast<uint32_t>(number) << c.octave) * multipliers[flags & 0x0F] >> 1)) &
-               0x7FFFF;
-    stepEnvelope(op, c, p, which);
-  }
-  const auto levelOf = [&](const Operator& op, unsigned which, int32_t total) {
+    const bool keyScaleRate = flags & 0x10;
+    const bool sustained = flags & 0x20;
+    const unsigned releaseRate = p[6 + which] & 0x0F;
+    OperatorSetup& s = c.setup[which];
+    s.increment = (static_cast<uint32_t>(c.number) << c.octave) * multipliers[flags & 0x0F] >> 1;
+    s.attackShare = tables.attackShare[effectiveRate(p[4 + which] >> 4, c, keyScaleRate)];
+    s.decayStep = tables.decayStep[effectiveRate(p[4 + which] & 0x0F, c, keyScaleRate)];
+    s.sustainStep = sustained ? 0 : tables.decayStep[effectiveRate(releaseRate, c, keyScaleRate)];
+    const unsigned afterKey = c.sustain ? 5 : (sustained ? releaseRate : 7);
+    s.releaseStep = tables.decayStep[effectiveRate(afterKey, c, keyScaleRate)];
+    s.sustainLevel = (p[6 + which] >> 4) * 8 << 8;
     const unsigned ksl = p[2 + which] >> 6;
-    int32_t attenuation = (op.attenuation >> 8) * logPerStep + total;
-    if (ksl) attenuation += (keyScale * 32) >> (3 - ksl);
-    if (p[which] & 0x80) attenuation += tables.tremolo[tremoloStep] * logPerStep;
-    return attenuation;
-  };
+    s.attenuation = which ? c.volume * 128 : (p[2] & 0x3F) * 32;
+    if (ksl) s.attenuation += (keyScale * 32) >> (3 - ksl);
+    s.vibrato = flags & 0x40;
+    s.tremolo = flags & 0x80;
+    s.rectified = p[3] & (which ? 0x10 : 0x08);
+  }
+  c.feedback = p[3] & 7;
+  c.stale = false;
+}
+
+int32_t Vrc7Sound::channelSample(Channel& c) {
+  if (c.carrier.stage == released && c.carrier.attenuation >= silent) return 0;
+  if (c.stale) setUp(c);
+  // About 6 Hz of vibrato and 3 Hz of tremolo.
+  const int32_t vibrato = tables.vibrato[lfoStep_ >> 7 & 63];
+  const int32_t tremolo = tables.tremolo[lfoStep_ >> 8 & 63] * logPerStep;
+  int32_t levels[2];
+  for (unsigned which = 0; which < 2; ++which) {
+    Operator& op = which ? c.carrier : c.modulator;
+    const OperatorSetup& s = c.setup[which];
+    uint32_t increment = s.increment;
+    if (s.vibrato) increment += static_cast<uint32_t>((int64_t{increment} * vibrato) >> 10);
+    op.phase = (op.phase + increment) & 0x7FFFF;
+    stepEnvelope(op, s);
+    levels[which] = (op.attenuation >> 8) * logPerStep + s.attenuation + (s.tremolo ? tremolo : 0);
+  }
   Operator& m = c.modulator;
-  const unsigned feedback = p[3] & 7;
-  const int32_t self = feedback ? (m.output + m.previous) >> (9 - feedback) : 0;
-  const int32_t modulatorLevel =
-      sineLevel((m.phase >> 9) + self, levelOf(m, 0, (p[2] & 0x3F) * 32), p[3] & 0x08);
+  const int32_t self = c.feedback ? (m.output + m.previous) >> (9 - c.feedback) : 0;
+  const int32_t modulatorLevel = sineLevel((m.phase >> 9) + self, levels[0], c.setup[0].rectified);
   m.previous = m.output;
   m.output = modulatorLevel;
   Operator& k = c.carrier;
-  k.output =
-      sineLevel((k.phase >> 9) + (modulatorLevel >> 1), levelOf(k, 1, c.volume * 128), p[3] & 0x10);
+  k.output = sineLevel((k.phase >> 9) + (modulatorLevel >> 1), levels[1], c.setup[1].rectified);
   return k.output;
 }
 
@@ -238,10 +245,7 @@ void Vrc7Sound::run(uint32_t cycles, LevelSink out) {
     at += countdown_;
     countdown_ = cyclesPerSample;
     const int32_t now = sample();
-    if (now != output_) {
-      output_ = now;
-      if (out) out(at, now);
-    }
+    output_.report(now, at, out);
   }
   countdown_ -= cycles - at;
 }

@@ -31,7 +31,7 @@ class Vrc7Sound {
   void reset();
   void write(uint8_t chipRegister, uint8_t value);
   void run(uint32_t cycles, LevelSink out);
-  int32_t level() const { return output_; }
+  int32_t level() const { return output_.level; }
 
   struct Operator {
     uint32_t phase = 0;              // 19 bits, the top 10 index the sine
@@ -39,6 +39,20 @@ class Vrc7Sound {
     uint8_t stage = 0;               // released, attack, decay, sustain
     int32_t output = 0;
     int32_t previous = 0;  // the modulator's last two outputs, for feedback
+  };
+  // What an operator's registers and its channel's note make of it, worked
+  // out when they change rather than every sample.
+  struct OperatorSetup {
+    uint32_t increment = 0;  // phase step a sample, before vibrato
+    int32_t attackShare = 0;
+    int32_t decayStep = 0;
+    int32_t sustainStep = 0;  // while the key is held at the sustain level
+    int32_t releaseStep = 0;
+    int32_t sustainLevel = 0;
+    int32_t attenuation = 0;  // total level or volume with the key scale, in log units
+    bool vibrato = false;
+    bool tremolo = false;
+    bool rectified = false;
   };
   struct Channel {
     uint16_t number = 0;  // frequency number, 9 bits
@@ -49,20 +63,25 @@ class Vrc7Sound {
     uint8_t volume = 0;
     Operator modulator;
     Operator carrier;
+    OperatorSetup setup[2];
+    unsigned feedback = 0;
+    bool stale = true;
   };
 
   template <class Io>
   void describe(Io& io) {
-    io(custom_)(registers_)(countdown_)(lfoStep_)(output_);
+    io(custom_)(registers_)(countdown_)(lfoStep_)(output_.level);
     for (Channel& c : channels_) {
       io(c.number)(c.octave)(c.keyOn)(c.sustain)(c.instrument)(c.volume);
       for (Operator* op : {&c.modulator, &c.carrier})
         io(op->phase)(op->attenuation)(op->stage)(op->output)(op->previous);
+      c.stale = true;
     }
   }
 
  private:
   const uint8_t* patch(const Channel& c) const;
+  void setUp(Channel& c) const;
   void keyChanged(Channel& c, bool on);
   int32_t sample();
   int32_t channelSample(Channel& c);
@@ -72,5 +91,5 @@ class Vrc7Sound {
   Channel channels_[6];
   uint32_t countdown_ = cyclesPerSample;
   uint32_t lfoStep_ = 0;
-  int32_t output_ = 0;
+  ChipOutput output_;
 };

@@ -1,5 +1,3 @@
-#include "platform/platform.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/platform.h"
 
 namespace {
 

@@ -84,4 +84,31 @@ TEST_F(BoardMemoryTest, TheBoardsMemoryAndStateGoThroughAStateFile) {
   EXPECT_EQ(busRead(0x8000), shownAt8000);
 }
 
+// UNROM 512 (30) from an iNES 1 header: the board's 32 KB of CHR RAM, and
+// its flash, which the game programs, kept as the battery file and read
+// back at the next power-on.
+TEST_F(BoardMemoryTest, Unrom512KeepsItsFlashInTheBatteryFile) {
+  ASSERT_EQ(startUp(), 0);
+  ImageBuilder image = markedImage(32, 0, 30, 0x02);
+  image.code(0xFFF0, {0x4C, 0xF0, 0xFF}).resetVector(0xFFF0);
+  ASSERT_EQ(loadImageFile("flash.nes", image.bytes()), 0);
+  EXPECT_EQ(memoryAreas.chrRamBytes, 32768u);
+  const auto flash = [](uint32_t address, uint8_t value) {
+    busWrite(static_cast<uint8_t>(address >> 14), 0xC000);
+    busWrite(value, static_cast<uint16_t>(0x8000 | (address & 0x3FFF)));
+  };
+  flash(0x5555, 0xAA);
+  flash(0x2AAA, 0x55);
+  flash(0x5555, 0xA0);
+  flash(0x10000, 0x00);  // PRG byte 64 KB: its 1 KB number, $40, cleared
+  EXPECT_EQ(imageInfo.prgRom[0x10000], 0x00);
+  hardReset();  // the shutdown saves the flash, the power-on reads it back
+  const std::vector<uint8_t> file = readFileBytes(folder + "/save/flash.sav");
+  ASSERT_EQ(file.size(), 512u * 1024);
+  EXPECT_EQ(file[0x10000], 0x00);
+  EXPECT_EQ(file[0x10001], 0x40);
+  ASSERT_EQ(loadImageFile("flash.nes", image.bytes()), 0);
+  EXPECT_EQ(imageInfo.prgRom[0x10000], 0x00) << "the flash as the game left it";
+}
+
 }  // namespace

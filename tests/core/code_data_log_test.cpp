@@ -15,22 +15,13 @@
 
 namespace {
 
-std::map<std::string, uint16_t> readLabels(const std::string& name) {
-  std::map<std::string, uint16_t> labels;
-  std::ifstream in(testRom(name + ".labels"));
-  std::string al, address, label;
-  while (in >> al >> address >> label)
-    labels[label.substr(1)] = static_cast<uint16_t>(std::stoul(address, nullptr, 16));
-  return labels;
-}
-
 class CodeDataLogTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_EQ(startUp(), 0);
     ASSERT_EQ(loadImageFile("cdl_layout.nes", readFileBytes(testRom("cdl_layout.nes"))), 0);
-    labels = readLabels("cdl_layout");
+    labels = testRomLabels("cdl_layout");
     ASSERT_TRUE(labels.count("table"));
   }
 

@@ -31,23 +31,13 @@
 
 namespace {
 
-// The labels of one of our test programs, from the NAME.labels file ld65 wrote.
-std::map<std::string, uint16_t> readLabels(const std::string& name) {
-  std::map<std::string, uint16_t> labels;
-  std::ifstream in(testRom(name + ".labels"));
-  std::string al, address, label;
-  while (in >> al >> address >> label)
-    labels[label.substr(1)] = static_cast<uint16_t>(std::stoul(address, nullptr, 16));
-  return labels;
-}
-
 class DebuggerTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_EQ(startUp(), 0);
     ASSERT_EQ(loadImageFile("debug_targets.nes", readFileBytes(testRom("debug_targets.nes"))), 0);
-    labels = readLabels("debug_targets");
+    labels = testRomLabels("debug_targets");
     ASSERT_TRUE(labels.count("main")) << "no labels for debug_targets";
   }
 

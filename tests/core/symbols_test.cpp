@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "core/bus.h"
 #include "core/image_symbols.h"
 #include "core/symbol_files.h"
+#include "platform/command_ids.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -249,6 +251,25 @@ TEST_F(ImageSymbols, LoadingAFileAddsItsSymbolsAndCountsItsBadLines) {
   EXPECT_EQ(error, "it is no symbol file (.dbg, .nl or .mlb)");
   EXPECT_FALSE(loadSymbolFile((fs::path(folder) / "missing.dbg").string(), error));
   EXPECT_EQ(error, "it could not be read");
+}
+
+TEST_F(ImageSymbols, TheLoadSymbolsCommandAsksForAFileAndNeedsAnImage) {
+  runCommand(cmdLoadSymbols);
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{"Load an image first: symbols belong to an image."});
+  loadDebugTargets();
+  const std::string list = writeFile("more.mlb", {});
+  std::ofstream(list) << "RAM:7F0:scratch\n";
+  host.answerOpenPath(list);
+  runCommand(cmdLoadSymbols);
+  ASSERT_FALSE(host.lastFilters.empty());
+  EXPECT_EQ(host.lastFilters[0].pattern, "*.dbg *.nl *.mlb");
+  ASSERT_NE(symbolAt(0x07F0), nullptr);
+  EXPECT_EQ(symbolAt(0x07F0)->name, "scratch");
+  host.answerOpenPath(folder + "/gone.mlb");
+  runCommand(cmdLoadSymbols);
+  EXPECT_EQ(boxTexts().back(),
+            "Could not load the symbols of " + folder + "/gone.mlb: it could not be read.");
 }
 
 }  // namespace

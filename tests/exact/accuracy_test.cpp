@@ -91,9 +91,7 @@ const AccuracyCase accuracyCases[] = {
     {"mmc3_test_2/rom_singles/1-clocking.nes", {Report::memory, 300}},
     {"mmc3_test_2/rom_singles/2-details.nes", {Report::memory, 300}},
     {"mmc3_test_2/rom_singles/3-A12_clocking.nes", {Report::memory, 300}},
-    {"mmc3_test_2/rom_singles/4-scanline_timing.nes", {Report::memory, 1200},
-     "#12: with the background at $1000 the A12 filter lets through the nine dots A12 stays low "
-     "across each line's end (dots 337-4), two clocks a line"},
+    {"mmc3_test_2/rom_singles/4-scanline_timing.nes", {Report::memory, 1200}},
     {"mmc3_test_2/rom_singles/5-MMC3.nes", {Report::memory, 300}},
     {"mmc3_test_2/rom_singles/6-MMC3_alt.nes", {Report::memory, 300},
      "tests the older MMC3A, whose counter reloaded to 0 sets no IRQ; the board is the MMC3B"},

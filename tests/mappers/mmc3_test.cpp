@@ -320,7 +320,7 @@ TEST(Mmc3Exact, A12RisesCountOnceALineThroughTheLowTimeFilter) {
   EXPECT_FALSE(cart.irqLine);
 }
 
-TEST(Mmc3Exact, ARiseAfterTwoCpuCyclesLowIsFiltered) {
+TEST(Mmc3Exact, ARiseAfterThreeCpuCyclesLowIsFiltered) {
   ImageFacts exact{};
   exact.exactTiming = 1;
   FakeCartridge cart(4, 128, 128, 0, exact);
@@ -331,9 +331,9 @@ TEST(Mmc3Exact, ARiseAfterTwoCpuCyclesLowIsFiltered) {
   };
   bus(0, 0x1000);
   bus(12, 0x0000);
-  bus(12 + 24, 0x1000);  // low for two CPU cycles: no count
+  bus(12 + 36, 0x1000);  // low for three CPU cycles (nine dots): no count
   EXPECT_FALSE(cart.irqLine);
-  bus(48, 0x0000);
-  bus(48 + 36, 0x1000);  // three falling edges of M2
+  bus(60, 0x0000);
+  bus(60 + 40, 0x1000);  // ten dots
   EXPECT_TRUE(cart.irqLine);
 }

@@ -137,3 +137,62 @@ TEST(Mmc5, StateOfAnySizeRestoresBanksAndExram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exact model: one rendered line's fetches as the PPU announces them,
+// beginning with the three fetches of one name-table address.
+struct ExactLine {
+  FakeCartridge& cart;
+  uint64_t tick = 0;
+  void fetch(uint16_t address) {
+    cart.ppuTick = (tick += 8);
+    cart.extension->ppuAddress(address);
+  }
+  void start() {
+    fetch(0x2002);
+    fetch(0x2002);
+    fetch(0x2002);  // the line begins: fetch 0, tile 2's name
+  }
+};
+
+ImageFacts exactFacts() {
+  ImageFacts facts{};
+  facts.exactTiming = 1;
+  return facts;
+}
+
+TEST(Mmc5Exact, CountedFetchesTellSpritesFromBackground) {
+  FakeCartridge cart(5, 128, 256, 0, exactFacts());
+  cart.ppuRegisters = 0x0020 | 0x1800;  // 8x16 sprites, rendering
+  cart.write(0x5101, 3);
+  cart.write(0x5124, 0x11);  // set A, $1000
+  cart.write(0x512B, 0x22);  // set B, $0C00 and $1C00
+  ExactLine line{cart};
+  line.start();
+  for (int k = 1; k < 128; ++k) line.fetch(0x0000);
+  EXPECT_EQ(cart.chrRomBank(7), 0x22) << "the background's set";
+  line.fetch(0x2000);  // fetch 128: the first sprite fetch
+  EXPECT_EQ(cart.chrRomBank(4), 0x11) << "the sprites' set";
+  for (int k = 129; k < 160; ++k) line.fetch(0x1000);
+  line.fetch(0x2000);  // fetch 160: the next line's first tiles
+  EXPECT_EQ(cart.chrRomBank(7), 0x22);
+}
+
+TEST(Mmc5Exact, ExtendedAttributesGiveEachTileItsBankAndPalette) {
+  FakeCartridge cart(5, 128, 256, 0, exactFacts());
+  cart.ppuRegisters = 0x1800;
+  cart.write(0x5104, 2);
+  cart.write(0x5C02, 0x80 | 0x07);  // tile 2: palette 2, 4 KB bank 7
+  cart.write(0x5104, 1);
+  ExactLine line{cart};
+  line.start();
+  EXPECT_EQ(cart.chrRomBank(0), 7 * 4);
+  line.fetch(0x23C0);  // its attribute fetch reads the tile's palette
+  ASSERT_NE(cart.nameTablePages[0], nullptr);
+  EXPECT_EQ(cart.nameTablePages[0][0x3C0], 0xAA);
+  line.fetch(0x0070);  // the pattern fetch: the name tables as they were
+  EXPECT_EQ(cart.nameTablePages[0], nullptr);
+}
+
+}  // namespace

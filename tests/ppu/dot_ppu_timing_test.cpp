@@ -259,4 +259,32 @@ TEST_F(DotPpuTiming, RenderingThatStartsWithOamAddressPastTheFirstRowCopiesItsRo
   EXPECT_EQ(ppu.spriteRam[8], 0x08 ^ 0x5A);
 }
 
+TEST_F(DotPpuTiming, ThePalPpuSwapsRedAndGreenEmphasis) {
+  for (int tv : {tvNtsc, tvPal}) {
+    powerUp(tv);
+    write(0x2001, 0x28);  // red emphasis on NTSC, green on PAL; rendering off
+    runUntilDone(20, 256);
+    EXPECT_EQ(frame[20 * pitch + 100], table32[((tv == tvPal ? 2 : 1) << 6) | ppu.paletteRam[0]])
+        << tv;
+    write(0x2001, 0x28 | 0x08);
+    runUntilDone(21, 256);
+    EXPECT_EQ(frame[21 * pitch + 100], table32[((tv == tvPal ? 2 : 1) << 6) | ppu.paletteRam[0]])
+        << tv;
+  }
+}
+
+TEST_F(DotPpuTiming, ThePalPpuRefreshesOamInTheLaterPartOfVblank) {
+  powerUp(tvPal);
+  write(0x2001, 0x18);
+  runUntilDone(260, 0);
+  write(0x2003, 0x40);
+  write(0x2004, 0x11);
+  EXPECT_EQ(ppu.spriteRam[0x40], 0x11);
+  runUntilDone(270, 0);
+  write(0x2003, 0x44);
+  write(0x2004, 0x22);
+  EXPECT_EQ(ppu.spriteRam[0x44], 0xFF);
+  EXPECT_EQ(ppu.oamAddress, 0x48);
+}
+
 }  // namespace

@@ -995,9 +995,9 @@ TEST_F(RunnerTest, AFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram) {
                              shellQuoted(ORVANDINE_DEMO);
   const ProgramRun result = runProgram({"sh", "-c", script}, file("stderr.txt"));
   EXPECT_EQ(result.status, 1) << "not ended by SIGXFSZ";
-  EXPECT_NE(result.err.find("could not write the sound " + file("big.wav") + ": " +
-                            std::strerror(EFBIG)),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find("could not write the sound " + file("big.wav") + ": " + std::strerror(EFBIG)),
+      std::string::npos)
       << result.err;
   EXPECT_FALSE(fs::exists(file("big.wav")));
 }
@@ -1027,6 +1027,16 @@ TEST_F(RunnerTest, CdlWritesTheCodeDataLogOfTheRun) {
   EXPECT_EQ(log[0], 0x01) << "the first instruction, executed through $8000";
   EXPECT_EQ(log[0x6000], 0x0E) << "the table at $E000, read as data";
   EXPECT_EQ(log[0x8000 + 0x10], 0x02) << "CHR read through $2007";
+
+  // The demo's music plays a sample from $F000; its tiles are drawn.
+  RunnerResult demo = run({"--frames", "120", "--cdl", file("demo.cdl"), ORVANDINE_DEMO});
+  EXPECT_EQ(demo.status, 0) << demo.err;
+  const std::vector<uint8_t> demoLog = readFileBytes(file("demo.cdl"));
+  ASSERT_EQ(demoLog.size(), 0x8000u + 0x2000u);
+  EXPECT_EQ(demoLog[0x7000] & 0x40, 0x40) << "read by the sample channel";
+  EXPECT_TRUE(std::any_of(demoLog.begin() + 0x8000, demoLog.end(), [](uint8_t byte) {
+    return byte & 0x01;
+  })) << "CHR drawn";
 
   RunnerResult unwritable =
       run({"--frames", "1", "--cdl", file("missing/run.cdl"), videoRom("cdl_layout.nes")});

@@ -288,6 +288,21 @@ print("then", memory.readbyte(3) - x)
             (std::vector<std::string>{"held\ttrue", "moved\t2\tfalse", "then\t2"}));
 }
 
+TEST_F(ScriptRunTest, APadScriptAndTheSoundGoAlongWithTheLuaScript) {
+  // Right held from frame 30 on moves the demo's ship two pixels a frame.
+  const std::string pads = script("pads.txt", "0 1 -\n30 1 Right\n");
+  const std::string text = R"lua(
+for i = 1, 40 do emu.frameadvance() end
+print(memory.readbyte(3), joypad.get(1).right)
+)lua";
+  const ProgramRun result = run({"--input", pads, "--script", script("pads.lua", text), "--wav",
+                                 file("run.wav"), ORVANDINE_DEMO});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(lines(result.out), std::vector<std::string>{"140\ttrue"});
+  // 40 frames of sound after the 44-byte header.
+  EXPECT_GT(fs::file_size(file("run.wav")), 44u + 40u * 735u * 2u - 2000u);
+}
+
 TEST_F(ScriptRunTest, AStateComesBackWholeFromMemoryAndFromItsSlot) {
   const std::string name = "state_" + std::to_string(getpid());
   const std::string image = file(name + ".nes");
@@ -346,6 +361,12 @@ TEST_F(ScriptRunTest, TheScriptsEndIsTheRunsEnd) {
        2,
        1,
        R"(script: .*/end\.lua:1: late)"},
+      {"error in the exit function",
+       "emu.registerexit(function() error('at the end') end)",
+       {},
+       2,
+       0,
+       R"(^script: .*/end\.lua:1: at the end\n$)"},
       {"cannot open", nullptr, {}, 2, 0, R"(script: cannot open .*missing\.lua)"},
       {"endless loop",
        "emu.frameadvance()\nlocal n = 0\nwhile true do n = n + 1 end",

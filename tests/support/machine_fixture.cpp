@@ -140,3 +140,12 @@ std::string sharedRom(const std::string& name) {
 std::string testRom(const std::string& name) {
   return (fs::path(ORVANDINE_TEST_ROMS) / name).string();
 }
+
+std::map<std::string, uint16_t> testRomLabels(const std::string& name) {
+  std::map<std::string, uint16_t> labels;
+  std::ifstream in(testRom(name + ".labels"));
+  std::string al, address, label;
+  while (in >> al >> address >> label)
+    labels[label.substr(1)] = static_cast<uint16_t>(std::stoul(address, nullptr, 16));
+  return labels;
+}

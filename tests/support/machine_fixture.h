@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ std::vector<uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string sharedRom(const std::string& name);  // "" when ../shared/roms is absent
 std::string testRom(const std::string& name);    // our own assembled test images
+// The labels of one of our test images, from the NAME.labels file ld65 wrote.
+std::map<std::string, uint16_t> testRomLabels(const std::string& name);
 // Connects the shell and brings every record of the machine and the shell, and
 // the settings, back to their start-of-process state.
 void resetMachineGlobals();

@@ -33,10 +33,7 @@ class DebuggerWindowTest : public MachineTest {
     std::filesystem::copy_file(testRom("debug_targets.dbg"),
                                std::filesystem::path(folder) / "debug_targets.dbg");
     ASSERT_EQ(loadImageFile("debug_targets.nes", readFileBytes(testRom("debug_targets.nes"))), 0);
-    std::ifstream in(testRom("debug_targets.labels"));
-    std::string al, address, label;
-    while (in >> al >> address >> label)
-      labels[label.substr(1)] = static_cast<uint16_t>(std::stoul(address, nullptr, 16));
+    labels = testRomLabels("debug_targets");
     runCommand(cmdDebugger);
     window = host.dialogByNumber(131);
     ASSERT_NE(window, nullptr);

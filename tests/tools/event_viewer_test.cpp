@@ -18,21 +18,12 @@
 
 namespace {
 
-std::map<std::string, uint16_t> readLabels(const std::string& name) {
-  std::map<std::string, uint16_t> labels;
-  std::ifstream in(testRom(name + ".labels"));
-  std::string al, address, label;
-  while (in >> al >> address >> label)
-    labels[label.substr(1)] = static_cast<uint16_t>(std::stoul(address, nullptr, 16));
-  return labels;
-}
-
 class EventViewerTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
     ASSERT_EQ(loadImageFile("event_marks.nes", readFileBytes(testRom("event_marks.nes"))), 0);
-    labels = readLabels("event_marks");
+    labels = testRomLabels("event_marks");
   }
 
   const BeamEvent* find(BeamEventKind kind, uint16_t address) const {

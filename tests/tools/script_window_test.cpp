@@ -104,6 +104,16 @@ TEST_F(ScriptWindowTest, AnErrorStopsTheScriptWithItsPlaceAndTheGameGoesOn) {
   }
 }
 
+TEST_F(ScriptWindowTest, AScriptThatDoesNotLoadSaysWhy) {
+  run(folder + "/missing.lua");
+  ASSERT_FALSE(output().empty());
+  EXPECT_EQ(output().back().rfind("cannot open " + folder + "/missing.lua: ", 0), 0u)
+      << output().back();
+  run(script("syntax.lua", "emu.frameadvance(\n"));
+  EXPECT_EQ(output().back().rfind(folder + "/syntax.lua:2: ", 0), 0u) << output().back();
+  EXPECT_FALSE(scriptRunning());
+}
+
 TEST_F(ScriptWindowTest, StopEndsTheScriptAndItsExitFunctionRuns) {
   const std::string path = script("loop.lua",
                                   "emu.registerexit(function() print('bye') end)\n"

@@ -63,10 +63,11 @@ uint32_t clockBoard(uint32_t cycles) {
   return dueIn;
 }
 
-void boardSoundLevel(uint32_t cycle, int32_t level) {
-  const auto time = static_cast<int32_t>(soundBase + cycle);
-  expansionLevel(std::max(time, 0), level);
+int32_t boardSoundTime(uint32_t cycle) {
+  return std::max(static_cast<int32_t>(soundBase + cycle), 0);
 }
+
+void boardSoundLevel(uint32_t cycle, int32_t level) { expansionLevel(boardSoundTime(cycle), level); }
 
 void catchUpBoard() {
   if (!boardCpuClock) return;

@@ -72,15 +72,13 @@ struct BenchMachine {
   };
 };
 
-// Runs frames of 29,781 cycles in the frame loop's budgets of a line's two
-// parts, 86 and 28 cycles.
-void runLineBudgets(benchmark::State& state) {
+// Runs frames of 29,781 cycles, each as `runFrame` hands out its budgets, and
+// counts the cycles run.
+template <class RunFrame>
+void runFramesIn(benchmark::State& state, RunFrame runFrame) {
   uint64_t cycles = 0;
   for (auto _ : state) {
-    for (uint32_t done = 0; done < frameCycles; done += 114) {
-      runCpuCycles(86);
-      runCpuCycles(28);
-    }
+    runFrame();
     cycles += machine.cycleCount;
     machine.cycleCount -= machine.cycleTarget;
     cycles -= machine.cycleCount;
@@ -88,6 +86,20 @@ void runLineBudgets(benchmark::State& state) {
   }
   state.counters["cycles"] =
       benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+}
+
+void runFrames(benchmark::State& state) {
+  runFramesIn(state, [] { runCpuCycles(frameCycles); });
+}
+
+// In the frame loop's budgets of a line's two parts, 86 and 28 cycles.
+void runLineBudgets(benchmark::State& state) {
+  runFramesIn(state, [] {
+    for (uint32_t done = 0; done < frameCycles; done += 114) {
+      runCpuCycles(86);
+      runCpuCycles(28);
+    }
+  });
 }
 
 // The loop that waits for the NMI: LDA frame / CMP frame / BEQ.
@@ -105,19 +117,6 @@ void BM_CpuPollingStatusWithTimeOut(benchmark::State& state) {
   runLineBudgets(state);
 }
 BENCHMARK(BM_CpuPollingStatusWithTimeOut);
-
-void runFrames(benchmark::State& state) {
-  uint64_t cycles = 0;
-  for (auto _ : state) {
-    runCpuCycles(frameCycles);
-    cycles += machine.cycleCount;
-    machine.cycleCount -= machine.cycleTarget;
-    cycles -= machine.cycleCount;
-    machine.cycleTarget = 0;
-  }
-  state.counters["cycles"] =
-      benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
-}
 
 void BM_CpuPlain(benchmark::State& state) {
   BenchMachine bench;

@@ -9,6 +9,7 @@
 #include "cart/board_lines.h"
 #include "cart/image.h"
 #include "cart/image_memory.h"
+#include "cart/mapper_plugin.h"
 #include "core/cpu.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
@@ -53,6 +54,28 @@ uint8_t* boardRam(const char* name, uint32_t bytes) {
   return free->block.data;
 }
 
+// The chip of the boards that have one, for the mixer's level of it.
+std::optional<SoundChannel> soundChipOfMapper(uint32_t mapper) {
+  switch (mapper) {
+    case 5:
+      return SoundChannel::mmc5;
+    case 19:
+    case 210:
+      return SoundChannel::n163;
+    case 20:
+      return SoundChannel::fds;
+    case 24:
+    case 26:
+      return SoundChannel::vrc6;
+    case 69:
+      return SoundChannel::sunsoft5b;
+    case 85:
+      return SoundChannel::vrc7;
+    default:
+      return std::nullopt;
+  }
+}
+
 // ---- the rest of the host's side ----
 // A board without a clock has no cut in the classic frame where its line
 // could be looked at: it gets the interrupt at once, as raiseIrq gives it.
@@ -77,6 +100,12 @@ void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (quarter < 4 && page) ppu.nameTablePages[quarter] = page;
 }
 
+void mapPatternPage(uint32_t slot, uint8_t* page) {
+  if (slot >= 8 || !page) return;
+  ppu.chrPages[slot] = page;
+  ppu.chrWritePages[slot] = machine.dummyPage;
+}
+
 uint32_t ppuRegisters() { return uint32_t{ppu.control} | uint32_t{ppu.mask} << 8; }
 
 const HostExtension hostExtension{.version = BOARD_EXTENSION_VERSION,
@@ -85,6 +114,7 @@ const HostExtension hostExtension{.version = BOARD_EXTENSION_VERSION,
                                   .soundLevel = boardSoundLevel,
                                   .boardRam = boardRam,
                                   .mapNameTable = mapNameTable,
+                                  .mapPatternPage = mapPatternPage,
                                   .ppuRegisters = ppuRegisters,
                                   .ppuTick = ppuTick,
                                   .batteryMemory = batteryMemory};
@@ -126,7 +156,10 @@ void prepareImageFacts() {
 }
 
 void connectBoard() {
-  board = plugin && plugin->currentBoard ? plugin->currentBoard() : nullptr;
+  if (const BuiltInBoard* builtIn = builtInBoard())
+    board = builtIn->extension;
+  else
+    board = plugin && plugin->currentBoard ? plugin->currentBoard() : nullptr;
   if (board && board->version != BOARD_EXTENSION_VERSION) board = nullptr;
   boardLines = BoardLines{};
   setBatteryMemory(nullptr, 0);
@@ -136,7 +169,7 @@ void connectBoard() {
   if (board && !facts.exactTiming && (board->fetchReports & fetchDataAccesses))
     boardLines.ppuDataAddress = board->ppuAddress;
   resetExpansionSound();
-  setExpansionUnit(board ? board->soundUnit : 0);
+  setExpansionUnit(board ? board->soundUnit : 0, soundChipOfMapper(facts.mapper));
 }
 
 void disconnectBoard() {

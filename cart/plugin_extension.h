@@ -56,6 +56,9 @@ typedef struct HostExtension {
      of the board's own memory (ExRAM, a fill page), until the next mirroring
      call of the host table replaces it. */
   void (*mapNameTable)(uint32_t quarter, uint8_t* page);
+  /* Pattern page 0-7 shows `page`, 1 KB of the board's own memory, for
+     reading, until the next CHR mapping of the host table replaces it. */
+  void (*mapPatternPage)(uint32_t slot, uint8_t* page);
   /* The PPU's control register ($2000) in bits 0-7 and mask ($2001) in 8-15. */
   uint32_t (*ppuRegisters)(void);
   /* Exact timing model, inside ppuAddress: the master-clock tick of the
@@ -98,7 +101,17 @@ typedef struct BoardExtension {
 /* fetchDataAccesses: in the classic model the board's ppuAddress also hears
    the address of every $2007 access, before it (the exact model's PPU gives
    it every address anyway). */
-enum { fetchPalette = 1, fetchSpriteRows = 2, fetchDataAccesses = 4, fetchPaletteResult = 0x100 };
+/* fetchTiles: a result with bit 9 set also gives the tile to draw (bits
+   16-23) and its pattern row (bits 24-26) in place of the name table's, as
+   the MMC5's vertical split does. */
+enum {
+  fetchPalette = 1,
+  fetchSpriteRows = 2,
+  fetchDataAccesses = 4,
+  fetchTiles = 8,
+  fetchPaletteResult = 0x100,
+  fetchTileResult = 0x200
+};
 
 typedef struct PluginExtension {
   uint32_t version;

@@ -5,8 +5,9 @@
 // the operands is the model's own.
 //
 // `Registers` is CpuRegisters or any set with the same fields (a, x, y, s,
-// pc and the six flag holders), also of wider unsigned types: every value
-// stored is already cut to its 8 (pc: 16) bits.
+// pc and the six flag holders) of wider unsigned types, such as the one an
+// interpreter keeps in host registers: every value stored is already cut to
+// its 8 (pc: 16) bits.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,8 @@
 #include "core/cpu_opcodes.h"
 #include "core/machine_state.h"
 
-// Forced inline: an interpreter's instruction is these operations and its bus
-// accesses, with nothing called between them.
+// Forced inline: the interpreters keep the registers in host registers, which
+// a call taking their address would send back to memory.
 #define CPU6502_INLINE [[gnu::always_inline]] inline
 
 namespace cpu6502 {

@@ -4,16 +4,20 @@
 // The debugger runs either through a run loop of its own that checks every
 // instruction boundary, so the plain loop never tests anything per instruction.
 //
-// Instructions run on a CpuCore: the machine's own registers and cycle count
-// in every run loop, so a bus handler (an interrupt entry, DMA, the APU's
-// clock, the plug-in) always sees the machine as it stands. (Registers kept
-// in locals of the run loop were measured no faster, and fragile: the host
-// registers the compiler gave them over the inlined instruction set, and so
-// the speed, swung by a third with unrelated changes.)
+// While instructions run, the registers and the cycle count live in a CpuCore
+// of the run loop, which the compiler keeps in host registers; they are
+// written back to `machine` only around what can see them: bus accesses that
+// reach registers or the plug-in (and through them interrupt entries, DMA and
+// the APU's clock), and the end of the loop. Everything the loop calls is out
+// of line, with the registers written back before and read again after, and
+// everything else inlined by force: what the compiler makes of the loop then
+// depends on this code alone. (Left to its own choices it gave the registers
+// other host registers with unrelated changes elsewhere, and the loop lost a
+// third of its speed.)
 //
 // A policy provides:
 //   static constexpr bool logging;
-//   static constexpr bool skipsWaitLoops;  // see idleLoopCycles
+//   static constexpr bool skipsWaitLoops;  // see core/cpu_wait_loops.h
 //   static constexpr bool keepsEffectiveAddress;  // in machine.effectiveAddress
 //   static void markInstruction(uint16_t start, int operandBytes, bool immediate);
 //   static void markData(uint32_t effectiveAddress, uint16_t flags);
@@ -27,6 +31,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/bus.h"
 #include "core/cpu.h"
 #include "core/cpu_access.h"
 #include "core/cpu_alu.h"
@@ -118,30 +123,39 @@ CPU6502_INLINE uint8_t pull(Registers& r) {
 }
 
 // Whether a read of `address` reaches a register handler rather than memory.
-constexpr bool isRegisterAddress(uint16_t address) {
+[[gnu::always_inline]] constexpr bool isRegisterAddress(uint16_t address) {
   return static_cast<uint16_t>(address - 0x2000) < 0x4000;
 }
 
-// A data read: RAM and ROM through the page tables, the PPU status in place,
-// every other register through the bus.
-CPU6502_INLINE uint8_t read(uint16_t address) {
+// A data read. RAM and ROM through the page tables; the PPU status, which no
+// CPU register or clock can see, in place; every other register with the
+// machine brought up to date around it. (Writing all the registers back and
+// reading them again, rather than the cycle count alone, leaves the compiler
+// free to keep them in host registers that calls do not preserve.)
+CPU6502_INLINE uint8_t read(CpuCore& c, uint16_t address) {
   if (!isRegisterAddress(address)) return pageRead(address);
   if ((address & 0xE007) == 0x2002) {
     readStatus();
     return ppu.dataLatch;
   }
-  return busReadRegister(address);
+  storeCore(c);
+  const uint8_t value = busReadRegister(address);
+  loadCore(c);
+  return value;
 }
 
 // A data write: internal RAM in place, everything else (registers, work RAM
-// and cartridge) through the bus.
-CPU6502_INLINE void write(uint8_t value, uint16_t address) {
+// and cartridge, whose handler may switch banks or raise an interrupt) with
+// the machine brought up to date around it.
+CPU6502_INLINE void write(CpuCore& c, uint8_t value, uint16_t address) {
   noteMemoryChanged();
   if (address < 0x2000) {
     machine.writePages[address >> 11][address & 0x7FF] = value;
     return;
   }
-  cpuWrite(value, address);
+  storeCore(c);
+  busWrite(value, address);
+  loadCore(c);
 }
 
 // The address whose data an instruction in `mode` reads or writes, formed as
@@ -175,23 +189,30 @@ inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8
   }
 }
 
-// The machine's observers hear of a data access to a watched address, and
-// may change the machine.
+// The machine's observers hear of a data access with the machine up to date,
+// and may change it. Only an access to a watched address brings the machine
+// up to date.
 template <class Log>
-CPU6502_INLINE void noteRead(uint16_t address, uint8_t value) {
+CPU6502_INLINE void noteRead(CpuCore& c, uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
     if constexpr (Log::observesReads) {
-      if (watchedAccesses[address] & accessRead) [[unlikely]]
-        notifyCpuObservers(accessRead, address, value);
+      if (!(watchedAccesses[address] & accessRead)) [[likely]]
+        return;
+      storeCore(c);
+      notifyCpuObservers(accessRead, address, value);
+      loadCore(c);
     }
   }
 }
 
 template <class Log>
-CPU6502_INLINE void noteWrite(uint16_t address, uint8_t value) {
+CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
-    if (watchedAccesses[address] & accessWrite) [[unlikely]]
-      notifyCpuObservers(accessWrite, address, value);
+    if (!(watchedAccesses[address] & accessWrite)) [[likely]]
+      return;
+    storeCore(c);
+    notifyCpuObservers(accessWrite, address, value);
+    loadCore(c);
   }
 }
 
@@ -224,7 +245,7 @@ template <class Log, int opcode>
   constexpr uint32_t cycles = baseCycles(info);
   constexpr int length = lengthOf(mode);
 
-  CpuRegisters& r = c.r;
+  LocalRegisters& r = c.r;
   const uint16_t start = static_cast<uint16_t>(r.pc);
   const uint16_t next = static_cast<uint16_t>(start + length);
   const auto operandWord = [code] { return static_cast<uint16_t>(code[1] | code[2] << 8); };
@@ -284,10 +305,10 @@ template <class Log, int opcode>
     const uint16_t busAddress = static_cast<uint16_t>(address);
     if constexpr (mode == Mode::immediate) {
       // The operand byte itself, unless it lies where registers answer reads.
-      readOperation<op>(r, isRegisterAddress(busAddress) ? read(busAddress) : code[1]);
+      readOperation<op>(r, isRegisterAddress(busAddress) ? read(c, busAddress) : code[1]);
     } else if constexpr (access == Access::read) {
-      const uint8_t value = read(busAddress);
-      noteRead<Log>(busAddress, value);
+      const uint8_t value = read(c, busAddress);
+      noteRead<Log>(c, busAddress, value);
       readOperation<op>(r, value);
     } else if constexpr (access == Access::write) {
       uint8_t value;
@@ -295,15 +316,15 @@ template <class Log, int opcode>
         value = unstable.value;
       else
         value = storeValue<op>(r);
-      write(value, busAddress);
-      noteWrite<Log>(busAddress, value);
+      write(c, value, busAddress);
+      noteWrite<Log>(c, busAddress, value);
     } else {
-      const uint8_t value = read(busAddress);
-      noteRead<Log>(busAddress, value);
-      write(value, busAddress);
+      const uint8_t value = read(c, busAddress);
+      noteRead<Log>(c, busAddress, value);
+      write(c, value, busAddress);
       const uint8_t result = modifyOperation<op>(r, value);
-      write(result, busAddress);
-      noteWrite<Log>(busAddress, result);
+      write(c, result, busAddress);
+      noteWrite<Log>(c, busAddress, result);
     }
   } else if constexpr (access == Access::readModifyWrite) {
     c.cycles += cycles;
@@ -436,19 +457,21 @@ template <class Log>
 // One instruction with the given opcode at pc, on the machine's registers.
 template <class Log>
 inline void executeAt(uint8_t opcode) {
-  CpuCore c = machineCore();
+  CpuCore c = loadCore();
   step<Log>(c, opcode);
+  storeCore(c);
 }
 
 template <class Log>
 inline void runUntilTarget(uint32_t cycles) {
   machine.cycleTarget += cycles;
-  CpuCore c = machineCore();
+  CpuCore c = loadCore();
   uint8_t spare[3];
   while (c.cycles < c.target) {
     const uint8_t* code = instructionBytes(c.r.pc, spare);
     executeOne<Log>(c, code[0], code);
   }
+  storeCore(c);
 }
 
 // The run loop of the debugger: asks `stopBefore` at every instruction

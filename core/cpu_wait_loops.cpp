@@ -48,7 +48,7 @@ void note(IdleLoop& loop, uint16_t address) {
 // pointer of an indirect mode. Whether it only changes the registers and reads
 // what nothing but the CPU's own writes can change: no write, no stack, no
 // register read but a PPU status read that changes nothing, no interrupt.
-bool noteReads(const CpuRegisters& r, const uint8_t* code, IdleLoop& loop) {
+bool noteReads(const LocalRegisters& r, const uint8_t* code, IdleLoop& loop) {
   const OpcodeInfo info = opcodeTable[code[0]];
   for (int i = 0; i < lengthOf(info.mode); ++i) note(loop, static_cast<uint16_t>(r.pc + i));
   switch (accessOf(info.op)) {
@@ -228,7 +228,7 @@ bool stepsOnlyByOne(const Turn& turn, IdleCounter counter) {
 
 int flagsOfCount(unsigned count) { return flagsOf(count, count); }
 
-void keepRegisters(IdleLoop& loop, const CpuRegisters& r) {
+void keepRegisters(IdleLoop& loop, const LocalRegisters& r) {
   loop.a = r.a;
   loop.x = r.x;
   loop.y = r.y;
@@ -311,18 +311,22 @@ uint32_t countingTurns(unsigned count, uint32_t cyclesLeft) {
   return std::min(turnsWithinFlags(count, k.step), cyclesLeft / k.turnCycles);
 }
 
-bool tryIdleLoop(CpuRegisters r, uint16_t branch) {
+bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
   const auto head = static_cast<uint16_t>(r.pc);
   IdleLoop loop;
   loop.head = head;
   loop.branch = branch;
   loop.changes = memoryChanges;
   keepRegisters(loop, r);
-  uint32_t trialCycles = 0;
-  CpuCore trial{r, trialCycles, ~0u};
+  CpuCore trial{r, 0, ~0u};
   const Turn turn = runTurn(trial, head, static_cast<uint16_t>(branch - head), loop);
+  // The seldom used flags live in the machine's record, where the turn left
+  // them: kept, compared, then put back.
   IdleLoop after;
   keepRegisters(after, trial.r);
+  machine.cpu.overflow = loop.overflow;
+  machine.cpu.decimal = loop.decimal;
+  machine.cpu.interruptDisable = loop.interruptDisable;
   if (!turn.cameBack) return refuse(head);
   loop.turnCycles = trial.cycles;
   loop.usesA = loop.usesX = loop.usesY = false;

@@ -90,7 +90,7 @@ CPU6502_INLINE int flagsOf(unsigned negative, unsigned notZero) {
 // Whether the loop at r.pc is the known one, with the same registers (but a
 // count) and the same bytes to read: then its turns are the same.
 bool knownIdleLoopBytesHold();
-CPU6502_INLINE bool isKnownIdleLoop(const CpuRegisters& r, uint16_t branch) {
+CPU6502_INLINE bool isKnownIdleLoop(const LocalRegisters& r, uint16_t branch) {
   IdleLoop& k = knownIdleLoop;
   if (k.head != r.pc || k.branch != branch || (k.usesA && k.a != r.a) || k.s != r.s ||
       k.carry != r.carry || k.overflow != r.overflow || k.decimal != r.decimal ||
@@ -117,10 +117,10 @@ CPU6502_INLINE bool isKnownIdleLoop(const CpuRegisters& r, uint16_t branch) {
 // in `cyclesLeft`.
 uint32_t countingTurns(unsigned count, uint32_t cyclesLeft);
 
-// Tries the loop at r.pc, coming back from `branch`, by running one turn of it
-// on a copy of the registers: when it waits, keeps it as the known one and
-// returns true.
-bool tryIdleLoop(CpuRegisters r, uint16_t branch);
+// Tries the loop at r.pc, coming back from `branch`: when it waits, keeps it
+// as the known one and returns true. Out of line, and given a copy, so the run
+// loop's registers stay in host registers.
+bool tryIdleLoop(LocalRegisters r, uint16_t branch);
 
 // After a jump or taken branch from `branch` back to the head at c.r.pc: runs
 // the whole turns of a wait loop that end by the target.

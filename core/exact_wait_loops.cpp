@@ -24,9 +24,11 @@ void skipExactIdleTurns(uint16_t branch) {
   const IdleLoop& k = knownIdleLoop;
   // A loop found unfit here (it reads the PPU status, say) fails at once.
   if (k.head == cpu.pc && k.branch == branch && !k.exactSafe) return;
-  if (!cpu6502::isKnownIdleLoop(cpu, branch) &&
-      (cpu6502::refusedIdleLoops[cpu6502::refusedIdleLoopSlot(cpu.pc)] == cpu.pc ||
-       !cpu6502::tryIdleLoop(cpu, branch)))
+  cpu6502::LocalRegisters r{cpu.a,  cpu.x,        cpu.y,       cpu.s,
+                            cpu.pc, cpu.negative, cpu.notZero, cpu.carry};
+  if (!cpu6502::isKnownIdleLoop(r, branch) &&
+      (cpu6502::refusedIdleLoops[cpu6502::refusedIdleLoopSlot(r.pc)] == r.pc ||
+       !cpu6502::tryIdleLoop(r, branch)))
     return;
   if (!k.exactSafe) return;
   // The cycles before the one at whose end the next event falls.

@@ -9,4 +9,4 @@
 
 extern uint32_t memoryChanges;
 
-inline void noteMemoryChanged() { ++memoryChanges; }
+[[gnu::always_inline]] inline void noteMemoryChanged() { ++memoryChanges; }

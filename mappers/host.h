@@ -126,6 +126,9 @@ inline void batteryMemory(uint8_t* memory, uint32_t bytes) {
   if (extension && extension->batteryMemory) extension->batteryMemory(memory, bytes);
 }
 inline uint64_t ppuTick() { return extension && extension->ppuTick ? extension->ppuTick() : 0; }
+inline void mapPatternPage(uint32_t slot, uint8_t* page) {
+  if (extension && extension->mapPatternPage) extension->mapPatternPage(slot, page);
+}
 inline uint32_t ppuRegisters() {
   return extension && extension->ppuRegisters ? extension->ppuRegisters() : 0;
 }

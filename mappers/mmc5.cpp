@@ -10,7 +10,10 @@
 //   $5114-$5117 PRG banks at $8000-$E000 (bit 7 set: ROM, else work RAM;
 //         $5117 always ROM), used as the PRG mode groups them
 //   $5120-$5127 CHR set A, $5128-$512B set B, $5130 their upper bits
-//   $5200-$5202 vertical split (kept, not drawn by the scanline renderer)
+//   $5200 vertical split: bit 7 on, bit 6 the right side, bits 0-4 the column
+//         (in the exact model the chip's view: the first two tiles of line 0,
+//         fetched before the frame is seen to begin, are not split)
+//   $5201 the split's vertical scroll, $5202 its 4 KB CHR bank
 //   $5203 IRQ line, $5204 bit 7 IRQ enable (read: bit 7 pending, cleared by
 //         the read, bit 6 in frame)
 //   $5205, $5206 multiplier: write the factors, read the product low, high
@@ -33,6 +36,13 @@
 #include "mappers/mapper_registry.h"
 
 namespace {
+
+// A tile of the vertical split: what its fetches read.
+struct SplitTile {
+  uint8_t tile = 0;
+  uint8_t fineY = 0;
+  uint8_t palette = 0;
+};
 
 struct Mmc5 {
   uint8_t prgMode = 3;
@@ -59,10 +69,14 @@ struct Mmc5 {
   // Exact model: the last name-table address heard and how often in a row.
   uint16_t lastNameAddress = 0;
   uint8_t sameNameFetches = 0;
-  uint64_t lastLineTick = 0;
+  uint64_t lastFetchTick = 0;
   uint16_t fetchIndex = 0;  // the fetch of the line, counted from its start
+  uint8_t lineTile = 0;     // scanline model: the background fetch of the line
   uint8_t tilePalette = 0;
   bool attributeShown = false;
+  bool patternShown = false;
+  bool splitting = false;
+  SplitTile splitFetch{};
   Mmc5Sound sound;
 } mmc5;
 
@@ -70,6 +84,8 @@ uint8_t* exram = nullptr;
 uint8_t exramFallback[1024];
 uint8_t fillPage[1024];
 uint8_t attributePage[1024];
+uint8_t splitNamePage[1024];
+uint8_t splitPatternPage[1024];
 
 bool ramWritable() { return mmc5.ramProtect[0] == 2 && mmc5.ramProtect[1] == 1; }
 bool spritesTall() { return (host::ppuRegisters() & 0x20) != 0; }
@@ -199,6 +215,7 @@ bool hearsPpuBus() { return host::facts().exactTiming != 0; }
 
 uintptr_t scanlineHook(uintptr_t line, uintptr_t mask) {
   if (hearsPpuBus()) return 0;
+  mmc5.lineTile = 0;
   if (!(mask & 0x18) || line >= 240) {
     frameEnds();
     return 0;
@@ -207,22 +224,48 @@ uintptr_t scanlineHook(uintptr_t line, uintptr_t mask) {
   return 0;
 }
 
+// The vertical split: the tiles on one side of column $5200 AND 31 come from
+// ExRAM as a name table of their own, scrolled by $5201, with the 4 KB CHR
+// bank of $5202.
+bool inSplit(unsigned column) {
+  if (!(mmc5.split[0] & 0x80) || mmc5.exramMode > 1) return false;
+  const unsigned edge = mmc5.split[0] & 0x1F;
+  return (mmc5.split[0] & 0x40) ? column >= edge : column < edge;
+}
+
+SplitTile splitTileAt(unsigned column, unsigned line) {
+  const unsigned y = (mmc5.split[1] + line) % 240;
+  const unsigned row = y >> 3, x = column & 31;
+  const uint8_t attributes = exram[0x3C0 + (row >> 2) * 8 + (x >> 2)];
+  SplitTile split;
+  split.tile = exram[row * 32 + x];
+  split.fineY = static_cast<uint8_t>(y & 7);
+  split.palette = static_cast<uint8_t>((attributes >> (((row & 2) << 1) | (x & 2))) & 3);
+  return split;
+}
+
 // The exact model's PPU bus. Three fetches of one name-table address begin
 // every rendered line (the two dummy fetches that end the line before and the
-// first of its own); a gap of more than a few lines between them is a
-// frame's vertical blank. The fetches that follow are counted as the chip
-// counts them: 128 of the background (dots 1-256), 32 of the sprites (257-320)
+// first of its own); the PPU idle between two fetches ends the frame. The fetches that follow are
+// counted as the chip counts them: 128 of the background (dots 1-256), 32 of the sprites (257-320)
 // and 8 of the next line's first tiles, each announced before the PPU reads.
 constexpr uint16_t spriteFetches = 128;
 constexpr uint16_t prefetches = 160;
 
 void lineDetected() {
-  const uint64_t tick = host::ppuTick();
-  const uint64_t line = 341 * 4 * uint64_t{host::facts().ticksPerCpuCycle} / 12;
-  if (tick - mmc5.lastLineTick > 3 * line) frameEnds();
-  mmc5.lastLineTick = tick;
   lineStarts();
   mmc5.fetchIndex = 0;
+}
+
+// The PPU idle for more than three CPU cycles (vertical blank, rendering
+// off): the frame has ended, and the fetches before it count for no line.
+void noteIdle() {
+  const uint64_t tick = host::ppuTick();
+  if (tick - mmc5.lastFetchTick > 3 * uint64_t{host::facts().ticksPerCpuCycle}) {
+    frameEnds();
+    mmc5.sameNameFetches = 0;
+  }
+  mmc5.lastFetchTick = tick;
 }
 
 // Extended attributes: the attribute fetch that follows a tile's name-table
@@ -235,8 +278,31 @@ void showTilePalette(uint16_t address) {
 }
 
 void hideTilePalette() {
-  mmc5.attributeShown = false;
+  mmc5.attributeShown = mmc5.patternShown = mmc5.splitting = false;
   applyCiram();
+}
+
+// A split tile's fetches read, each for its one byte, pages that hold what
+// the split shows: its tile number, its palette, its pattern row.
+void showSplitFetch(unsigned step, uint16_t address) {
+  const SplitTile& split = mmc5.splitFetch;
+  if (step == 0) {
+    splitNamePage[address & 0x3FF] = split.tile;
+    host::mapNameTable((address >> 10) & 3, splitNamePage);
+    mmc5.attributeShown = true;
+    return;
+  }
+  if (step == 1) {
+    mmc5.tilePalette = split.palette;
+    showTilePalette(address);
+    return;
+  }
+  // The split's bank, found through pattern pages 8-11, which the PPU never shows.
+  board::mapChr(4, 8, mmc5.split[2]);
+  const uint8_t* bank = host::getPpuPage(8 + (split.tile >> 6));
+  splitPatternPage[address & 0x3FF] = bank[(split.tile & 0x3F) * 16 + split.fineY + (step - 2) * 8];
+  host::mapPatternPage((address >> 10) & 7, splitPatternPage);
+  mmc5.patternShown = true;
 }
 
 void countFetch(uint16_t address) {
@@ -244,8 +310,20 @@ void countFetch(uint16_t address) {
   if (spritesTall() && index == spriteFetches) mapChrSet(false);
   if (spritesTall() && (index == 0 || index == prefetches)) mapChrSet(true);
   const bool background = index < spriteFetches || (index >= prefetches && index < prefetches + 8);
-  if (mmc5.exramMode != 1 || !background) return;
+  if (!background) return;
   const unsigned step = index & 3;
+  if (step == 0) {
+    // The line's tiles 2-33, then the next line's 0 and 1.
+    const bool next = index >= prefetches;
+    const unsigned column = next ? (index - prefetches) / 4 : index / 4 + 2;
+    mmc5.splitting = inSplit(column);
+    if (mmc5.splitting) mmc5.splitFetch = splitTileAt(column, mmc5.scanline + (next ? 1 : 0));
+  }
+  if (mmc5.splitting) {
+    showSplitFetch(step, address);
+    return;
+  }
+  if (mmc5.exramMode != 1) return;
   if (step == 0 && (address & 0x3FF) < 960) {
     const uint8_t attributes = exram[address & 0x3FF];
     board::mapChr(4, (host::ppuRegisters() & 0x10) ? 4 : 0,
@@ -258,6 +336,11 @@ void countFetch(uint16_t address) {
 
 void ppuAddress(uint16_t address) {
   if (mmc5.attributeShown) hideTilePalette();
+  if (mmc5.patternShown) {
+    mmc5.patternShown = false;
+    applyChr();
+  }
+  noteIdle();
   const bool name = (address & 0x3000) == 0x2000;
   if (name && address == mmc5.lastNameAddress && mmc5.sameNameFetches) {
     if (++mmc5.sameNameFetches == 3) lineDetected();
@@ -279,6 +362,14 @@ uintptr_t fetchHook(uintptr_t table, uintptr_t, intptr_t offset) {
       mapChrSet(spritesTall() ? false : mmc5.lastSetB);
     }
     return 0;
+  }
+  const unsigned column = mmc5.lineTile++;
+  if (inSplit(column)) {
+    const SplitTile split = splitTileAt(column, mmc5.scanline);
+    board::mapChr(4, table * 4, mmc5.split[2]);
+    mmc5.fetching = -1;
+    return fetchPaletteResult | fetchTileResult | split.palette | uintptr_t{split.tile} << 16 |
+           uintptr_t{split.fineY} << 24;
   }
   if (mmc5.exramMode == 1 && offset < 960) {
     const uint8_t attributes = exram[offset];
@@ -420,7 +511,7 @@ void describe(StateIo& io) {
   io(mmc5.prgMode)(mmc5.chrMode)(mmc5.ramProtect)(mmc5.exramMode)(mmc5.nameTables)(mmc5.fillTile)(
       mmc5.fillPalette)(mmc5.ramBank)(mmc5.prg)(mmc5.chr)(mmc5.chrHigh)(mmc5.lastSetB)(mmc5.split)(
       mmc5.irqLine)(mmc5.irqEnabled)(mmc5.irqPending)(mmc5.inFrame)(mmc5.scanline)(mmc5.factors)(
-      mmc5.lastNameAddress)(mmc5.sameNameFetches)(mmc5.lastLineTick);
+      mmc5.lastNameAddress)(mmc5.sameNameFetches)(mmc5.lastFetchTick);
   mmc5.sound.describe(io);
 }
 
@@ -461,7 +552,7 @@ const BoardExtension extension{.version = BOARD_EXTENSION_VERSION,
                                .stateSize = State::size,
                                .saveState = State::save,
                                .loadState = State::load,
-                               .fetchReports = fetchPalette | fetchSpriteRows};
+                               .fetchReports = fetchPalette | fetchSpriteRows | fetchTiles};
 
 }  // namespace
 

@@ -184,16 +184,19 @@ bool patternFetchA12(unsigned dot) {
   return (dotPpu.secondary[((dot - 257) >> 3) * 4 + 1] & 1) != 0;
 }
 
-// The next tick at which A12 may rise for a board that listens to the bus.
-uint64_t nextA12Rise() {
+// The next tick at which a board that listens to the bus may change what
+// the CPU sees: A12 rising (the MMC3 counts the rises), or a line's first
+// name fetch, the third alike after the two that end the line before (the
+// MMC5 counts lines by them).
+uint64_t nextBusEvent() {
   if (!dotRendering()) return UINT64_MAX;
   if (fetchLine(dotPpu.line)) {
+    if (dotPpu.dot <= 1) return tickOf(dotPpu.line, 1);
     unsigned dot = std::max<unsigned>(5, dotPpu.dot);
     for (dot += (13 - (dot & 7)) & 7; dot <= 333; dot += 8)
       if (patternFetchA12(dot)) return tickOf(dotPpu.line, static_cast<int>(dot));
   }
-  // Looked at again when the next line begins.
-  return tickOf((dotPpu.line + 1) % linesPerFrame(), 0);
+  return tickOf((dotPpu.line + 1) % linesPerFrame(), 1);
 }
 
 // The next VBlank edge (line 241 dot 1 or the pre-render line's dot 1), kept
@@ -330,7 +333,7 @@ bool dotPpuNmiLine() { return ppu.vblankFlag && (ppu.control & 0x80); }
 uint64_t dotPpuNextEvent() {
   uint64_t next = nextVblankEdge();
   if (dotPpu.copyPending) next = std::min(next, dotPpu.copyTick);
-  if (boardLines.ppuAddress) next = std::min(next, nextA12Rise());
+  if (boardLines.ppuAddress) next = std::min(next, nextBusEvent());
   return std::min(next, nextScanlineHook());
 }
 

@@ -32,9 +32,10 @@ void dotPpuWriteRegister(uint16_t address, uint8_t value);
 // The /NMI output at the time run to: true while asserted.
 bool dotPpuNmiLine();
 // The earliest tick at which something the CPU must see without reading a
-// PPU register can happen: the NMI line changing, the frame ending, a
-// board's scanline hook or (for a board that listens to the PPU bus) an A12
-// rise. Never later than the event; it may be earlier.
+// PPU register can happen: the NMI line changing, the frame ending, the
+// delayed $2006 copy, a board's scanline hook or, for a board that listens
+// to the PPU bus, an A12 rise or a line's first name fetch. Never later than
+// the event; it may be earlier.
 uint64_t dotPpuNextEvent();
 // True once per finished picture; the picture ends as vertical blank begins.
 bool dotPpuTakeFrameEnd();

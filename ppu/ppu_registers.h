@@ -15,7 +15,7 @@ void writeScroll(uint8_t value);
 void writeAddress(uint8_t value);
 void writeData(uint8_t value);
 // Inline: the CPU reads it in place, polling loops read it all the time.
-inline void readStatus() {
+[[gnu::always_inline]] inline void readStatus() {
   ppu.dataLatch = static_cast<uint8_t>(ppu.spriteOverflow | ppu.spriteZeroHit | ppu.vblankFlag |
                                        (ppu.dataLatch & 0x1F));
   ppu.writeToggle = 0;

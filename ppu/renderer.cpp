@@ -344,10 +344,15 @@ void hookedWalk(const Tiles& tiles, const WalkPlan& plan, MapperFetchHook hook) 
     if (index >= plan.firstDrawn) {
       unsigned attribute =
           (page[0x3C0 + attributeIndex[v & 0x3BF]] >> attributeShift[v & 0x7F]) & 3;
+      unsigned fineY = plan.fineY;
       if ((boardLines.fetchReports & fetchPalette) && (reported & fetchPaletteResult))
         attribute = reported & 3;
+      if ((boardLines.fetchReports & fetchTiles) && (reported & fetchTileResult)) {
+        tile = (reported >> 16) & 0xFF;
+        fineY = (reported >> 24) & 7;
+      }
       const uint8_t* pattern =
-          ppu.chrPages[plan.half * 4 + (tile >> 6)] + (tile & 0x3F) * 16 + plan.fineY;
+          ppu.chrPages[plan.half * 4 + (tile >> 6)] + (tile & 0x3F) * 16 + fineY;
       tiles.tile(index, BackgroundTile{pattern[0], pattern[8], attribute});
     }
     if ((v & 0x1F) == 31) {

@@ -62,7 +62,42 @@ INSTANTIATE_TEST_SUITE_P(
                           "BranchNotTaken", {0xD0, 0x10}, 0, 0, 2, 0xC002},  // Z is set after reset
                       CostCase{"BranchTakenSamePage", {0xF0, 0x10}, 0, 0, 3, 0xC012},
                       CostCase{"BranchTakenBackAcrossPage", {0xF0, 0xFC}, 0, 0, 4, 0xBFFE},
-                      CostCase{"Brk", {0x00}, 0, 0, 7, 0xEAEA}),
+                      CostCase{"Brk", {0x00}, 0, 0, 7, 0xEAEA},
+                      // Undocumented read-modify-writes: the documented costs, and
+                      // 7 or 8 for the modes the documented ones lack.
+                      CostCase{"SloZeroPage", {0x07, 0x30}, 0, 0, 5, 0xC002},
+                      CostCase{"RlaZeroPageX", {0x37, 0x30}, 0, 0, 6, 0xC002},
+                      CostCase{"SreAbsolute", {0x4F, 0x00, 0x03}, 0, 0, 6, 0xC003},
+                      CostCase{"RraAbsX", {0x7F, 0xF0, 0x02}, 0x05, 0, 7, 0xC003},
+                      CostCase{"DcpAbsYCrossing", {0xDB, 0xF0, 0x02}, 0, 0x20, 7, 0xC003},
+                      CostCase{"IscIndirectX", {0xE3, 0x0E}, 0x02, 0, 8, 0xC002},
+                      CostCase{"SloIndirectY", {0x13, 0x10}, 0, 0x05, 8, 0xC002},
+                      // Reads: a page crossing costs a cycle.
+                      CostCase{"LaxZeroPageY", {0xB7, 0x30}, 0, 0x01, 4, 0xC002},
+                      CostCase{"LaxIndirectX", {0xA3, 0x0E}, 0x02, 0, 6, 0xC002},
+                      CostCase{"LaxAbsYNoCrossing", {0xBF, 0xF0, 0x02}, 0, 0x05, 4, 0xC003},
+                      CostCase{"LaxAbsYCrossing", {0xBF, 0xF0, 0x02}, 0, 0x20, 5, 0xC003},
+                      CostCase{"LaxIndirectYNoCrossing", {0xB3, 0x10}, 0, 0x05, 5, 0xC002},
+                      CostCase{"LaxIndirectYCrossing", {0xB3, 0x10}, 0, 0x20, 6, 0xC002},
+                      CostCase{"LasAbsYCrossing", {0xBB, 0xF0, 0x02}, 0, 0x20, 5, 0xC003},
+                      CostCase{"AncImmediate", {0x2B, 0x00}, 0, 0, 2, 0xC002},
+                      CostCase{"SbcEbImmediate", {0xEB, 0x00}, 0, 0, 2, 0xC002},
+                      // Writes: no page-crossing cycle.
+                      CostCase{"SaxZeroPageY", {0x97, 0x30}, 0, 0x01, 4, 0xC002},
+                      CostCase{"SaxIndirectX", {0x83, 0x0E}, 0x02, 0, 6, 0xC002},
+                      CostCase{"ShaIndirectY", {0x93, 0x20}, 0, 0x01, 6, 0xC002},
+                      CostCase{"ShaAbsY", {0x9F, 0x00, 0x02}, 0, 0x01, 5, 0xC003},
+                      CostCase{"ShxAbsY", {0x9E, 0x00, 0x02}, 0, 0x01, 5, 0xC003},
+                      CostCase{"ShyAbsX", {0x9C, 0x00, 0x02}, 0x01, 0, 5, 0xC003},
+                      CostCase{"TasAbsY", {0x9B, 0x00, 0x02}, 0, 0x01, 5, 0xC003},
+                      // NOPs of one, two and three bytes.
+                      CostCase{"NopImplied", {0x1A}, 0, 0, 2, 0xC001},
+                      CostCase{"NopImmediate", {0x80, 0x00}, 0, 0, 2, 0xC002},
+                      CostCase{"NopZeroPage", {0x04, 0x30}, 0, 0, 3, 0xC002},
+                      CostCase{"NopZeroPageX", {0x14, 0x30}, 0x01, 0, 4, 0xC002},
+                      CostCase{"NopAbsolute", {0x0C, 0x00, 0x03}, 0, 0, 4, 0xC003},
+                      CostCase{"NopAbsXNoCrossing", {0x1C, 0xF0, 0x02}, 0x05, 0, 4, 0xC003},
+                      CostCase{"NopAbsXCrossing", {0xFC, 0xF0, 0x02}, 0x20, 0, 5, 0xC003}),
     [](const ::testing::TestParamInfo<CostCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CpuTest, BranchesCountThePageOfTheFollowingInstruction) {

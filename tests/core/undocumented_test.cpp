@@ -1,6 +1,7 @@
-// The 105 undocumented opcodes as the NMOS 2A03 runs them: their costs, what
-// they do to registers, flags and memory, the unstable stores' high-byte
-// AND and address corruption, the NOPs' reads, and the jams.
+// The 105 undocumented opcodes as the NMOS 2A03 runs them (their costs are
+// in the cost table of instructions_test.cpp): what they do to registers,
+// flags and memory, the unstable stores' high-byte AND and address
+// corruption, the NOPs' reads, and the jams.
 #include <string>
 
 #include "app/main_window.h"
@@ -12,71 +13,6 @@
 #include "tests/core/cpu_fixture.h"
 
 namespace {
-
-struct CostCase {
-  const char* name;
-  std::vector<uint8_t> code;  // placed at $C000
-  uint8_t x, y;
-  uint32_t cycles;
-  uint16_t nextPc;
-};
-
-class UndocumentedCost : public CpuTest, public ::testing::WithParamInterface<CostCase> {};
-
-TEST_P(UndocumentedCost, CostsWhatTheChipTakes) {
-  const CostCase& c = GetParam();
-  // Pointers: $3E+X(2) -> $0300, $10 -> $02F0, $20 -> $0200.
-  placeWord(0x10, 0x02F0);
-  placeWord(0x20, 0x0200);
-  placeWord(0x3E + 2, 0x0300);
-  place(0xC000, c.code);
-  machine.cpu.x = c.x;
-  machine.cpu.y = c.y;
-  EXPECT_EQ(runAt(0xC000), c.cycles);
-  EXPECT_EQ(machine.cpu.pc, c.nextPc);
-  EXPECT_EQ(machine.badOpcodeAddress, 0xC000);
-}
-
-INSTANTIATE_TEST_SUITE_P(Costs, UndocumentedCost,
-                         ::testing::Values(
-                             // Read-modify-write: the documented costs, and 7 or 8 for the modes
-                             // the documented ones lack; no page-crossing cycle.
-                             CostCase{"SloZeroPage", {0x07, 0x30}, 0, 0, 5, 0xC002},
-                             CostCase{"RlaZeroPageX", {0x37, 0x30}, 0, 0, 6, 0xC002},
-                             CostCase{"SreAbsolute", {0x4F, 0x00, 0x03}, 0, 0, 6, 0xC003},
-                             CostCase{"RraAbsX", {0x7F, 0xF0, 0x02}, 0x05, 0, 7, 0xC003},
-                             CostCase{"DcpAbsYCrossing", {0xDB, 0xF0, 0x02}, 0, 0x20, 7, 0xC003},
-                             CostCase{"IscIndirectX", {0xE3, 0x3E}, 0x02, 0, 8, 0xC002},
-                             CostCase{"SloIndirectY", {0x13, 0x10}, 0, 0x05, 8, 0xC002},
-                             // Reads: a page crossing costs a cycle.
-                             CostCase{"LaxZeroPageY", {0xB7, 0x30}, 0, 0x01, 4, 0xC002},
-                             CostCase{"LaxIndirectX", {0xA3, 0x3E}, 0x02, 0, 6, 0xC002},
-                             CostCase{"LaxAbsYNoCrossing", {0xBF, 0xF0, 0x02}, 0, 0x05, 4, 0xC003},
-                             CostCase{"LaxAbsYCrossing", {0xBF, 0xF0, 0x02}, 0, 0x20, 5, 0xC003},
-                             CostCase{"LaxIndirectYNoCrossing", {0xB3, 0x10}, 0, 0x05, 5, 0xC002},
-                             CostCase{"LaxIndirectYCrossing", {0xB3, 0x10}, 0, 0x20, 6, 0xC002},
-                             CostCase{"LasAbsYCrossing", {0xBB, 0xF0, 0x02}, 0, 0x20, 5, 0xC003},
-                             CostCase{"AncImmediate", {0x2B, 0x00}, 0, 0, 2, 0xC002},
-                             CostCase{"SbcEbImmediate", {0xEB, 0x00}, 0, 0, 2, 0xC002},
-                             // Writes: no page-crossing cycle.
-                             CostCase{"SaxZeroPageY", {0x97, 0x30}, 0, 0x01, 4, 0xC002},
-                             CostCase{"SaxIndirectX", {0x83, 0x3E}, 0x02, 0, 6, 0xC002},
-                             CostCase{"ShaIndirectY", {0x93, 0x20}, 0, 0x01, 6, 0xC002},
-                             CostCase{"ShaAbsY", {0x9F, 0x00, 0x02}, 0, 0x01, 5, 0xC003},
-                             CostCase{"ShxAbsY", {0x9E, 0x00, 0x02}, 0, 0x01, 5, 0xC003},
-                             CostCase{"ShyAbsX", {0x9C, 0x00, 0x02}, 0x01, 0, 5, 0xC003},
-                             CostCase{"TasAbsY", {0x9B, 0x00, 0x02}, 0, 0x01, 5, 0xC003},
-                             // NOPs of one, two and three bytes.
-                             CostCase{"NopImplied", {0x1A}, 0, 0, 2, 0xC001},
-                             CostCase{"NopImmediate", {0x80, 0x00}, 0, 0, 2, 0xC002},
-                             CostCase{"NopZeroPage", {0x04, 0x30}, 0, 0, 3, 0xC002},
-                             CostCase{"NopZeroPageX", {0x14, 0x30}, 0x01, 0, 4, 0xC002},
-                             CostCase{"NopAbsolute", {0x0C, 0x00, 0x03}, 0, 0, 4, 0xC003},
-                             CostCase{"NopAbsXNoCrossing", {0x1C, 0xF0, 0x02}, 0x05, 0, 4, 0xC003},
-                             CostCase{"NopAbsXCrossing", {0xFC, 0xF0, 0x02}, 0x20, 0, 5, 0xC003}),
-                         [](const ::testing::TestParamInfo<CostCase>& info) {
-                           return std::string(info.param.name);
-                         });
 
 struct ResultCase {
   const char* name;

@@ -72,6 +72,23 @@ TEST_P(Mmc5Picture, ExtendedAttributesColourEachColumn) {
   EXPECT_EQ(pixel(0 * 8 + 4, 8), columns[0]) << "every row the same";
 }
 
+// The vertical split (tests/roms/mmc5_split.s): left of column 8 ExRAM's own
+// name table, scrolled 16 lines: its row 15 (another tile) from line 104.
+TEST_P(Mmc5Picture, TheVerticalSplitShowsExramsOwnTiles) {
+  ASSERT_EQ(startUp(), 0);
+  machine.exactTiming = GetParam();
+  ASSERT_EQ(loadImageFile("mmc5_split.nes", readFileBytes(testRom("mmc5_split.nes"))), 0);
+  runForFrames(10);
+  const uint32_t main = pixel(100, 50), upper = pixel(20, 50), lower = pixel(20, 110);
+  EXPECT_NE(main, upper);
+  EXPECT_NE(upper, lower);
+  EXPECT_NE(main, lower);
+  EXPECT_EQ(pixel(63, 103), upper);
+  EXPECT_EQ(pixel(63, 104), lower);
+  EXPECT_EQ(pixel(64, 104), main) << "column 8 is the main screen's again";
+  EXPECT_EQ(pixel(20, 230), upper) << "the split's scroll wraps at 240 lines";
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, Mmc5Picture, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Exact" : "Classic"; });
 

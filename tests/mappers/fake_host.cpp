@@ -187,6 +187,11 @@ uint8_t* boardRam(const char* name, uint32_t bytes) {
 void mapNameTable(uint32_t quarter, uint8_t* page) {
   if (quarter < 4) cart->nameTablePages[quarter] = page;
 }
+void mapPatternPage(uint32_t slot, uint8_t* page) {
+  if (slot >= 8 || !page) return;
+  cart->chrPages[slot] = page;
+  cart->chrWritePages[slot] = dummyPage;
+}
 uint32_t ppuRegisters() { return cart->ppuRegisters; }
 uint64_t ppuTick() { return cart->ppuTick; }
 void batteryMemory(uint8_t* memory, uint32_t bytes) {
@@ -200,6 +205,7 @@ const HostExtension hostExtension{.version = BOARD_EXTENSION_VERSION,
                                   .soundLevel = soundLevel,
                                   .boardRam = boardRam,
                                   .mapNameTable = mapNameTable,
+                                  .mapPatternPage = mapPatternPage,
                                   .ppuRegisters = ppuRegisters,
                                   .ppuTick = ppuTick,
                                   .batteryMemory = batteryMemory};

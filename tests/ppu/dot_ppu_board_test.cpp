@@ -77,11 +77,16 @@ TEST_F(DotPpuBoard, BackgroundFromTheUpperTableRaisesA12InEveryTileGroup) {
   write(0x2000, 0x10);
   write(0x2001, 0x08);
   runUntilDone(20, 0);
+  // The line's first name fetch comes first: a board may count lines by it.
+  EXPECT_EQ(dotPpuNextEvent(), tickOf(20, 1));
+  runUntilDone(20, 1);
   EXPECT_EQ(dotPpuNextEvent(), tickOf(20, 5));
   runUntilDone(20, 5);
   EXPECT_EQ(dotPpuNextEvent(), tickOf(20, 13));
   runUntilDone(20, 320);
   EXPECT_EQ(dotPpuNextEvent(), tickOf(20, 325));
+  runUntilDone(20, 335);
+  EXPECT_EQ(dotPpuNextEvent(), tickOf(21, 1));
 }
 
 TEST_F(DotPpuBoard, AddressWritesWhileIdlePutVOnTheBus) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/mixer_settings.h"
 #include "app/recent_images.h"
 #include "app/script_session.h"
 #include "core/machine_state.h"
@@ -40,6 +41,7 @@ void loadDesktopSettings() {
   windowScale = numberSetting("Video/Scale", 1, 3, 1);
   platform().setSoundVolume(numberSetting("Sound/Volume", 0, 100, 100));
   machine.exactTiming = platform().setting("Machine/ExactTiming") == "true";
+  loadMixerSettings();
   takeRecentImages();
   takeRecentScripts();
 }
@@ -73,6 +75,7 @@ void keepDesktopSettings() {
   if (!p.mainWindow()) return;
   setNumber("Video/Scale", windowScale);
   setNumber("Sound/Volume", p.soundVolume());
+  keepMixerSettings();
   p.setSetting("Video/FullScreen", p.fullScreen() ? "true" : "false");
   p.setSetting("Machine/ExactTiming", machine.exactTiming ? "true" : "false");
   // Full screen says nothing of where the window was.

@@ -1,6 +1,6 @@
 // The desktop program's settings beyond the configuration file, which has no
 // room for them: the window's place, the video size, full screen, the sound
-// volume, the recent images, the timing model (the desktop adds the controllers' buttons). The platform keeps them
+// volume and the mixer, the recent images, the timing model (the desktop adds the controllers' buttons). The platform keeps them
 // ("orvandine.ini" beside the executable); a value that makes no sense is left at its default.
 #pragma once
 

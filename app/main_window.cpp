@@ -213,7 +213,7 @@ int openImageDialog() {
   std::string path = imageFileOnDisk(imagePath);
   const std::vector<FileFilter> filters = {
       FileFilter{"NES image", "*.nes"}, FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"},
-      FileFilter{"UNIF image", "*.unf;*.unif"}};
+      FileFilter{"UNIF image", "*.unf;*.unif"}, FileFilter{"NSF music", "*.nsf;*.nsfe"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (refusedAsTooLong(path)) return 1;
   leaveImage();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "apu/apu_channels.h"
+#include "apu/sound_mixer.h"
 #include "core/cpu.h"
 #include "core/front_end.h"
 #include "core/machine_state.h"
@@ -33,11 +34,14 @@ void resetApu(ApuState& state, bool palTiming, int initialDac) {
   state.dmc.lastAmplitude = state.dmc.dac;
 }
 
+// Each channel's unit times the mixer's factor for it; the two pulses have a
+// synthesizer each, so that the mixer can set them apart.
 void setVolume(ApuState& state, double v) {
-  state.pulseSynth.setVolumeUnit(v * 0.00752);
-  state.triangle.synth.setVolumeUnit(v * 0.00851);
-  state.noise.synth.setVolumeUnit(v * 0.00494);
-  state.dmc.synth.setVolumeUnit(v * 0.003015);
+  state.pulseSynth.setVolumeUnit(v * 0.00752 * channelFactor(SoundChannel::pulse1));
+  state.pulse2Synth.setVolumeUnit(v * 0.00752 * channelFactor(SoundChannel::pulse2));
+  state.triangle.synth.setVolumeUnit(v * 0.00851 * channelFactor(SoundChannel::triangle));
+  state.noise.synth.setVolumeUnit(v * 0.00494 * channelFactor(SoundChannel::noise));
+  state.dmc.synth.setVolumeUnit(v * 0.003015 * channelFactor(SoundChannel::dmc));
 }
 
 void frameCounterStep(ApuState& state, int32_t t) {
@@ -84,7 +88,7 @@ ApuState::ApuState() {
   channels[3] = &noise;
   channels[4] = &dmc;
   pulse1.synth = &pulseSynth;
-  pulse2.synth = &pulseSynth;
+  pulse2.synth = &pulse2Synth;
   dmc.apu = this;
   setVolume(*this, 1.0);
   resetApu(*this, false, 0);
@@ -223,15 +227,19 @@ void apuStateRestored() {
 
 int32_t earliestIrq() { return apuState.earliestIrq; }
 
+int32_t cpuCyclesPerSecond(bool pal) {
+  // The CPU cycles the frame scheduler runs in a second: 60 NTSC frames of
+  // 29780 2/3 cycles, or 50 PAL frames of 33249.
+  return pal ? 1662450 : 1786840;
+}
+
 int initApu() {
   if (sampleBuffer.setSampleRate(44100)) {
     reportError("out of memory (initApu, sample_rate)");
     return 1;
   }
   const bool pal = tvSystem() == tvPal;
-  // The CPU cycles the frame scheduler runs in a second: 60 NTSC frames of
-  // 29780 2/3 cycles, or 50 PAL frames of 33249.
-  sampleBuffer.setClockRate(pal ? 1662450 : 1786840);
+  sampleBuffer.setClockRate(cpuCyclesPerSecond(pal));
   apuSetOutput(&sampleBuffer);
   apuSetVolume(1.0);
   apuState.dmc.reader = dmcFetch;

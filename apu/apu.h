@@ -18,6 +18,8 @@ void apuAdvanceTo(int32_t time);
 void apuEndFrame(int32_t time);
 int32_t earliestIrq();
 int initApu();
+// The CPU clock the sample stream is made for: the cycles of a second of frames.
+int32_t cpuCyclesPerSecond(bool pal);
 void apuReset(bool palTiming, int initialDac);
 // After the saved fields were loaded: re-times the interrupts.
 void apuStateRestored();

@@ -234,6 +234,7 @@ struct ApuState {
   int32_t quietRuns = 0;
   int32_t quietEnd = 0;
   StepSynth pulseSynth{12};
+  StepSynth pulse2Synth{12};
 };
 
 extern ApuState apuState;

@@ -7,6 +7,7 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ uintptr_t clockedRead(uintptr_t page, uintptr_t offset) {
 
 void restartBoardTime() { clockedTo = soundBase = machine.cycleCount; }
 
+// The exact machine catches the board up itself before every access.
+bool catchesUpItself() { return exactTiming(); }
+
 }  // namespace
 
 void attachBoardClock(uint32_t (*boardClock)(uint32_t cycles)) {
@@ -59,10 +63,11 @@ uint32_t clockBoard(uint32_t cycles) {
   return dueIn;
 }
 
-void boardSoundLevel(uint32_t cycle, int32_t level) {
-  const auto time = static_cast<int32_t>(soundBase + cycle);
-  expansionLevel(std::max(time, 0), level);
+int32_t boardSoundTime(uint32_t cycle) {
+  return std::max(static_cast<int32_t>(soundBase + cycle), 0);
 }
+
+void boardSoundLevel(uint32_t cycle, int32_t level) { expansionLevel(boardSoundTime(cycle), level); }
 
 void catchUpBoard() {
   if (!boardCpuClock) return;
@@ -102,13 +107,13 @@ void endBoardFrame() {
 }
 
 MapperWriteHandler clockedWriteHandler(uintptr_t page, MapperWriteHandler handler) {
-  if (!boardCpuClock || handler == defaultWrite || page >= 16) return handler;
+  if (!boardCpuClock || catchesUpItself() || handler == defaultWrite || page >= 16) return handler;
   boardWrites[page] = handler;
   return clockedWrite;
 }
 
 MapperReadHandler clockedReadHandler(uintptr_t page, MapperReadHandler handler) {
-  if (!boardCpuClock || handler == defaultRead || page >= 16) return handler;
+  if (!boardCpuClock || catchesUpItself() || handler == defaultRead || page >= 16) return handler;
   boardReads[page] = handler;
   return clockedRead;
 }

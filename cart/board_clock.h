@@ -18,6 +18,8 @@ uint32_t clockBoard(uint32_t cycles);
 // The host extension's soundLevel: `cycle` counts from the start of the
 // current clock call, or from now between calls.
 void boardSoundLevel(uint32_t cycle, int32_t level);
+// The CPU time of the current frame that such a `cycle` stands for.
+int32_t boardSoundTime(uint32_t cycle);
 
 // Classic model.
 // A frame step of `cycles`, cut where the board asked to be clocked, with its

@@ -9,6 +9,7 @@
 #include "cart/board_lines.h"
 #include "cart/image.h"
 #include "cart/image_memory.h"
+#include "cart/mapper_plugin.h"
 #include "core/cpu.h"
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
@@ -51,6 +52,28 @@ uint8_t* boardRam(const char* name, uint32_t bytes) {
   free->name = wanted;
   free->bytes = bytes;
   return free->block.data;
+}
+
+// The chip of the boards that have one, for the mixer's level of it.
+std::optional<SoundChannel> soundChipOfMapper(uint32_t mapper) {
+  switch (mapper) {
+    case 5:
+      return SoundChannel::mmc5;
+    case 19:
+    case 210:
+      return SoundChannel::n163;
+    case 20:
+      return SoundChannel::fds;
+    case 24:
+    case 26:
+      return SoundChannel::vrc6;
+    case 69:
+      return SoundChannel::sunsoft5b;
+    case 85:
+      return SoundChannel::vrc7;
+    default:
+      return std::nullopt;
+  }
 }
 
 // ---- the rest of the host's side ----
@@ -133,7 +156,10 @@ void prepareImageFacts() {
 }
 
 void connectBoard() {
-  board = plugin && plugin->currentBoard ? plugin->currentBoard() : nullptr;
+  if (const BuiltInBoard* builtIn = builtInBoard())
+    board = builtIn->extension;
+  else
+    board = plugin && plugin->currentBoard ? plugin->currentBoard() : nullptr;
   if (board && board->version != BOARD_EXTENSION_VERSION) board = nullptr;
   boardLines = BoardLines{};
   setBatteryMemory(nullptr, 0);
@@ -143,7 +169,7 @@ void connectBoard() {
   if (board && !facts.exactTiming && (board->fetchReports & fetchDataAccesses))
     boardLines.ppuDataAddress = board->ppuAddress;
   resetExpansionSound();
-  setExpansionUnit(board ? board->soundUnit : 0);
+  setExpansionUnit(board ? board->soundUnit : 0, soundChipOfMapper(facts.mapper));
 }
 
 void disconnectBoard() {

@@ -27,6 +27,8 @@
 #include "core/memory_blocks.h"
 #include "core/output_file.h"
 #include "core/tv_system.h"
+#include "nsf/music_image.h"
+#include "nsf/music_player.h"
 #include "ppu/palette_file.h"
 
 ImageInfo imageInfo;
@@ -385,13 +387,23 @@ LoadResult loadImage() {
     reportError(unreadableImageMessage(problem));
     return loadFailed;
   }
-  int code = checkHeader(header, length);
-  if (askHeaderQuestions(code) != 0) return loadRefused;
-  if (!placeImage(length)) {
-    abandonImage();
-    return loadFailed;
+  if (isMusicImage(header, imagePath)) {
+    const MusicPlacement placed = placeMusicImage();
+    if (placed == MusicPlacement::refused) return loadRefused;
+    if (placed == MusicPlacement::failed) {
+      abandonImage();
+      return loadFailed;
+    }
+  } else {
+    leaveMusic();
+    int code = checkHeader(header, length);
+    if (askHeaderQuestions(code) != 0) return loadRefused;
+    if (!placeImage(length)) {
+      abandonImage();
+      return loadFailed;
+    }
+    if (cleanAndReload()) return loadRewritten;
   }
-  if (cleanAndReload()) return loadRewritten;
   machine.imageLoaded = true;
   loadedImagePath = imagePath;
   usePaletteBesideImage(besideImage(imagePath, "pal"));

@@ -45,7 +45,8 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 bool isImageName(const std::string& name) {
   const std::string lower = lowerCase(name);
-  return endsWith(lower, ".nes") || endsWith(lower, ".unf") || endsWith(lower, ".unif");
+  return endsWith(lower, ".nes") || endsWith(lower, ".unf") || endsWith(lower, ".unif") ||
+         endsWith(lower, ".nsf") || endsWith(lower, ".nsfe");
 }
 
 // A .gz file holds one image, named as the file is without its ".gz".

@@ -11,7 +11,12 @@ MapperPlugin mapperPlugin;
 
 namespace {
 constexpr const char* pluginPath = "Mappers/INES.so";
-}
+const BuiltInBoard* builtIn = nullptr;
+}  // namespace
+
+void useBuiltInBoard(const BuiltInBoard* board) { builtIn = board; }
+
+const BuiltInBoard* builtInBoard() { return builtIn; }
 
 int loadMapperPlugin() {
   mapperPlugin.library = platform().loadLibrary(pluginPath);
@@ -36,6 +41,13 @@ int loadMapperPlugin() {
 }
 
 bool createMapperInstance(uint16_t mapperNumber) {
+  if (builtIn) {
+    prepareImageFacts();
+    mapperPlugin.instance = builtIn->instance;
+    setHostImageWords();
+    connectBoard();
+    return true;
+  }
   if (!mapperPlugin.mapperLibrary) return false;
   auto create =
       reinterpret_cast<MapperCreateInstance>(mapperPlugin.mapperLibrary[libraryCreateInstance]);

@@ -14,6 +14,16 @@ struct MapperPlugin {
 
 extern MapperPlugin mapperPlugin;
 
+// A board the host has built in (the music player's), used in place of the
+// plug-in's boards while it is set: its instance table and its extension.
+struct BoardExtension;
+struct BuiltInBoard {
+  uintptr_t* instance = nullptr;
+  const BoardExtension* extension = nullptr;
+};
+void useBuiltInBoard(const BuiltInBoard* board);
+const BuiltInBoard* builtInBoard();
+
 int loadMapperPlugin();
 bool createMapperInstance(uint16_t mapperNumber);
 void shutdownMapperInstance();  // `shutdown` when present, then forget the instance

@@ -7,6 +7,7 @@
 
 #include "core/cpu_access.h"
 #include "core/machine_state.h"
+#include "nsf/music_player.h"
 
 bool cpuObserved = false;
 bool observersMayStop = false;
@@ -205,6 +206,7 @@ void frameEnded() {
   frameCounts.lastFrameLagged = !frameCounts.padsReadThisFrame;
   if (frameCounts.lastFrameLagged) ++frameCounts.lagFrames;
   ++frameCounts.frames;
+  musicFrameEnded();
   notifyFrameObservers(FrameEvent::ended);
 }
 

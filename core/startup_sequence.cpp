@@ -1,5 +1,6 @@
 #include "core/startup_sequence.h"
 
+#include "apu/sound_mixer.h"
 #include "apu/sound_output.h"
 #include "cart/cheats.h"
 #include "cart/host_table.h"
@@ -22,6 +23,7 @@
 #include "core/trace_ring.h"
 #include "input/movie_player.h"
 #include "input/pads.h"
+#include "nsf/music_player.h"
 #include "ppu/palette_file.h"
 #include "ppu/ppu_state.h"
 #include "ppu/renderer.h"
@@ -65,6 +67,9 @@ void resetMachineRecords() {
   resetTraceRing();
   imagePath[0] = '\0';
   resetImageSource();
+  leaveMusic();
+  musicSettings() = MusicSettings{};
+  resetSoundMixer();
   resetPalettes();
   resetCheats();
   stopMoviePlayback();

@@ -5,6 +5,7 @@
 #include "core/front_end.h"
 #include "core/machine_state.h"
 #include "core/timing_model.h"
+#include "nsf/music_player.h"
 #include "ppu/video_options.h"
 
 void selectMode(int mode) {
@@ -12,8 +13,9 @@ void selectMode(int mode) {
   machine.statusFlags =
       static_cast<uint8_t>((machine.statusFlags & ~tvSystemBits) | mode | restartRequest);
   switchMode(mode);
-  // The exact machine's clock, PPU and sound unit are built for one system.
-  if (exactTiming() && machine.imageLoaded) hardReset();
+  // The exact machine's clock, PPU and sound unit are built for one system,
+  // and a music file's song is told the system when it starts.
+  if ((exactTiming() || musicLoaded()) && machine.imageLoaded) hardReset();
 }
 
 void switchMode(int mode) {

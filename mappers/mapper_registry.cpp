@@ -37,6 +37,7 @@ extern const MapperDefinition sunsoft3Board, sunsoft4Board, vrc1Board, vrc3Board
 extern const MapperDefinition unrom512Board, nsfBoard, gtromBoard, magicFloorBoard;
 extern const MapperDefinition rambo1Board, sachen8259aBoard, sachen8259bBoard, sachen8259cBoard,
     sachen150Board, sachen243Board;
+extern const MapperDefinition nesEventBoard, oekaKidsBoard, multicart226Board, nitraBoard;
 extern const MapperDefinition k1029Board, caltronBoard, rumbleStationBoard, fengShenBangBoard,
     mmc1aBoard;
 
@@ -173,6 +174,10 @@ const BoardRow boards[] = {
     {&multicart242Board, any, "Multicart 242"},
     {&fengShenBangBoard, any, "Feng Shen Bang"},
     {&rambo1Board, any, "Tengen RAMBO-1"},
+    {&nesEventBoard, any, "NES-EVENT"},
+    {&oekaKidsBoard, any, "Oeka Kids"},
+    {&multicart226Board, any, "Multicart 226"},
+    {&nitraBoard, any, "Nitra (MMC3 by address)"},
     {&sachen8259bBoard, any, "Sachen 8259B"},
     {&sachen8259cBoard, any, "Sachen 8259C"},
     {&sachen8259aBoard, any, "Sachen 8259A"},

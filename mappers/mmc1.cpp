@@ -14,7 +14,9 @@
 // SNROM (8 KB of CHR RAM, at most 256 KB of PRG) also disables the work RAM
 // while bit 4 of CHR bank 0 is set; SOROM and SXROM (16 or 32 KB of work RAM
 // by an NES 2.0 header) take its 8 KB bank from CHR bank 0, bit 3 or bits 2-3.
-// The MMC1A (155) keeps its work RAM enabled whatever $E000 says.
+// The MMC1A (155) keeps its work RAM enabled whatever $E000 says. The
+// NES-EVENT (105) board of the 1990 championships has its own PRG layout and
+// a timer that requests the IRQ when the contest's time is up.
 //
 // Consecutive writes: the chip ignores a write on the CPU cycle right after
 // another. Games meet this through a read-modify-write instruction on the port
@@ -30,6 +32,7 @@
 // equals the reset value and the data value happens to be one of those results.
 #include <cstring>
 
+#include "apu/chips/sound_chip.h"
 #include "mappers/board.h"
 #include "mappers/mapper_registry.h"
 
@@ -37,9 +40,11 @@ namespace {
 
 struct Mmc1Wiring {
   bool ramAlwaysEnabled;
+  bool event;  // NES-EVENT (105)
 };
-constexpr Mmc1Wiring mmc1b{false};
-constexpr Mmc1Wiring mmc1a{true};
+constexpr Mmc1Wiring mmc1b{false, false};
+constexpr Mmc1Wiring mmc1a{true, false};
+constexpr Mmc1Wiring nesEvent{false, true};
 const Mmc1Wiring* wiring = &mmc1b;
 
 struct Mmc1 {
@@ -53,7 +58,16 @@ struct Mmc1 {
   bool writeBackSeen = false;
   uint16_t writeBackAddress = 0;
   uint8_t writeBackValue = 0;
+  // NES-EVENT: how far the unlocking went (bit 4 of CHR bank 0 set, then
+  // cleared), and the timer.
+  uint8_t eventUnlock = 0;
+  uint32_t eventTimer = 0;
+  bool eventIrq = false;
 } mmc1;
+
+// The NES-EVENT's timer runs out after 2^29 cycles (its switches all off:
+// about five minutes).
+constexpr uint32_t eventTimeUp = 0x20000000;
 
 bool isReadModifyWriteResult(uint8_t before, uint8_t after) {
   const uint8_t results[] = {
@@ -84,10 +98,8 @@ uintptr_t workRamBank() {
   return 0;
 }
 
-void apply() {
-  // 16 KB bank numbers; the host wraps them through the image's size.
-  const uintptr_t outer = board::prg16kCount() > 16 ? (mmc1.chr0 & 0x10) : 0;
-  const uintptr_t bank = mmc1.prg & 0x0F;
+void applyMmc1Prg(uintptr_t outer, uint8_t bankBits) {
+  const uintptr_t bank = mmc1.prg & bankBits;
   switch ((mmc1.control >> 2) & 3) {
     case 0:
     case 1:
@@ -103,8 +115,30 @@ void apply() {
       host::mapPrg16k(12, outer | 0x0F);
       break;
   }
+}
 
-  if (mmc1.control & 0x10) {
+// NES-EVENT: the first 128 KB in 32 KB banks (bits 1-2 of CHR bank 0) until
+// bit 3 of it turns to the second 128 KB, switched as the MMC1 switches
+// (banks 8-15); locked to the first bank until unlocked. CHR RAM only.
+void applyEventPrg() {
+  const bool unlocked = mmc1.eventUnlock == 2;
+  if (unlocked && (mmc1.chr0 & 0x08)) {
+    applyMmc1Prg(8, 0x07);  // the second chip's eight banks
+  } else {
+    host::mapPrg32k(8, unlocked ? (mmc1.chr0 >> 1) & 3 : 0);
+  }
+}
+
+void apply() {
+  // 16 KB bank numbers; the host wraps them through the image's size.
+  if (wiring->event) {
+    applyEventPrg();
+  } else {
+    applyMmc1Prg(board::prg16kCount() > 16 ? (mmc1.chr0 & 0x10) : 0, 0x0F);
+  }
+  if (wiring->event) {
+    board::mapChr8k(0);
+  } else if (mmc1.control & 0x10) {
     board::mapChr4k(0, mmc1.chr0);
     board::mapChr4k(4, mmc1.chr1);
   } else {
@@ -121,6 +155,29 @@ void apply() {
   } else {
     host::mapWram8k(6, workRamBank());
   }
+}
+
+// NES-EVENT: bit 4 of CHR bank 0 set, then cleared, unlocks the banks; while
+// it is set the timer stands at 0, without a request.
+void eventChrWritten() {
+  const bool held = mmc1.chr0 & 0x10;
+  if (mmc1.eventUnlock == 0 && held) mmc1.eventUnlock = 1;
+  if (mmc1.eventUnlock == 1 && !held) mmc1.eventUnlock = 2;
+  if (held) {
+    mmc1.eventTimer = 0;
+    mmc1.eventIrq = false;
+    host::setIrqLine(false);
+  }
+}
+
+uint32_t eventClock(uint32_t cycles) {
+  if (mmc1.chr0 & 0x10) return chipIdle;
+  mmc1.eventTimer = mmc1.eventTimer + cycles > eventTimeUp ? eventTimeUp : mmc1.eventTimer + cycles;
+  if (mmc1.eventTimer == eventTimeUp && !mmc1.eventIrq) {
+    mmc1.eventIrq = true;
+    host::setIrqLine(true);
+  }
+  return mmc1.eventIrq ? chipIdle : eventTimeUp - mmc1.eventTimer;
 }
 
 void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
@@ -152,6 +209,7 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
       break;
     case 1:
       mmc1.chr0 = mmc1.shift;
+      if (wiring->event) eventChrWritten();
       break;
     case 2:
       mmc1.chr1 = mmc1.shift;
@@ -176,7 +234,8 @@ void reset(uintptr_t*, uintptr_t powerOn) {
 }
 
 // State bytes: 0 control, 1 CHR bank 0, 2 CHR bank 1, 3 PRG bank, 4 shift
-// register, 5 bits shifted in, 6 write-back seen, 7-8 its address, 9 its value.
+// register, 5 bits shifted in, 6 write-back seen, 7-8 its address, 9 its value,
+// NES-EVENT: 10 the unlocking, 11-14 the timer, 15 its request.
 void saveState(uint8_t* bytes) {
   std::memset(bytes, 0, MAPPER_STATE_BYTES);
   bytes[0] = mmc1.control;
@@ -189,6 +248,9 @@ void saveState(uint8_t* bytes) {
   bytes[7] = static_cast<uint8_t>(mmc1.writeBackAddress);
   bytes[8] = static_cast<uint8_t>(mmc1.writeBackAddress >> 8);
   bytes[9] = mmc1.writeBackValue;
+  bytes[10] = mmc1.eventUnlock;
+  for (int i = 0; i < 4; ++i) bytes[11 + i] = static_cast<uint8_t>(mmc1.eventTimer >> (8 * i));
+  bytes[15] = mmc1.eventIrq;
 }
 
 void loadState(uint8_t* bytes) {
@@ -201,8 +263,15 @@ void loadState(uint8_t* bytes) {
   mmc1.writeBackSeen = bytes[6] != 0;
   mmc1.writeBackAddress = static_cast<uint16_t>(bytes[7] | bytes[8] << 8);
   mmc1.writeBackValue = bytes[9];
+  mmc1.eventUnlock = bytes[10] <= 2 ? bytes[10] : 2;
+  mmc1.eventTimer = 0;
+  for (int i = 0; i < 4; ++i) mmc1.eventTimer |= uint32_t{bytes[11 + i]} << (8 * i);
+  mmc1.eventIrq = bytes[15] & 1;
+  if (wiring->event) host::setIrqLine(mmc1.eventIrq);
   apply();
 }
+
+const BoardExtension eventExtension{.version = BOARD_EXTENSION_VERSION, .cpuClock = eventClock};
 
 }  // namespace
 
@@ -210,3 +279,5 @@ extern const MapperDefinition mmc1Board{1,       reset<mmc1b>, nullptr,  nullptr
                                         nullptr, saveState,    loadState};
 extern const MapperDefinition mmc1aBoard{155,     reset<mmc1a>, nullptr,  nullptr,
                                          nullptr, saveState,    loadState};
+extern const MapperDefinition nesEventBoard{105,     reset<nesEvent>, nullptr,   nullptr,
+                                            nullptr, saveState,       loadState, &eventExtension};

@@ -91,6 +91,7 @@ struct Mmc3Wiring {
   bool chr2kFromR2R5 = false;       // 76: R2-R5 four 2 KB banks
   bool nameTablesFromBit5 = false;  // 95: R0's bit 5 for $2000/$2400, R1's for the rest
   bool oneScreenFromBit6 = false;   // 154: bit 6 of every register write
+  bool addressIsData = false;       // 250: A10 selects, the address's low byte is the value
 };
 
 constexpr Mmc3Wiring mmc3Wiring{};
@@ -143,6 +144,12 @@ constexpr Mmc3Wiring wiring191 = chrRamWiring(0x80, 0x80);
 constexpr Mmc3Wiring wiring192 = chrRamWiring(0xFC, 0x08);
 constexpr Mmc3Wiring wiring194 = chrRamWiring(0xFE, 0x00);
 constexpr Mmc3Wiring wiring195 = chrRamWiring(0xFC, 0x00);
+constexpr Mmc3Wiring nitraWiring = [] {
+  Mmc3Wiring w{};
+  w.mmc6 = false;
+  w.addressIsData = true;
+  return w;
+}();
 
 const Mmc3Wiring* wiring = &mmc3Wiring;
 
@@ -303,6 +310,10 @@ void writeBankData(uint8_t value) {
 }
 
 void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
+  if (wiring->addressIsData) {
+    value = offset & 0xFF;
+    offset = (offset >> 10) & 1;
+  }
   if (wiring->oneScreenFromBit6) {
     mmc3.mirroring = (value >> 6) & 1;
     applyMirroring();
@@ -451,3 +462,4 @@ extern const MapperDefinition mmc3Clone191Board = definitionFor(191, resetAs<wir
 extern const MapperDefinition mmc3Clone192Board = definitionFor(192, resetAs<wiring192>, true);
 extern const MapperDefinition mmc3Clone194Board = definitionFor(194, resetAs<wiring194>, true);
 extern const MapperDefinition mmc3Clone195Board = definitionFor(195, resetAs<wiring195>, true);
+extern const MapperDefinition nitraBoard = definitionFor(250, resetAs<nitraWiring>, true);

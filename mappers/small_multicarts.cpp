@@ -9,6 +9,9 @@
 //   46  Rumble Station: $6000-$7FFF bits 0-3 PRG bits 1-4, bits 4-7 CHR
 //       bits 3-6; $8000-$FFFF bit 0 PRG bit 0, bits 4-6 CHR bits 0-2 (32 KB
 //       and 8 KB banks)
+//   226 $8000 (even) bits 0-4 and 7 PRG bits 0-5, bit 5 16 KB mode, bit 6
+//       vertical; $8001 (odd) bit 0 PRG bit 6 (16 KB banks, 32 KB without
+//       the mode); CHR RAM
 //   246 Feng Shen Bang: $6000-$6003 8 KB PRG banks at $8000-$E000, $6004-$6007
 //       2 KB CHR banks; 2 KB of work RAM at $6800
 #include "mappers/board_state.h"
@@ -127,6 +130,32 @@ void reset46(uintptr_t*, uintptr_t) {
   apply46();
 }
 
+// ---- 226 ----
+uint8_t registers226[2] = {};
+
+void apply226() {
+  const uint8_t* r = registers226;
+  const uintptr_t bank = (r[0] & 0x1F) | (r[0] & 0x80) >> 2 | (r[1] & 1) << 6;
+  board::mapPrg16Pair(bank, r[0] & 0x20);
+  board::mapChr8k(0);
+  board::mirrorVerticalIf(r[0] & 0x40);
+}
+
+void write226(uintptr_t, uintptr_t offset, uintptr_t value) {
+  registers226[offset & 1] = static_cast<uint8_t>(value);
+  apply226();
+}
+
+void describe226(StateIo& io) { io(registers226); }
+using State226 = DescribedState<describe226, apply226>;
+
+// The reset button restarts the menu.
+void reset226(uintptr_t*, uintptr_t) {
+  registers226[0] = registers226[1] = 0;
+  board::setWriteHandlers(8, 15, write226);
+  apply226();
+}
+
 // ---- 246 ----
 uint8_t fengShen[8] = {0, 1, 2, 0xFF, 0, 1, 2, 3};
 
@@ -170,3 +199,4 @@ extern const MapperDefinition k1029Board = withState<State15>(15, reset15);
 extern const MapperDefinition caltronBoard = withState<State41>(41, reset41);
 extern const MapperDefinition rumbleStationBoard = withState<State46>(46, reset46);
 extern const MapperDefinition fengShenBangBoard = withState<State246>(246, reset246);
+extern const MapperDefinition multicart226Board = withState<State226>(226, reset226);

@@ -74,4 +74,6 @@ enum MenuCommand : int {
   // Lua scripts: the Script window and stopping the script that runs.
   cmdScriptWindow = 40500,
   cmdStopScript = 40501,
+  // The Options menu's mixer, beside the sound item of Preference.
+  cmdSoundMixer = 40600,
 };

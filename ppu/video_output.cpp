@@ -13,6 +13,8 @@ struct VideoOutput {
   std::unique_ptr<Display> display;
   bool ready = false;  // every display object exists and the table is built
   bool locked = false;
+  FrameBuffer lockedFrame;
+  PictureOverlay overlay = nullptr;
   int depth = 0;
   Rect fullSource;
   Rect croppedSource;
@@ -83,12 +85,14 @@ FrameBuffer lockFrame() {
   if (!video.display->lock(base, pitchBytes) || !base) return {};
   video.locked = true;
   int bytesPerPixel = colourTable32 ? 4 : 2;
-  return FrameBuffer{base, pitchBytes / bytesPerPixel};
+  video.lockedFrame = FrameBuffer{base, pitchBytes / bytesPerPixel};
+  return video.lockedFrame;
 }
 
 void presentFrame() {
   if (!video.ready) return;
   if (video.locked) {
+    if (video.overlay) video.overlay(video.lockedFrame);
     video.display->unlock();
     video.locked = false;
   }
@@ -110,6 +114,8 @@ Picture shownPicture() {
   video.display->unlock();
   return picture;
 }
+
+void setPictureOverlay(PictureOverlay overlay) { video.overlay = overlay; }
 
 void updateDestination() { video.destination = platform().clientRectOnScreen(); }
 

@@ -12,6 +12,11 @@ struct FrameBuffer {
   int pitch = 0;  // in pixels
 };
 
+// Drawn over every picture right before it is shown (the music player's
+// screen); null for none.
+using PictureOverlay = void (*)(FrameBuffer frame);
+void setPictureOverlay(PictureOverlay overlay);
+
 int initVideo();
 void shutdownVideo();
 FrameBuffer lockFrame();

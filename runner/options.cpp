@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "apu/sound_mixer.h"
 #include "cart/cheat_codes.h"
 
 namespace {
@@ -68,8 +69,13 @@ const char* usageText() {
          "                      mapper number, submapper (- for any) and name; no IMAGE\n"
          "  --home DIR          keep states/, save/ and the other files kept per image in\n"
          "                      DIR, not beside the program\n"
+         "  --track N           of a music file (NSF, NSFe), play song N (1 up; 0: the file's\n"
+         "                      starting song) for the whole run\n"
+         "  --mute CHANNEL      leave a channel out of the sound: pulse1 pulse2 triangle noise\n"
+         "                      dmc vrc6 vrc7 fds mmc5 n163 5b; repeatable\n"
          "  --help              this text\n"
-         "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it.\n";
+         "IMAGE may be a zip, 7z or gz archive, or ARCHIVE#member for one image inside it,\n"
+         "or a music file (.nsf, .nsfe).\n";
 }
 
 std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -173,6 +179,20 @@ std::optional<RunnerOptions> parseOptions(int argc, char** argv, std::string& er
     } else if (option == "--palette") {
       if (!value(text)) return std::nullopt;
       options.paletteFile = text;
+    } else if (option == "--track") {
+      if (!value(text)) return std::nullopt;
+      if (!parseInt(text, 0, 255, options.track)) {
+        error = std::string("bad track number (0-255): ") + text;
+        return std::nullopt;
+      }
+    } else if (option == "--mute") {
+      if (!value(text)) return std::nullopt;
+      if (!soundChannelNamed(text)) {
+        error = std::string("--mute takes pulse1, pulse2, triangle, noise, dmc, vrc6, vrc7, fds, "
+                            "mmc5, n163 or 5b, not ") + text;
+        return std::nullopt;
+      }
+      options.mutedChannels.emplace_back(text);
     } else if (option == "--patch") {
       if (!value(text)) return std::nullopt;
       options.patchFiles.push_back(text);

@@ -35,6 +35,8 @@ struct RunnerOptions {
   bool untilResult = false;             // --until-result
   bool help = false;                    // --help: print the usage and run nothing
   std::string homeFolder;               // --home: where states/, save/ and the rest go
+  int track = -1;                       // --track: a music file's song, 0 its starting one
+  std::vector<std::string> mutedChannels;  // --mute, as the mixer names them
 };
 
 // Reads the arguments; on a mistake returns nothing and sets `error`.

@@ -13,6 +13,7 @@
 #include "app/png_file.h"
 #include "app/startup.h"
 #include "app/time_tools.h"
+#include "apu/sound_mixer.h"
 #include "cart/board_extension.h"
 #include "cart/cheats.h"
 #include "cart/image.h"
@@ -26,6 +27,7 @@
 #include "input/movie_player.h"
 #include "input/pad_movie.h"
 #include "input/pads.h"
+#include "nsf/music_player.h"
 #include "platform/command_ids.h"
 #include "platform/headless/headless_platform.h"
 #include "ppu/palette_file.h"
@@ -90,6 +92,25 @@ struct SoundOutput {
                  file->problem().c_str());
   }
 };
+
+// The song of a music file the run plays, and the channels left out of its sound.
+bool useSoundOptions(const RunnerOptions& options) {
+  for (const std::string& name : options.mutedChannels)
+    setChannelMix(*soundChannelNamed(name), ChannelMix{100, true});
+  if (options.track < 0) return true;
+  if (!musicLoaded()) {
+    std::fprintf(stderr, "orvandine-run: --track is for music files (.nsf, .nsfe)\n");
+    return false;
+  }
+  const MusicFile& music = loadedMusic();
+  if (options.track > music.songCount) {
+    std::fprintf(stderr, "orvandine-run: the music file has %d songs, not %d\n", music.songCount,
+                 options.track);
+    return false;
+  }
+  selectSong(options.track == 0 ? music.startingSong : options.track);
+  return true;
+}
 
 bool usePaletteOption(const RunnerOptions& options) {
   return options.paletteFile.empty() || chooseUserPalette(options.paletteFile);
@@ -299,6 +320,8 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
   // The configuration file beside the program is left alone: a run depends
   // only on its options, and a desktop session's settings stay as they were.
   applyDefaultSettings();
+  // The run plays the one song it was given, however long it runs.
+  musicSettings().advance = false;
 
   SoundOutput sound;
   if (createMainWindow() && startSubsystems() == startupDone && usePaletteOption(options) &&
@@ -307,7 +330,8 @@ bool runSession(const RunnerOptions& options, RunResult& result, std::string& er
     if (options.tvSystem >= 0) runCommand(options.tvSystem == 1 ? cmdPal : cmdNtsc);
     if (*exactTiming) runCommand(cmdExactTiming);
     if (playsMovie) playMovie(options, movie);
-    result.stateDone = options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot);
+    result.stateDone = useSoundOptions(options) &&
+                       (options.loadStateSlot < 0 || loadStateSlot(options.loadStateSlot));
     if (result.stateDone) runAndSave(options, host, input, sound, result);
   }
   result.stopSignal = stopSignal();

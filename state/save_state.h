@@ -29,6 +29,7 @@ enum StateError : int {
   errorOtherImage = 81,   // the state's image CRCs are not those of the image loaded
   errorOtherTiming = 82,  // the state belongs to the other timing model
   errorDotPpu = 83,       // the exact model's PPU chunk is missing or damaged
+  errorMusic = 85,        // the "NSFP" chunk is missing or not the music file's
   errorFileWrite = 90,    // the disk (or the file size limit) is full
 };
 

@@ -4,6 +4,7 @@
 
 #include "state/board_chunk.h"
 #include "state/image_chunk.h"
+#include "state/music_chunk.h"
 #include "state/save_state.h"
 #include "state/timing_chunk.h"
 
@@ -41,6 +42,14 @@ constexpr StateChunkKind chunkKinds[] = {
      boardChunkAbsent,
      errorBoard,
      "Error board (QuickState)"},
+    {{'N', 'S', 'F', 'P'},
+     saveMusicChunk,
+     checkMusicChunk,
+     loadMusicChunk,
+     nullptr,
+     errorMusic,
+     "This state is not one of the music file playing (QuickState)",
+     musicChunkMayBeAbsent},
 };
 
 constexpr size_t chunkHeaderBytes = 8;

@@ -4,6 +4,7 @@
 
 #include "app/options_dialog.h"
 #include "app/pad_dialog.h"
+#include "app/sound_mixer_dialog.h"
 #include "app/video_options_dialog.h"
 #include "platform/command_ids.h"
 #include "tools/bank_pointers_view.h"
@@ -70,6 +71,8 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
       {toolPaletteViewer, cmdPaletteViewer, "Palette &Viewer...", ppuViewers, 6, 0,
        paletteViewerTemplate, paletteViewerProc, onFirstShow, paletteViewer::refreshBox,
        drawPaletteViewer},
+      {toolSoundMixer, cmdSoundMixer, "&Sound...", options, 1, 0,
+       soundMixerTemplate, soundMixerProc, onFirstShow},
   };
   return table;
 }

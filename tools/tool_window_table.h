@@ -30,6 +30,7 @@ enum ToolWindow : int {
   toolTraceLogger = 15,
   toolPaletteViewer = 16,
   toolScript = 17,
+  toolSoundMixer = 18,
   toolWindowCount
 };
 

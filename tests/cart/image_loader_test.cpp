@@ -796,11 +796,12 @@ TEST_F(ImageLoaderTest, OpenCommandAsksForAnImageAndLoadsIt) {
   host.answerCancel();
   EXPECT_EQ(openImageDialog(), 1);
   EXPECT_STREQ(imagePath, "");
-  ASSERT_EQ(host.lastFilters.size(), 3u);
+  ASSERT_EQ(host.lastFilters.size(), 4u);
   EXPECT_EQ(host.lastFilters[0].text, "NES image");
   EXPECT_EQ(host.lastFilters[0].pattern, "*.nes");
   EXPECT_EQ(host.lastFilters[1].pattern, "*.nes;*.zip;*.7z;*.gz");
   EXPECT_EQ(host.lastFilters[2].pattern, "*.unf;*.unif");
+  EXPECT_EQ(host.lastFilters[3].pattern, "*.nsf;*.nsfe");
 
   host.answerOpenPath(path);
   EXPECT_EQ(openImageDialog(), 0);

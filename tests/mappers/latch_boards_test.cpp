@@ -199,3 +199,26 @@ TEST(LatchBoards, UnknownMapperHasNoInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+// 226: the PRG bank from two registers, 16 KB or 32 KB, the mirroring.
+TEST(Multicart226, TwoRegistersMakeTheBank) {
+  FakeCartridge cart(226, 2048, 0);
+  cart.write(0x8000, 0x80 | 0x40 | 0x20 | 0x03);  // bank 32 + 3, 16 KB mode, vertical
+  cart.write(0x8001, 0x01);                       // + 64
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{198, 199, 198, 199}));
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{0, 1, 0, 1}));
+  cart.write(0x8000, 0x04);  // 32 KB mode: banks 4 and 5 (and bit 6 still 64)
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{136, 137, 138, 139}));
+}
+
+// 250: the MMC3's register chosen by A10, its value the address's low byte.
+TEST(Nitra, TheAddressCarriesTheValue) {
+  FakeCartridge cart(250, 256, 256);
+  cart.write(0x8006, 0x00);  // bank select 6
+  cart.write(0x8405, 0x00);  // R6 = 5 (A10 set: the data register)
+  EXPECT_EQ(prgBanks(cart)[0], 5);
+}
+
+}  // namespace

@@ -199,3 +199,39 @@ TEST(Mmc1, WorkRamSwitchesOfTheBoards) {
   big.write(0x6000, 0x77);
   EXPECT_EQ(big.workRam[3 * 8192], 0x77);
 }
+
+// NES-EVENT (105): locked to the first 32 KB until bit 4 of CHR bank 0 was
+// set and cleared; then 32 KB banks of the first 128 KB, or with bit 3 the
+// MMC1's banks in the second; the timer requests after 2^29 cycles with bit
+// 4 clear and stands at 0 while it is set.
+TEST(NesEvent, UnlockingBanksAndTheTimer) {
+  FakeCartridge cart(105, 256, 0);
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{0, 1, 2, 3}));
+  serialWrite(cart, 0xA000, 0x04);  // bank 2 asked for, but locked
+  EXPECT_EQ(prgBanks(cart)[0], 0);
+  serialWrite(cart, 0xA000, 0x10);  // bit 4 set: the timer held
+  serialWrite(cart, 0xA000, 0x04);  // and cleared: unlocked
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{8, 9, 10, 11}));
+  serialWrite(cart, 0xA000, 0x08);  // the second chip, MMC1 mode 3
+  serialWrite(cart, 0xE000, 0x02);
+  EXPECT_EQ(prgBanks(cart), (std::vector<int>{20, 21, 30, 31}));
+  ASSERT_TRUE(cart.extension && cart.extension->cpuClock);
+  EXPECT_EQ(cart.clock(0x1FFFFFFF), -1);
+  EXPECT_EQ(cart.clock(10), 1);
+  serialWrite(cart, 0xA000, 0x18);  // bit 4: the timer back to 0, no request
+  EXPECT_FALSE(cart.irqLine);
+}
+
+// Oeka Kids (96): bits 8-9 of the name-table fetch choose the 4 KB at $0000.
+TEST(OekaKids, NameTableFetchesChooseThePatternBank) {
+  FakeCartridge cart(96, 128, 0);
+  // The ROM's byte under a write takes part in it: $E000 holds its 8 KB bank's number.
+  cart.write(0xE000, 0x01);  // 3 under it: bank 1
+  cart.write(0xE000, 0x05);  // 7 under it: bank 1, the second CHR RAM half
+  EXPECT_EQ(prgBanks(cart)[0], 4);
+  EXPECT_EQ(cart.chrRamPage(4), 16 + 12);
+  cart.fetch(0, 1, 0x2C5);  // a tile of the third quarter
+  EXPECT_EQ(cart.chrRamPage(0), 16 + 8);
+  cart.fetch(0, 1, 0x3C5);  // an attribute position: not a tile
+  EXPECT_EQ(cart.chrRamPage(0), 16 + 8);
+}

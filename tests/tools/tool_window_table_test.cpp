@@ -43,7 +43,8 @@ struct MenuCase {
 
 TEST(ToolWindowTable, TheMenusHoldTheWindowsItemsInTheirPlaces) {
   const MenuCase cases[] = {
-      {"&Options", {cmdPreferences, cmdConfigurePad, cmdNtsc, cmdPal, cmdConfigureControllers}},
+      {"&Options",
+       {cmdPreferences, cmdSoundMixer, cmdConfigurePad, cmdNtsc, cmdPal, cmdConfigureControllers}},
       {"&CPU",
        {cmdRun, cmdToggleRun, cmdStop, cmdMemorySearch, cmdStartCpuLog, cmdStopCpuLog, cmdDebugger,
         cmdEventViewer, cmdTraceLogger, cmdFrameAdvance, cmdExactTiming}},

@@ -1,0 +1,171 @@
+#include "nsf/music_player.h"
+
+#include <algorithm>
+
+#include "apu/sample_buffer.h"
+#include "apu/sound_mixer.h"
+#include "core/bus.h"
+#include "core/machine_interface.h"
+#include "core/machine_state.h"
+#include "input/pads.h"
+#include "mappers/board_state.h"
+#include "nsf/music_board.h"
+#include "nsf/music_screen.h"
+
+namespace {
+
+// The keys, by scan code.
+constexpr int keyLeft = 0xCB;
+constexpr int keyRight = 0xCD;
+constexpr int keySpace = 0x39;
+constexpr int keyHome = 0xC7;
+constexpr int playerKeys[] = {keyLeft, keyRight, keySpace, keyHome};
+
+// Below this (of 32767) a frame counts as silent.
+constexpr int32_t silentPeak = 96;
+
+struct Player {
+  MusicSettings settings;
+  bool loaded = false;
+  MusicFile music;
+  MusicStart start;
+  // Frames of the song so far, and of the silence it ends with.
+  int64_t frames = 0;
+  int32_t silentFrames = 0;
+  bool paused = false;
+  std::vector<uint8_t> pausedState;
+  bool keysDown[std::size(playerKeys)] = {};
+};
+
+Player player;
+
+double framesPerSecond() { return tvSystem() == tvPal ? 50.0 : 60.0; }
+
+bool keyPressed(int index) {
+  const bool down = keyDownAtLastPoll(playerKeys[index]);
+  const bool pressed = down && !player.keysDown[index];
+  player.keysDown[index] = down;
+  return pressed;
+}
+
+void takeKeys() {
+  const bool pressed[] = {keyPressed(0), keyPressed(1), keyPressed(2), keyPressed(3)};
+  if (pressed[2]) setMusicPaused(!player.paused);
+  if (player.paused) return;
+  if (pressed[0]) previousSong();
+  if (pressed[1]) nextSong();
+  if (pressed[3]) selectSong(player.start.song);
+}
+
+bool songIsOver() {
+  const MusicSettings& s = player.settings;
+  if (!s.advance) return false;
+  const int64_t length = songLengthMilliseconds();
+  if (length >= 0) return songMilliseconds() >= length;
+  return s.silenceSeconds > 0 && player.silentFrames >= s.silenceSeconds * framesPerSecond();
+}
+
+void describe(StateIo& io) {
+  uint8_t song = static_cast<uint8_t>(player.start.song);
+  io(song)(player.frames)(player.silentFrames);
+  player.start.song = std::clamp<int>(song, 1, std::max(player.music.songCount, 1));
+}
+
+}  // namespace
+
+MusicSettings& musicSettings() { return player.settings; }
+
+bool musicLoaded() { return player.loaded; }
+
+const MusicFile& loadedMusic() { return player.music; }
+
+void startMusic(MusicFile music) {
+  setMusicPaused(false);
+  player.music = std::move(music);
+  player.start = MusicStart{&player.music, player.music.startingSong};
+  player.loaded = true;
+  player.frames = 0;
+  player.silentFrames = 0;
+  useMusicBoard(&player.start);
+  setPictureOverlay(drawMusicScreen);
+}
+
+void leaveMusic() {
+  setMusicPaused(false);
+  if (!player.loaded) return;
+  player.loaded = false;
+  useMusicBoard(nullptr);
+  setPictureOverlay(nullptr);
+}
+
+int currentSong() { return player.start.song; }
+
+void selectSong(int song) {
+  if (!player.loaded) return;
+  setMusicPaused(false);
+  const int count = player.music.songCount;
+  player.start.song = ((song - 1) % count + count) % count + 1;
+  player.frames = 0;
+  player.silentFrames = 0;
+  hardReset();
+}
+
+void nextSong() { selectSong(player.start.song + 1); }
+
+void previousSong() { selectSong(player.start.song - 1); }
+
+bool musicPaused() { return player.paused; }
+
+// A paused song stands at the state it was paused in: every frame after it
+// is taken back, and the mix is held silent.
+void setMusicPaused(bool paused) {
+  if (paused == player.paused) return;
+  if (paused && (!player.loaded || !machineHasImage())) return;
+  player.paused = paused;
+  if (paused) player.pausedState = machineState();
+  holdSoundMix(paused);
+}
+
+int64_t songMilliseconds() {
+  return static_cast<int64_t>(player.frames * 1000 / framesPerSecond());
+}
+
+int64_t songLengthMilliseconds() {
+  const size_t index = static_cast<size_t>(player.start.song - 1);
+  if (index < player.music.tracks.size() && player.music.tracks[index].lengthMs >= 0)
+    return player.music.tracks[index].lengthMs;
+  return player.settings.songSeconds > 0 ? int64_t{player.settings.songSeconds} * 1000 : -1;
+}
+
+void musicFrameEnded() {
+  if (!player.loaded || !machineHasImage()) return;
+  const int32_t peak = sampleBuffer.takePeak();
+  if (player.paused) {
+    loadMachineState(player.pausedState);
+  } else {
+    ++player.frames;
+    player.silentFrames = peak < silentPeak ? player.silentFrames + 1 : 0;
+  }
+  takeKeys();
+  if (!player.paused && songIsOver()) nextSong();
+}
+
+std::vector<uint8_t> saveMusicPlayer() {
+  StateIo measure = StateIo::measuring();
+  describe(measure);
+  std::vector<uint8_t> bytes(measure.used());
+  StateIo io = StateIo::saving(bytes.data(), bytes.size());
+  describe(io);
+  return bytes;
+}
+
+bool musicPlayerStateFits(const uint8_t*, size_t size) {
+  StateIo measure = StateIo::measuring();
+  describe(measure);
+  return player.loaded && size == measure.used();
+}
+
+void loadMusicPlayer(const uint8_t* bytes, size_t size) {
+  StateIo io = StateIo::loading(bytes, size);
+  describe(io);
+}

@@ -1,0 +1,179 @@
+// A music file opened as an image: its starting song, the keys, the next
+// song at a song's length or after its silence, pause, states, and what
+// loading it in place of a cartridge (and back) leaves.
+#include "nsf/music_player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cart/image.h"
+#include "cart/image_path.h"
+#include "core/machine_interface.h"
+#include "core/machine_state.h"
+#include "ppu/colour_table.h"
+#include "tests/support/archive_writer.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+constexpr int keyLeft = 0xCB, keyRight = 0xCD, keySpace = 0x39, keyHome = 0xC7;
+
+class MusicPlayerTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(startUp(), 0);
+  }
+  int load(const std::string& music) {
+    return loadImageFile(music, readFileBytes(testRom("music/" + music)));
+  }
+  // Holds `scanCode` down for three frames from the pump of frame `first`.
+  std::function<void(int)> tap(int scanCode, int first) {
+    return [this, scanCode, first](int frame) {
+      if (frame == first) host.setKey(scanCode, true);
+      if (frame == first + 3) host.setKey(scanCode, false);
+    };
+  }
+};
+
+TEST_F(MusicPlayerTest, OpensAtTheStartingSong) {
+  ASSERT_EQ(load("nsfe_tracks.nsfe"), loadDone);
+  EXPECT_TRUE(machineHasImage());
+  ASSERT_TRUE(musicLoaded());
+  EXPECT_EQ(currentSong(), 2);
+  EXPECT_EQ(loadedMusic().title, "NSFe tracks");
+  EXPECT_EQ(songLengthMilliseconds(), 2500);
+  EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(MusicPlayerTest, MovesOnAtTheSongsLength) {
+  ASSERT_EQ(load("nsfe_tracks.nsfe"), loadDone);
+  runForFrames(140);
+  EXPECT_EQ(currentSong(), 2);
+  runForFrames(20);
+  EXPECT_EQ(currentSong(), 3);
+  EXPECT_LT(songMilliseconds(), 500);
+  // The third song has no length and never falls silent: it stays.
+  runForFrames(240);
+  EXPECT_EQ(currentSong(), 3);
+}
+
+TEST_F(MusicPlayerTest, MovesOnAfterThreeSecondsOfSilenceOrASetLength) {
+  ASSERT_EQ(load("play_rate.nsf"), loadDone);  // silent
+  runForFrames(170);
+  EXPECT_EQ(currentSong(), 1);
+  runForFrames(20);
+  EXPECT_EQ(currentSong(), 2);
+
+  musicSettings().silenceSeconds = 0;
+  musicSettings().songSeconds = 2;
+  ASSERT_EQ(load("pulse440.nsf"), loadDone);
+  EXPECT_EQ(songLengthMilliseconds(), 2000);
+  runForFrames(130);
+  // One song only: the next is the first again, from its start.
+  EXPECT_LT(songMilliseconds(), 500);
+
+  musicSettings().advance = false;
+  ASSERT_EQ(load("play_rate.nsf"), loadDone);
+  runForFrames(240);
+  EXPECT_EQ(currentSong(), 1);
+}
+
+TEST_F(MusicPlayerTest, KeysChangeRestartAndPauseTheSong) {
+  ASSERT_EQ(load("two_songs.nsf"), loadDone);
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 2);
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 1);  // round to the first
+  runForFrames(10, tap(keyLeft, 2));
+  EXPECT_EQ(currentSong(), 2);
+
+  runForFrames(60);
+  EXPECT_GT(songMilliseconds(), 900);
+  runForFrames(10, tap(keyHome, 2));
+  EXPECT_EQ(currentSong(), 2);
+  EXPECT_LT(songMilliseconds(), 200);
+
+  runForFrames(10, tap(keySpace, 2));
+  ASSERT_TRUE(musicPaused());
+  const int64_t pausedAt = songMilliseconds();
+  host.clearWrittenSamples();
+  runForFrames(30);
+  EXPECT_EQ(songMilliseconds(), pausedAt);
+  const std::vector<int16_t>& samples = host.writtenSamples();
+  const auto loudest = std::max_element(samples.begin(), samples.end(), [](int16_t a, int16_t b) {
+    return std::abs(a) < std::abs(b);
+  });
+  ASSERT_NE(loudest, samples.end());
+  EXPECT_LT(std::abs(*loudest), 200);  // the pulse is held silent
+  runForFrames(10, tap(keySpace, 2));
+  EXPECT_FALSE(musicPaused());
+  runForFrames(30);
+  EXPECT_GT(songMilliseconds(), pausedAt + 400);
+}
+
+TEST_F(MusicPlayerTest, AStateResumesItsSongAndTime) {
+  ASSERT_EQ(load("two_songs.nsf"), loadDone);
+  selectSong(2);
+  runForFrames(30);
+  const std::vector<uint8_t> state = machineState();
+  ASSERT_FALSE(state.empty());
+  const int64_t savedAt = songMilliseconds();
+  selectSong(1);
+  runForFrames(5);
+  ASSERT_EQ(loadMachineState(state), 0);
+  EXPECT_EQ(currentSong(), 2);
+  EXPECT_EQ(songMilliseconds(), savedAt);
+}
+
+TEST_F(MusicPlayerTest, RefusesADamagedFileWithItsReason) {
+  std::vector<uint8_t> bytes = readFileBytes(testRom("music/pulse440.nsf"));
+  bytes[6] = 0;  // no songs
+  EXPECT_EQ(loadImageFile("broken.nsf", bytes), loadRefused);
+  EXPECT_FALSE(machineHasImage());
+  EXPECT_FALSE(musicLoaded());
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_EQ(boxTexts()[0], "Could not play the music file \"broken.nsf\": The file holds no song");
+  // Named .nsf, a file of another kind is refused as a music file too.
+  EXPECT_EQ(loadImageFile("not.nsf", std::vector<uint8_t>(200, 1)), loadRefused);
+  EXPECT_NE(boxTexts().back().find("This is not an NSF or NSFe file"), std::string::npos);
+}
+
+TEST_F(MusicPlayerTest, ACartridgeAfterTheMusicRunsAsBefore) {
+  ASSERT_EQ(load("pulse440.nsf"), loadDone);
+  runForFrames(5);
+  ASSERT_EQ(loadImageFile("smoke.nes", readFileBytes(testRom("smoke.nes"))), loadDone);
+  EXPECT_FALSE(musicLoaded());
+  EXPECT_EQ(imageInfo.mapperNumber, 0);
+  EXPECT_EQ(runForFrames(5), 5);
+}
+
+TEST_F(MusicPlayerTest, OpensFromAZipArchive) {
+  const std::string archive = folder + "/music.zip";
+  ASSERT_TRUE(writeArchive(archive, ArchiveFormat::zip,
+                           {{"tune.nsf", readFileBytes(testRom("music/two_songs.nsf"))}}));
+  setImagePath(archive);
+  ASSERT_EQ(loadImage(), loadDone);
+  EXPECT_TRUE(musicLoaded());
+  EXPECT_EQ(loadedMusic().songCount, 2);
+  EXPECT_EQ(std::string(imagePath), archive + "#tune.nsf");
+}
+
+TEST_F(MusicPlayerTest, TheScreenShowsTheTitleInWhite) {
+  ASSERT_EQ(load("pulse440.nsf"), loadDone);
+  runForFrames(3);
+  int white = 0;
+  for (int y = 16; y < 23; ++y)
+    for (int x = 8; x < 80; ++x) white += pixel(x, y) == (colourTable32[0x30] & 0xFFFFFF);
+  EXPECT_GT(white, 30);
+  // A cartridge's picture has no such screen over it.
+  ASSERT_EQ(loadImageFile("smoke.nes", readFileBytes(testRom("smoke.nes"))), loadDone);
+  runForFrames(3);
+  int after = 0;
+  for (int y = 16; y < 23; ++y)
+    for (int x = 8; x < 80; ++x) after += pixel(x, y) == (colourTable32[0x30] & 0xFFFFFF);
+  EXPECT_NE(after, white);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Music files through orvandine-run: the song a run writes (--track), its
+// pitch, bank switching, the play routine's rate, each expansion chip
+// enabled by its header bit, and --mute, which leaves the other channels'
+// samples exactly as they were.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/machine_fixture.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+std::string musicFile(const std::string& name) { return testRom("music/" + name); }
+
+class MusicRun : public ::testing::Test {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvandine-music-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // The run's samples; fails the test when the run does.
+  std::vector<int16_t> samples(std::vector<std::string> options, int frames = 60) {
+    const std::string wav = folder + "/out.wav";
+    std::vector<std::string> command{ORVANDINE_RUNNER, "--frames", std::to_string(frames), "--wav",
+                                     wav};
+    command.insert(command.end(), options.begin(), options.end());
+    last = runProgram(command, folder + "/stderr.txt");
+    EXPECT_EQ(last.status, 0) << last.err;
+    const std::vector<uint8_t> bytes = readFileBytes(wav);
+    if (bytes.size() < 44) return {};
+    std::vector<int16_t> out((bytes.size() - 44) / 2);
+    std::memcpy(out.data(), bytes.data() + 44, out.size() * 2);
+    return out;
+  }
+  ProgramRun run(std::vector<std::string> options) {
+    options.insert(options.begin(), ORVANDINE_RUNNER);
+    return runProgram(options, folder + "/stderr.txt");
+  }
+
+  std::string folder;
+  ProgramRun last;
+};
+
+struct Tone {
+  double swing = 0;
+  double hertz = 0;
+};
+
+// The part after the first 0.2 s: its peak-to-peak swing and its pitch from
+// the rising crossings of its middle.
+Tone measure(const std::vector<int16_t>& samples) {
+  Tone t;
+  if (samples.size() < 8820 + 2) return t;
+  const std::vector<int16_t> part(samples.begin() + 8820, samples.end());
+  const auto [low, high] = std::minmax_element(part.begin(), part.end());
+  t.swing = double(*high) - *low;
+  const double middle = (double(*low) + *high) / 2;
+  std::vector<size_t> rises;
+  for (size_t i = 1; i < part.size(); ++i)
+    if (part[i - 1] < middle && part[i] >= middle) rises.push_back(i);
+  if (rises.size() > 2)
+    t.hertz = (rises.size() - 1) * 44100.0 / double(rises.back() - rises.front());
+  return t;
+}
+
+TEST_F(MusicRun, APulseStartedByInitPlaysItsPitch) {
+  for (const char* timing : {"classic", "exact"}) {
+    const Tone tone = measure(samples({"--timing", timing, musicFile("pulse440.nsf")}));
+    EXPECT_NEAR(tone.hertz, 440.0, 440.0 * 0.005) << timing;
+    EXPECT_GT(tone.swing, 5000) << timing;
+  }
+}
+
+TEST_F(MusicRun, TrackChoosesTheSong) {
+  EXPECT_NEAR(measure(samples({"--track", "2", musicFile("two_songs.nsf")})).hertz, 879.4, 4);
+  EXPECT_NEAR(measure(samples({"--track", "1", musicFile("two_songs.nsf")})).hertz, 439.7, 2);
+  // 0 is the file's starting song: the second of this NSFe file.
+  EXPECT_NEAR(measure(samples({"--track", "0", musicFile("nsfe_tracks.nsfe")})).hertz, 879.4, 4);
+  EXPECT_NEAR(measure(samples({musicFile("nsfe_tracks.nsfe")})).hertz, 879.4, 4);
+
+  const ProgramRun tooFar = run({"--track", "3", musicFile("two_songs.nsf")});
+  EXPECT_NE(tooFar.status, 0);
+  EXPECT_NE(tooFar.err.find("the music file has 2 songs, not 3"), std::string::npos) << tooFar.err;
+  const ProgramRun cartridge = run({"--track", "1", testRom("smoke.nes")});
+  EXPECT_NE(cartridge.status, 0);
+  EXPECT_NE(cartridge.err.find("--track is for music files"), std::string::npos) << cartridge.err;
+}
+
+TEST_F(MusicRun, BankSwitchingThrough5FF9ShowsTheOtherBank) {
+  // $9000 holds the period of 879.4 Hz until init switches in the bank with 439.7 Hz's.
+  EXPECT_NEAR(measure(samples({musicFile("banks.nsf")})).hertz, 439.7, 2);
+}
+
+// Play counts its calls at $00-$01, init leaves the song at $02 and the TV
+// system at $03.
+std::vector<uint8_t> ramAfter(MusicRun& test, std::vector<std::string> options) {
+  const std::string dump = test.folder + "/ram.bin";
+  options.insert(options.begin(), {"--frames", "60", "--dump-ram", dump});
+  const ProgramRun result = test.run(options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  return readFileBytes(dump);
+}
+
+TEST_F(MusicRun, PlayRunsAtTheFilesRateWithTheSongAndTvSystem) {
+  // 8333 microseconds: 120 calls in the 60 frames of a second.
+  std::vector<uint8_t> ram = ramAfter(*this, {"--track", "3", musicFile("play_rate.nsf")});
+  ASSERT_GE(ram.size(), 4u);
+  EXPECT_EQ(ram[0] | ram[1] << 8, 120);
+  EXPECT_EQ(ram[2], 2);
+  EXPECT_EQ(ram[3], 0);
+  ram = ramAfter(*this, {"--timing", "exact", musicFile("play_rate.nsf")});
+  ASSERT_GE(ram.size(), 4u);
+  EXPECT_NEAR(ram[0] | ram[1] << 8, 120, 1);
+  // PAL takes the header's PAL rate (19997: 50 a second) and says so in X.
+  ram = ramAfter(*this, {"--pal", musicFile("play_rate.nsf")});
+  ASSERT_GE(ram.size(), 4u);
+  EXPECT_EQ(ram[0] | ram[1] << 8, 60);
+  EXPECT_EQ(ram[3], 1);
+}
+
+struct ChipTone {
+  const char* chip;
+  double hertz;
+};
+
+const ChipTone chipTones[] = {
+    {"vrc6", 439.7}, {"vrc7", 439.3}, {"fds", 440.1},
+    {"mmc5", 439.7}, {"n163", 440.0}, {"5b", 439.7},
+};
+
+class ChipBit : public MusicRun, public ::testing::WithParamInterface<ChipTone> {};
+
+TEST_P(ChipBit, EnablesItsChip) {
+  const ChipTone& chip = GetParam();
+  const std::string name = std::string("chip_") + chip.chip;
+  for (const char* timing : {"classic", "exact"}) {
+    const Tone on = measure(samples({"--timing", timing, musicFile(name + ".nsf")}));
+    EXPECT_NEAR(on.hertz, chip.hertz, chip.hertz * 0.005) << timing;
+    EXPECT_GT(on.swing, 4000) << timing;
+  }
+  // The same writes with the header's bit clear reach no chip.
+  EXPECT_EQ(measure(samples({musicFile(name + "_off.nsf")})).swing, 0);
+  // And the mixer's mute of the chip leaves it out.
+  EXPECT_EQ(measure(samples({"--mute", chip.chip, musicFile(name + ".nsf")})).swing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, ChipBit, ::testing::ValuesIn(chipTones), [](const auto& info) {
+  return std::string(info.param.chip == std::string("5b") ? "Sunsoft5b" : info.param.chip);
+});
+
+TEST_F(MusicRun, MuteLeavesTheOtherChannelsSamplesUnchanged) {
+  // Song 1 plays the pulse and the triangle, song 2 the same pulse alone.
+  const std::vector<int16_t> both = samples({"--track", "1", musicFile("mix.nsf")});
+  const std::vector<int16_t> pulseAlone = samples({"--track", "2", musicFile("mix.nsf")});
+  const std::vector<int16_t> muted =
+      samples({"--track", "1", "--mute", "triangle", musicFile("mix.nsf")});
+  ASSERT_FALSE(both.empty());
+  EXPECT_NE(both, pulseAlone);
+  EXPECT_EQ(muted, pulseAlone);
+  // Muting both leaves nothing.
+  EXPECT_EQ(measure(samples({"--track", "1", "--mute", "triangle", "--mute", "pulse1",
+                             musicFile("mix.nsf")}))
+                .swing,
+            0);
+  const ProgramRun bad = run({"--mute", "kazoo", musicFile("mix.nsf")});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find("--mute takes pulse1"), std::string::npos) << bad.err;
+}
+
+TEST_F(MusicRun, MuteWorksOnACartridgeToo) {
+  // The cartridge plays pulse 1 alone: muting pulse 2 changes nothing, muting pulse 1 all.
+  const std::vector<int16_t> plain = samples({testRom("apu_square440.nes")});
+  EXPECT_EQ(samples({"--mute", "pulse2", testRom("apu_square440.nes")}), plain);
+  EXPECT_EQ(measure(samples({"--mute", "pulse1", testRom("apu_square440.nes")})).swing, 0);
+}
+
+TEST_F(MusicRun, AStateOfTheSongResumesIt) {
+  const ProgramRun saved = run({"--home", folder, "--frames", "30", "--save-state", "4", "--track",
+                                "2", musicFile("two_songs.nsf")});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  // Loaded in a run that would start at song 1, the state goes on with song 2.
+  EXPECT_NEAR(
+      measure(samples({"--home", folder, "--load-state", "4", musicFile("two_songs.nsf")})).hertz,
+      879.4, 4);
+  // It is no state of another music file.
+  std::filesystem::copy_file(folder + "/states/two_songs.ss4.orv", folder + "/states/mix.ss4.orv");
+  const ProgramRun other =
+      run({"--home", folder, "--load-state", "4", "--frames", "1", musicFile("mix.nsf")});
+  EXPECT_NE(other.status, 0);
+  EXPECT_NE(other.err.find("another image"), std::string::npos) << other.err;
+}
+
+}  // namespace

@@ -148,7 +148,7 @@ void drawMusicScreen(FrameBuffer frame) {
   if (const int64_t length = songLengthMilliseconds(); length >= 0) time += " / " + clock(length);
   if (musicPaused()) time += "  Paused";
   canvas.text(leftMargin, y += lineHeight, time, white);
-  drawMeters(canvas, 112, 80);
-  canvas.text(leftMargin, 210, "Left/Right: song   Space: pause", grey);
-  canvas.text(leftMargin, 210 + lineHeight, "Home: the song again", grey);
+  drawMeters(canvas, 104, 68);
+  canvas.text(leftMargin, 208, "Left/Right: song   Space: pause", grey);
+  canvas.text(leftMargin, 208 + lineHeight, "Home: the song again", grey);
 }

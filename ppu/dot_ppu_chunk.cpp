@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr uint8_t chunkVersion = 1;
+// 2: the status register's flags at the end.
+constexpr uint8_t chunkVersion = 2;
 
 struct Packer {
   std::vector<uint8_t> bytes;
@@ -50,9 +51,27 @@ void visitSprite(Archive& a, DotSprite& s) {
   a.field(s.x);
 }
 
+// What the chunk holds: the dot PPU's own record and the status register's
+// three flags, which the classic sections leave to the frame's position.
+struct DotPpuFields {
+  DotPpu d;
+  uint8_t status = 0;  // VBlank, sprite-0 hit, overflow: $2002's bits 7-5
+};
+
+uint8_t statusFlags() {
+  return static_cast<uint8_t>(ppu.vblankFlag | ppu.spriteZeroHit | ppu.spriteOverflow);
+}
+
+void setStatusFlags(uint8_t status) {
+  ppu.vblankFlag = status & 0x80;
+  ppu.spriteZeroHit = status & 0x40;
+  ppu.spriteOverflow = status & 0x20;
+}
+
 // The chunk's layout, one field after the other, little-endian.
 template <class Archive>
-void visit(Archive& a, DotPpu& d) {
+void visit(Archive& a, DotPpuFields& fields) {
+  DotPpu& d = fields.d;
   a.field(d.nextDotTick);
   a.field(d.line);
   a.field(d.dot);
@@ -85,6 +104,7 @@ void visit(Archive& a, DotPpu& d) {
   for (DotSprite& sprite : d.shown) visitSprite(a, sprite);
   a.field(d.shownCount);
   a.field(d.shownZero);
+  a.field(fields.status);
 }
 
 // While scanning, secondary OAM holds four bytes a sprite found, less what
@@ -97,7 +117,9 @@ bool evaluationInRange(const SpriteEvaluation& e) {
   return e.written == 4 * e.found - e.copyLeft && (e.found < 8 || e.copyLeft);
 }
 
-bool inRange(const DotPpu& d) {
+bool inRange(const DotPpuFields& fields) {
+  const DotPpu& d = fields.d;
+  if (fields.status & 0x1F) return false;
   bool pal = tvSystem() == tvPal;
   int lines = pal ? 312 : 262;
   if (d.pal != pal || d.dotTicks != (pal ? 5 : 4)) return false;
@@ -107,10 +129,10 @@ bool inRange(const DotPpu& d) {
   return evaluationInRange(d.evaluation) && d.fetchedCount <= 8 && d.shownCount <= 8;
 }
 
-std::optional<DotPpu> unpack(const uint8_t* bytes, size_t size) {
+std::optional<DotPpuFields> unpack(const uint8_t* bytes, size_t size) {
   if (size < 1 || bytes[0] != chunkVersion) return std::nullopt;
   Unpacker in{bytes + 1, size - 1};
-  DotPpu staged;
+  DotPpuFields staged;
   visit(in, staged);
   if (!in.fits || in.at != in.size || !inRange(staged)) return std::nullopt;
   return staged;
@@ -124,7 +146,7 @@ std::vector<uint8_t> saveDotPpuChunk() {
   settleBackgroundFetches();
   Packer out;
   out.bytes.push_back(chunkVersion);
-  DotPpu copy = dotPpu;
+  DotPpuFields copy{dotPpu, statusFlags()};
   visit(out, copy);
   return out.bytes;
 }
@@ -132,9 +154,10 @@ std::vector<uint8_t> saveDotPpuChunk() {
 bool checkDotPpuChunk(const uint8_t* bytes, size_t size) { return unpack(bytes, size).has_value(); }
 
 void loadDotPpuChunk(const uint8_t* bytes, size_t size) {
-  std::optional<DotPpu> staged = unpack(bytes, size);
+  std::optional<DotPpuFields> staged = unpack(bytes, size);
   if (!staged) return;
-  dotPpu = *staged;
+  dotPpu = staged->d;
+  setStatusFlags(staged->status);
   // The state had run to the dot before its next one.
   dotPpu.askedTick =
       dotPpu.nextDotTick >= dotPpu.dotTicks ? dotPpu.nextDotTick - dotPpu.dotTicks : 0;

@@ -1,4 +1,5 @@
-// The dot PPU's part of a state: everything it keeps beyond PpuState, as the
+// The dot PPU's part of a state: everything it keeps beyond the classic
+// sections (its own record and the status register's flags), as the
 // optional "DPPU" chunk after the state's fixed sections.
 #pragma once
 

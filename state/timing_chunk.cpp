@@ -91,6 +91,12 @@ void write(ChunkWriter& out, const TimingFields& t) {
   out.word(static_cast<uint32_t>(t.apuLastTime), 4);
 }
 
+// The DMC reads sample bytes from $8000-$FFFF; until its first read the
+// address is the power-up's 0.
+bool dmcAddressHeld(const ExactMachine& m) {
+  return (m.dmcAddress & 0x8000) != 0 || (m.dmcAddress == 0 && !m.dmcRequest);
+}
+
 bool read(ChunkReader& in, TimingFields& t) {
   ExactMachine& m = t.m;
   ExactFrameCounter& f = t.f;
@@ -127,7 +133,7 @@ bool read(ChunkReader& in, TimingFields& t) {
       m.cycle - m.frameStart <= longestFrameCycles && f.sequenceStart <= m.cycle + 4 &&
       f.step < (f.fiveStep ? 5 : 6) &&
       (m.irqSources & ~(irqFrameCounter | irqDmc | irqLatched)) == 0 &&
-      (m.dmcAddress & 0x8000) != 0 && t.apuLastTime >= 0 && t.apuLastTime <= sinceBase;
+      dmcAddressHeld(m) && t.apuLastTime >= 0 && t.apuLastTime <= sinceBase;
   if (!sane) in.refuse();
   return in.whole();
 }

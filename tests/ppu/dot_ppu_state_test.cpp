@@ -65,7 +65,7 @@ TEST_F(DotPpuChunk, ChunksThatDoNotFitAreRefused) {
   longer.push_back(0);
   EXPECT_FALSE(checkDotPpuChunk(longer.data(), longer.size()));
   std::vector<uint8_t> version = chunk;
-  version[0] = 2;
+  version[0] = 1;  // the layout without the status flags
   EXPECT_FALSE(checkDotPpuChunk(version.data(), version.size()));
   // Line (at byte 9) past the frame and dot (byte 11) past the line.
   for (size_t at : {size_t{9}, size_t{11}}) {
@@ -74,6 +74,10 @@ TEST_F(DotPpuChunk, ChunksThatDoNotFitAreRefused) {
     bad[at + 1] = 0x01;
     EXPECT_FALSE(checkDotPpuChunk(bad.data(), bad.size())) << at;
   }
+  // Status flags beyond $2002's three (the chunk's last byte).
+  std::vector<uint8_t> status = chunk;
+  status.back() |= 0x01;
+  EXPECT_FALSE(checkDotPpuChunk(status.data(), status.size()));
   // A state of the other TV system.
   powerUp(tvPal);
   EXPECT_FALSE(checkDotPpuChunk(chunk.data(), chunk.size()));

@@ -1,11 +1,12 @@
-// For every test image: a state saved at a few points of a run, loaded into a
-// freshly loaded machine, saves the same bytes again, and the run goes on with
-// the very pictures of the run that never stopped.
+// For every test image, in either timing model: a state saved at a few points
+// of a run, loaded into a freshly loaded machine, saves the same bytes again,
+// and the run goes on with the very pictures of the run that never stopped.
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cart/image_path.h"
 #include "core/machine_interface.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -51,7 +53,16 @@ std::string testName(const fs::path& image) {
   return name;
 }
 
-class StateRoundTrip : public MachineTest, public ::testing::WithParamInterface<fs::path> {
+struct RoundTrip {
+  fs::path image;
+  bool exact;
+};
+
+void PrintTo(const RoundTrip& trip, std::ostream* out) {
+  *out << trip.image.filename().string() << (trip.exact ? " (exact)" : "");
+}
+
+class StateRoundTrip : public MachineTest, public ::testing::WithParamInterface<RoundTrip> {
  protected:
   uint32_t pictureCrc() const {
     const std::vector<uint8_t>& pixels = host.framePixels();
@@ -61,7 +72,8 @@ class StateRoundTrip : public MachineTest, public ::testing::WithParamInterface<
 
 TEST_P(StateRoundTrip, SaveLoadSaveGivesTheSameBytesAndTheSameRun) {
   ASSERT_EQ(startUp(), 0);
-  setImagePath(writeFile("image.nes", readFileBytes(GetParam().string())));
+  applyTimingModel(GetParam().exact);
+  setImagePath(writeFile("image.nes", readFileBytes(GetParam().image.string())));
   if (loadImage() != loadDone || !machine.imageLoaded) GTEST_SKIP() << "the image does not load";
 
   std::vector<uint32_t> pictures;
@@ -92,8 +104,17 @@ TEST_P(StateRoundTrip, SaveLoadSaveGivesTheSameBytesAndTheSameRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, StateRoundTrip, ::testing::ValuesIn(testImages()),
-                         [](const auto& info) { return testName(info.param); });
+std::vector<RoundTrip> roundTrips() {
+  std::vector<RoundTrip> trips;
+  for (const fs::path& image : testImages())
+    for (bool exact : {false, true}) trips.push_back({image, exact});
+  return trips;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, StateRoundTrip, ::testing::ValuesIn(roundTrips()),
+                         [](const auto& info) {
+                           return testName(info.param.image) + (info.param.exact ? "_exact" : "");
+                         });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StateRoundTrip);
 
 }  // namespace

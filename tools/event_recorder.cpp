@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/beam_position.h"
+#include "core/machine_interface.h"
 #include "core/machine_observers.h"
-#include "core/machine_state.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ bool eventSeen(void*, MachineEvent event, uint16_t address, uint8_t value) {
       record(BeamEventKind::irq, address, 0, address);
       break;
     case MachineEvent::dmcRead:
-      record(BeamEventKind::dmcDma, address, value, machine.cpu.pc);
+      record(BeamEventKind::dmcDma, address, value, readCpuRegister(CpuRegister::pc));
       break;
     default:
-      record(BeamEventKind::spriteZeroHit, 0, 0, machine.cpu.pc);
+      record(BeamEventKind::spriteZeroHit, 0, 0, readCpuRegister(CpuRegister::pc));
       break;
   }
   return false;
@@ -91,7 +91,7 @@ void stopRecordingEvents() {
 
 bool recordingEvents() { return frameId != 0; }
 
-const std::vector<BeamEvent>& shownEvents() { return machine.running ? last : current; }
+const std::vector<BeamEvent>& shownEvents() { return machineRunning() ? last : current; }
 
 const char* beamEventName(BeamEventKind kind) {
   static const char* const names[beamEventKinds] = {

@@ -112,7 +112,7 @@ bool pokeMemory(MemoryArea area, uint32_t address, uint8_t value) {
   if (area == MemoryArea::cpu) {
     uint8_t* byte = cpuMemoryAt(static_cast<uint16_t>(address));
     if (byte) *byte = value;
-    refreshReadSubstitutions();
+    if (byte && address >= 0x8000) refreshReadSubstitutions();
     return byte != nullptr;
   }
   if (area == MemoryArea::ppu) {

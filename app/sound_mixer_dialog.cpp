@@ -11,7 +11,7 @@ namespace {
 using namespace soundMixerDialog;
 
 constexpr int rowHeight = 14;
-constexpr int firstRow = 20;
+constexpr int firstRow = 24;
 constexpr int silenceSeconds = 3;
 
 SoundChannel channelAt(int i) { return static_cast<SoundChannel>(i); }

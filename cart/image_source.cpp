@@ -30,8 +30,9 @@ GivenPatches given;
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-bool readWholeFile(const std::string& path, Bytes& bytes, std::string& problem) {
-  InputFile file(path);
+// The whole of a file (an InputFile or an ImageFile), up to the largest image.
+template <typename File>
+bool readWhole(const File& file, Bytes& bytes, std::string& problem) {
   if (!file) {
     problem = file.problem();
     return false;
@@ -46,6 +47,10 @@ bool readWholeFile(const std::string& path, Bytes& bytes, std::string& problem) 
     return false;
   }
   return true;
+}
+
+bool readWholeFile(const std::string& path, Bytes& bytes, std::string& problem) {
+  return readWhole(InputFile(path), bytes, problem);
 }
 
 // The member of the archive to load: the one image, or the user's choice.
@@ -198,6 +203,10 @@ ImageFile::ImageFile(const std::string& path)
 
 ImageFile::~ImageFile() {
   if (memory_) std::fclose(memory_);
+}
+
+bool readPreparedImage(std::vector<uint8_t>& bytes, std::string& problem) {
+  return readWhole(ImageFile(imagePath), bytes, problem);
 }
 
 bool imageInMemory() { return prepared.bytes && prepared.path == imagePath; }

@@ -39,6 +39,10 @@ class ImageFile {
   std::string memoryProblem_;
 };
 
+// The whole of the prepared image at imagePath, up to the largest image;
+// false with `problem` set when it cannot be read.
+bool readPreparedImage(std::vector<uint8_t>& bytes, std::string& problem);
+
 // The image at imagePath comes from memory rather than straight from its file.
 bool imageInMemory();
 // The patches the image at imagePath was loaded with, as file names.

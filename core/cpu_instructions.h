@@ -189,16 +189,17 @@ inline std::optional<uint32_t> dataAddress(Mode mode, const uint8_t* code, uint8
   }
 }
 
-// The machine's observers hear of a data access with the machine up to date,
-// and may change it. Only an access to a watched address brings the machine
-// up to date.
+// The machine's observers hear of a data access of the instruction at
+// `start` with the machine up to date, and may change it. Only an access to a
+// watched address brings the machine up to date.
 template <class Log>
-CPU6502_INLINE void noteRead(CpuCore& c, uint16_t address, uint8_t value) {
+CPU6502_INLINE void noteRead(CpuCore& c, uint16_t start, uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
     if constexpr (Log::observesReads) {
       if (!(watchedAccesses[address] & accessRead)) [[likely]]
         return;
       storeCore(c);
+      observedInstructionStart = start;
       notifyCpuObservers(accessRead, address, value);
       loadCore(c);
     }
@@ -206,11 +207,12 @@ CPU6502_INLINE void noteRead(CpuCore& c, uint16_t address, uint8_t value) {
 }
 
 template <class Log>
-CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t address, uint8_t value) {
+CPU6502_INLINE void noteWrite(CpuCore& c, uint16_t start, uint16_t address, uint8_t value) {
   if constexpr (Log::observing) {
     if (!(watchedAccesses[address] & accessWrite)) [[likely]]
       return;
     storeCore(c);
+    observedInstructionStart = start;
     notifyCpuObservers(accessWrite, address, value);
     loadCore(c);
   }
@@ -308,7 +310,7 @@ template <class Log, int opcode>
       readOperation<op>(r, isRegisterAddress(busAddress) ? read(c, busAddress) : code[1]);
     } else if constexpr (access == Access::read) {
       const uint8_t value = read(c, busAddress);
-      noteRead<Log>(c, busAddress, value);
+      noteRead<Log>(c, start, busAddress, value);
       readOperation<op>(r, value);
     } else if constexpr (access == Access::write) {
       uint8_t value;
@@ -317,14 +319,14 @@ template <class Log, int opcode>
       else
         value = storeValue<op>(r);
       write(c, value, busAddress);
-      noteWrite<Log>(c, busAddress, value);
+      noteWrite<Log>(c, start, busAddress, value);
     } else {
       const uint8_t value = read(c, busAddress);
-      noteRead<Log>(c, busAddress, value);
+      noteRead<Log>(c, start, busAddress, value);
       write(c, value, busAddress);
       const uint8_t result = modifyOperation<op>(r, value);
       write(c, result, busAddress);
-      noteWrite<Log>(c, busAddress, result);
+      noteWrite<Log>(c, start, busAddress, result);
     }
   } else if constexpr (access == Access::readModifyWrite) {
     c.cycles += cycles;

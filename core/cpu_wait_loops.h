@@ -12,9 +12,9 @@
 // The last loop found is kept with its registers, the cycles of a turn and
 // every byte its turn read (its code included, which a patch or the companion
 // editor may change). Coming back to it costs a few comparisons made in
-// place: the bytes are compared again only when memoryChanges says
-// memory may have changed since. Any other backward jump is tried by running
-// one turn of it on a copy.
+// place: the bytes are compared again only when memoryChanges says memory may
+// have changed since. Any other backward jump is tried by running one turn of
+// it on a copy.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +47,11 @@ struct IdleLoop {
   // count after the first step.
   IdleCounter counter = IdleCounter::none;
   int step = 0;
+  bool flagsFollowCounter = false;
+  int countFlags = 0;
   // Whether the turn looks at or sets A, X and Y: one it leaves alone may hold
   // anything when the loop comes back.
   bool usesA = true, usesX = true, usesY = true;
-  bool flagsFollowCounter = false;
-  int countFlags = 0;
   // A PPU status read in the turn, and the latch it leaves.
   bool readsStatus = false;
   uint8_t status = 0;

@@ -213,6 +213,7 @@ void execute(uint16_t start) {
 
   if constexpr (Log::logging)
     Log::markInstruction(start, op == Op::brk ? 0 : length - 1, mode == Mode::immediate);
+  if constexpr (Log::observing) observedInstructionStart = start;
   // The last undocumented opcode executed stays on record for the user.
   if constexpr (!info.documented) machine.badOpcodeAddress = start;
 

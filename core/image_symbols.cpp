@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "cart/side_file_path.h"
 #include "core/front_end.h"
+#include "core/input_file.h"
 #include "core/machine_state.h"
 #include "core/output_file.h"
 #include "core/symbol_files.h"
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Larger than any symbol file of a cartridge's program.
-constexpr std::uintmax_t mostFileBytes = 64u << 20;
+constexpr uint64_t mostFileBytes = 64u << 20;
 
 bool userFileUsed = false;
 std::string userFile;  // the loaded image's label file, empty when none is kept
@@ -37,15 +36,8 @@ FileKind kindOf(const fs::path& path) {
 }
 
 bool readText(const fs::path& path, std::string& text) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  if (error || size > mostFileBytes) return false;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (!in && size > 0) return false;
-  text = all.str();
-  return true;
+  std::string problem;
+  return readRegularFile(path.string(), mostFileBytes, text, problem);
 }
 
 uint32_t prgFileOffset() { return imageInfo.trainerBit ? 16 + 512 : 16; }
@@ -107,8 +99,7 @@ void loadUserFile(int& skipped) {
   if (!userFileUsed) return;
   userFile = sideFilePath("debug/", "mlb", false);
   std::string text;
-  std::error_code error;
-  if (!fs::is_regular_file(userFile, error) || !readText(userFile, text)) return;
+  if (!readText(userFile, text)) return;
   SymbolSet set = parseLabelList(text);
   skipped += set.badLines;
   set.badLines = 0;
@@ -141,10 +132,8 @@ void loadImageSymbols() {
   userFile.clear();
   int skipped = 0;
   std::string ignored;
-  for (const fs::path& path : besideImage()) {
-    std::error_code error;
-    if (fs::is_regular_file(path, error)) addFile(path, skipped, ignored);
-  }
+  // Those that are not there are passed over.
+  for (const fs::path& path : besideImage()) addFile(path, skipped, ignored);
   loadUserFile(skipped);
   noticeSkipped(skipped);
 }

@@ -44,6 +44,8 @@ void resetMachine() { softReset(); }
 
 uint32_t frameCycles() { return machine.cycleCount; }
 
+int frameLines() { return tvSystem() == tvPal ? 312 : 262; }
+
 namespace {
 
 // Where a CPU address shows memory that may be changed: the byte behind its
@@ -118,6 +120,15 @@ bool pokeMemory(MemoryArea area, uint32_t address, uint8_t value) {
   if (area == MemoryArea::spriteRam) ppu.spriteRamChanged = true;
   if (area == MemoryArea::paletteRam) ppu.paletteChanged = true;
   return true;
+}
+
+uint8_t peekWrittenMemory(uint16_t address) {
+  const uint8_t* window = machine.writePages[address >> 11];
+  return window ? window[address & 0x7FF] : 0;
+}
+
+bool ppuWritesDropped(uint16_t address) {
+  return ppu.chrWritePages[(address >> 10) & 15] == machine.dummyPage;
 }
 
 bool cpuRegisterNamed(std::string_view name, CpuRegister& out) {

@@ -30,6 +30,8 @@ void powerOnMachine();  // a hard reset
 void resetMachine();    // the Reset button
 // CPU cycles run since the current frame began.
 uint32_t frameCycles();
+// Scanlines in a frame of the TV system in force: 262 (NTSC) or 312 (PAL).
+int frameLines();
 
 // ---- memory ----
 enum class MemoryArea : uint8_t {
@@ -53,6 +55,12 @@ uint8_t peekMemory(MemoryArea area, uint32_t address);
 // memory the address shows (RAM, work RAM, ROM); registers and addresses with
 // no memory behind them are not changed and give false.
 bool pokeMemory(MemoryArea area, uint32_t address, uint8_t value);
+// The byte a CPU write to `address` would change, as it is now: through the
+// write window there, which for a write that goes nowhere is the scratch page
+// such writes land on; 0 where no window is set.
+uint8_t peekWrittenMemory(uint16_t address);
+// Whether the PPU's writes to `address` go nowhere (ROM is mapped there).
+bool ppuWritesDropped(uint16_t address);
 
 // ---- CPU registers ----
 enum class CpuRegister : uint8_t { a, x, y, s, p, pc };

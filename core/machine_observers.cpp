@@ -13,6 +13,7 @@ bool cpuObserved = false;
 bool observersMayStop = false;
 uint8_t watchedAccesses[65536] = {};
 bool readsObserved = false;
+uint16_t observedInstructionStart = 0;
 bool executionObserved = false;
 bool observersNeedBoundary = false;
 uint16_t observedEvents = 0;
@@ -159,6 +160,7 @@ bool observersAtBoundary(uint16_t pc) {
     return true;
   }
   if (!executionObserved || !(watchedAccesses[pc] & accessExecute) || resumedAt == pc) return false;
+  observedInstructionStart = pc;
   notifyCpuObservers(accessExecute, pc, pageRead(pc));
   if (!std::exchange(stopAsked, false)) {
     observersNeedBoundary = false;

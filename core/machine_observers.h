@@ -59,6 +59,10 @@ extern bool readsObserved;
 extern bool executionObserved;
 
 void notifyCpuObservers(CpuAccess access, uint16_t address, uint8_t value);
+// The address of the instruction whose data access the observers are told
+// of (the program counter has moved past it by then). The observing
+// interpreters set it; the plain loop knows nothing of it.
+extern uint16_t observedInstructionStart;
 
 // Each data access of a CPU whose registers are in the machine while it runs.
 inline void noteCpuRead(uint16_t address, uint8_t value) {

@@ -2,11 +2,12 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <unordered_map>
 
 #include "cart/image.h"
 #include "core/cpu_log.h"
+#include "core/input_file.h"
 
 namespace {
 
@@ -37,30 +38,29 @@ std::string insideName(const SymbolSet& set, SymbolPlace place) {
   return symbol.name + "+" + std::to_string(place.at - start.at);
 }
 
-std::vector<std::string> readLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (in && lines.size() < 1000000 && std::getline(in, line)) {
+// Larger than any source file of a cartridge's program.
+constexpr uint64_t mostSourceBytes = 64u << 20;
+
+// The file's lines; false when it is no regular file that reads.
+bool readLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string text, problem;
+  if (!readRegularFile(path, mostSourceBytes, text, problem)) return false;
+  std::istringstream in(text);
+  for (std::string line; lines.size() < 1000000 && std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
   }
-  return lines;
+  return true;
 }
 
 // The file as named, else its name in the symbol file's folder.
 const std::vector<std::string>& sourceText(int file) {
   auto known = sourceTexts.find(file);
   if (known != sourceTexts.end()) return known->second;
-  namespace fs = std::filesystem;
-  const fs::path named = loaded.files[static_cast<size_t>(file)];
-  std::error_code error;
+  const std::filesystem::path named = loaded.files[static_cast<size_t>(file)];
   std::vector<std::string> lines;
-  if (fs::is_regular_file(named, error))
-    lines = readLines(named.string());
-  else if (const fs::path beside = fs::path(sourceFolder) / named.filename();
-           !sourceFolder.empty() && fs::is_regular_file(beside, error))
-    lines = readLines(beside.string());
+  if (!readLines(named.string(), lines) && !sourceFolder.empty())
+    readLines((std::filesystem::path(sourceFolder) / named.filename()).string(), lines);
   return sourceTexts[file] = std::move(lines);
 }
 

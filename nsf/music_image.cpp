@@ -21,28 +21,8 @@
 namespace {
 
 constexpr uint32_t bankBytes = 4096;
-// The largest music file read: a full 1 MB program with room for its chunks.
-constexpr uint64_t largestMusicFile = 2 * 1024 * 1024;
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of("/#") + 1); }
-
-bool readWhole(std::vector<uint8_t>& bytes, std::string& problem) {
-  ImageFile file(imagePath);
-  if (!file) {
-    problem = file.problem();
-    return false;
-  }
-  if (file.size() > largestMusicFile) {
-    problem = "it is larger than a music file can be";
-    return false;
-  }
-  bytes.resize(static_cast<size_t>(file.size()));
-  if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    problem = "it could not be read to its end";
-    return false;
-  }
-  return true;
-}
 
 // The header values of a cartridge whose PRG ROM is the program's banks
 // (whole 16 KB, at least the eight or ten the first mapping shows) and
@@ -84,7 +64,8 @@ MusicPlacement placeMusicImage() {
   std::vector<uint8_t> bytes;
   std::string problem;
   MusicFile music;
-  if (!readWhole(bytes, problem) || !readMusicFile(bytes.data(), bytes.size(), music, problem)) {
+  if (!readPreparedImage(bytes, problem) ||
+      !readMusicFile(bytes.data(), bytes.size(), music, problem)) {
     leaveMusic();
     showBox("Could not play the music file \"" + fileNameOf(imagePath) + "\": " + problem);
     return MusicPlacement::refused;

@@ -9,9 +9,9 @@
 #include "apu/sound_mixer.h"
 #include "nsf/music_board.h"
 #include "nsf/music_player.h"
-#include "nsf/screen_font.h"
 #include "ppu/colour_table.h"
 #include "ppu/frame_picture.h"
+#include "ppu/text_font.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ class Canvas {
     const std::string shown =
         line.size() > size_t(columns) ? line.substr(0, columns - 3) + "..." : line;
     for (char c : shown) {
-      const uint8_t* glyph = glyphOf(c);
+      const uint8_t* glyph = descendingGlyph(c);
       for (int column = 0; column < glyphColumns; ++column)
-        for (int row = 0; row < glyphRows; ++row)
+        for (int row = 0; row <= glyphRows; ++row)
           if (glyph[column] >> row & 1) put(x + column, y + row, colour);
       x += characterWidth;
     }
@@ -148,7 +148,7 @@ void drawMusicScreen(FrameBuffer frame) {
   if (const int64_t length = songLengthMilliseconds(); length >= 0) time += " / " + clock(length);
   if (musicPaused()) time += "  Paused";
   canvas.text(leftMargin, y += lineHeight, time, white);
-  drawMeters(canvas, 112, 80);
-  canvas.text(leftMargin, 210, "Left/Right: song   Space: pause", grey);
-  canvas.text(leftMargin, 210 + lineHeight, "Home: the song again", grey);
+  drawMeters(canvas, 104, 68);
+  canvas.text(leftMargin, 208, "Left/Right: song   Space: pause", grey);
+  canvas.text(leftMargin, 208 + lineHeight, "Home: the song again", grey);
 }

@@ -278,6 +278,37 @@ std::string kindProblem(unsigned mode);
 // looks without waiting, so a pipe in the file's place is told at once.
 std::string regularFileProblem(const std::string& path);
 
+// The one way the program opens a file it reads: only a regular file is
+// opened. Opening never waits (a pipe without a writer, a device) and what
+// was opened is checked, not a name looked at before, so nothing swapped into
+// a file's place can hang the program.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  explicit operator bool() const { return file_ != nullptr; }
+  std::FILE* get() const { return file_; }
+  uint64_t size() const { return size_; }
+  // No file of that name exists (a case several callers pass over in silence).
+  bool missing() const { return missing_; }
+  // Why the file could not be opened, in a few words for a message.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  uint64_t size_ = 0;
+  bool missing_ = false;
+  std::string problem_;
+};
+
+// The whole of a regular file of at most `largest` bytes into `bytes`; false,
+// with `problem` saying why, for anything else (a pipe, a device, a folder).
+bool readRegularFile(const std::string& path, uint64_t largest, std::string& bytes,
+                     std::string& problem);
+
 // The one way the program opens a file it writes: saves, states, settings,
 // dumps, logs, traces, pictures and sound.
 //

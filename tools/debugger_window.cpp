@@ -15,7 +15,6 @@
 #include "core/disassembler.h"
 #include "core/front_end.h"
 #include "core/machine_interface.h"
-#include "core/machine_state.h"
 #include "core/tv_system.h"
 #include "platform/command_ids.h"
 #include "tools/debugger_listing.h"
@@ -170,7 +169,7 @@ void breakNow(Dialog& dialog) {
 }
 
 void runToChosenScanline(Dialog& dialog) {
-  const int lastLine = tvSystem() == tvPal ? 311 : 261;
+  const int lastLine = frameLines() - 1;
   int line = 0;
   if (!parseNumber(trimmed(dialog.text(debuggerScanlineEdit)), 0, lastLine, line)) {
     showBox("The scanline must be a number from 0 to " + std::to_string(lastLine) + ".");

@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "core/beam_position.h"
-#include "core/cpu_instructions.h"
+#include "core/machine_interface.h"
 #include "core/machine_observers.h"
-#include "core/machine_state.h"
 
 namespace {
 
@@ -15,23 +14,6 @@ constexpr size_t mostEvents = 32768;
 std::vector<BeamEvent> current, last;
 std::vector<int> cpuIds;
 int eventId = 0, frameId = 0;
-
-// The instruction that ends at `next` and made an access of `address`: the
-// one of two or three bytes whose mode forms that address.
-uint16_t instructionBefore(uint16_t next, uint16_t address) {
-  using namespace cpu6502;
-  for (int length = 3; length >= 2; --length) {
-    const auto start = static_cast<uint16_t>(next - length);
-    uint8_t code[3];
-    for (int i = 0; i < 3; ++i) code[i] = pageRead(static_cast<uint16_t>(start + i));
-    const OpcodeInfo info = opcodeTable[code[0]];
-    if (lengthOf(info.mode) != length) continue;
-    const std::optional<uint32_t> data =
-        dataAddress(info.mode, code, machine.cpu.x, machine.cpu.y, internalRam());
-    if (data && static_cast<uint16_t>(*data) == address) return start;
-  }
-  return static_cast<uint16_t>(next - 3);
-}
 
 void record(BeamEventKind kind, uint16_t address, uint8_t value, uint16_t pc) {
   if (current.size() >= mostEvents) return;
@@ -49,7 +31,7 @@ BeamEventKind accessKind(CpuAccess access, uint16_t address) {
 }
 
 bool accessSeen(void*, CpuAccess access, uint16_t address, uint8_t value) {
-  record(accessKind(access, address), address, value, instructionBefore(machine.cpu.pc, address));
+  record(accessKind(access, address), address, value, observedInstructionStart);
   return false;
 }
 
@@ -62,10 +44,10 @@ bool eventSeen(void*, MachineEvent event, uint16_t address, uint8_t value) {
       record(BeamEventKind::irq, address, 0, address);
       break;
     case MachineEvent::dmcRead:
-      record(BeamEventKind::dmcDma, address, value, machine.cpu.pc);
+      record(BeamEventKind::dmcDma, address, value, readCpuRegister(CpuRegister::pc));
       break;
     default:
-      record(BeamEventKind::spriteZeroHit, 0, 0, machine.cpu.pc);
+      record(BeamEventKind::spriteZeroHit, 0, 0, readCpuRegister(CpuRegister::pc));
       break;
   }
   return false;
@@ -109,7 +91,7 @@ void stopRecordingEvents() {
 
 bool recordingEvents() { return frameId != 0; }
 
-const std::vector<BeamEvent>& shownEvents() { return machine.running ? last : current; }
+const std::vector<BeamEvent>& shownEvents() { return machineRunning() ? last : current; }
 
 const char* beamEventName(BeamEventKind kind) {
   static const char* const names[beamEventKinds] = {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/machine_state.h"
+#include "core/machine_interface.h"
 #include "ppu/ppu_pictures.h"
 #include "tools/event_recorder.h"
 #include "tools/viewer_dialogs.h"
@@ -26,14 +26,12 @@ constexpr const char* filterTexts[beamEventKinds] = {
     "PPU writes", "PPU reads", "APU / pad writes", "APU / pad reads", "Mapper writes", "Sprite DMA",
     "NMI",        "IRQ",       "Sprite 0 hit",     "Sample DMA"};
 
-int lines() { return tvSystem() == tvPal ? 312 : 262; }
-
 bool shown(const Dialog& dialog, BeamEventKind kind) {
   return dialog.checked(firstFilter + static_cast<int>(kind));
 }
 
 void plot(std::vector<uint8_t>& frame, int dot, int line, uint8_t colour) {
-  for (int y = line; y < line + 2 && y < lines(); ++y)
+  for (int y = line; y < line + 2 && y < frameLines(); ++y)
     for (int x = dot; x < dot + 2 && x < dots; ++x)
       if (x >= 0 && y >= 0) frame[static_cast<size_t>(y) * dots + x] = colour;
 }

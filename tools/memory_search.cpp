@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/machine_state.h"
+#include "core/machine_interface.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
 #include "tools/companion_link.h"
@@ -35,17 +35,16 @@ void forgetSearch() {
 // The internal RAM from its block.
 std::array<uint8_t, internalRamSize> currentRam() {
   std::array<uint8_t, internalRamSize> bytes{};
-  if (memoryAreas.internalRam) std::copy_n(memoryAreas.internalRam, bytes.size(), bytes.begin());
+  for (uint32_t i = 0; i < memoryAreaSize(MemoryArea::internalRam); ++i)
+    bytes[i] = peekMemory(MemoryArea::internalRam, i);
   return bytes;
 }
 
-// $6000-$7FFF as a CPU write would reach it: the four 2 KB write windows.
+// $6000-$7FFF as a CPU write would reach it: through the four 2 KB write windows.
 std::array<uint8_t, workRamBytes> currentWorkRam() {
-  constexpr int firstWindow = workRamStart / 2048;
   std::array<uint8_t, workRamBytes> bytes{};
-  for (int quarter = 0; quarter < 4; ++quarter)
-    if (const uint8_t* window = machine.writePages[firstWindow + quarter])
-      std::copy_n(window, 2048, bytes.begin() + quarter * 2048);
+  for (uint32_t i = 0; i < workRamBytes; ++i)
+    bytes[i] = peekWrittenMemory(static_cast<uint16_t>(workRamStart + i));
   return bytes;
 }
 

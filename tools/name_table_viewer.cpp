@@ -6,8 +6,8 @@
 
 #include "core/beam_position.h"
 #include "core/front_end.h"
+#include "core/machine_interface.h"
 #include "core/machine_observers.h"
-#include "core/machine_state.h"
 #include "ppu/ppu_pictures.h"
 #include "ppu/ppu_state.h"
 #include "tools/viewer_dialogs.h"
@@ -87,7 +87,7 @@ void followLineChoice(Dialog& dialog) {
   const std::string text = dialog.text(lineEdit);
   int line = -1;
   auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), line);
-  const int lastLine = tvSystem() == tvPal ? 311 : 261;
+  const int lastLine = frameLines() - 1;
   if (text.empty() || problem != std::errc() || end != text.data() + text.size() || line < 0 ||
       line > lastLine) {
     dialog.setChecked(lineBox, false);
@@ -131,7 +131,7 @@ DialogTemplate nameTableViewerTemplate() {
 
 void drawNameTableViewer(Dialog& dialog) {
   // A picture taken at a line stays until the beam comes there again.
-  if (machine.imageLoaded && !capture.observer) drawPicture(dialog, ppu.tempAddress, 0);
+  if (machineHasImage() && !capture.observer) drawPicture(dialog, ppu.tempAddress, 0);
   dialog.updatePicture(pictureView);
 }
 

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "cart/image.h"
 #include "cart/image_memory.h"
-#include "core/machine_state.h"
+#include "core/machine_interface.h"
 #include "core/memory_areas.h"
 #include "core/memory_blocks.h"
-#include "ppu/ppu_state.h"
 #include "tools/companion_link.h"
 
 namespace {
@@ -31,10 +29,10 @@ struct PatternMemory {
   uint8_t* tileField = nullptr;  // the descriptor's tile count, offset, palette mode
 };
 
-// CHR ROM is mapped at $0000 when writes there go to the scratch page.
+// CHR ROM is mapped at $0000 when writes there go nowhere.
 PatternMemory shownPatternMemory() {
   PatternMemory memory;
-  if (ppu.chrWritePages[0] == machine.dummyPage) {
+  if (ppuWritesDropped(0x0000)) {
     const auto romBytes = static_cast<uint32_t>(chrRomBytes());
     memory.rom = true;
     memory.blockIndex = blockChrRom;
@@ -85,7 +83,9 @@ void describeRange(const PatternMemory& memory, uint32_t first, uint32_t last, b
   putLittle(memory.tileField, tiles, 2);
   putLittle(memory.tileField + 2, offset, 4);
   memory.tileField[6] = palette ? 2 : 0;
-  if (palette) std::memcpy(memory.data + memory.dataBytes, ppu.paletteRam, sizeof ppu.paletteRam);
+  if (!palette) return;
+  for (uint32_t i = 0; i < memoryAreaSize(MemoryArea::paletteRam); ++i)
+    memory.data[memory.dataBytes + i] = peekMemory(MemoryArea::paletteRam, i);
 }
 
 void launch(Dialog& dialog) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/machine_state.h"
+#include "core/machine_interface.h"
 #include "ppu/ppu_pictures.h"
 #include "ppu/ppu_state.h"
 #include "tools/viewer_dialogs.h"
@@ -83,7 +83,7 @@ DialogTemplate tileViewerTemplate() {
 void drawTileViewer(Dialog& dialog) {
   drawPaletteRam(dialog.pictureImage(paletteView, palettePictureWidth, palettePictureHeight));
   dialog.updatePicture(paletteView);
-  if (!machine.imageLoaded) return;
+  if (!machineHasImage()) return;
   // The list's first entry is the greys; then the background's palettes and the sprites'.
   const int choice = dialog.listSelection(paletteList);
   drawPatternTablesIn(dialog.pictureImage(patternView, patternPictureWidth, patternPictureHeight),

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -97,11 +96,13 @@ std::string xmlText(const std::string& text) {
   return escaped;
 }
 
+// Far more than the association's files and its record ever hold.
+constexpr uint64_t largestFile = 1u << 20;
+
 bool carries(const std::string& path, const char* marker) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str().find(marker) != std::string::npos;
+  std::string text, problem;
+  return readRegularFile(path, largestFile, text, problem) &&
+         text.find(marker) != std::string::npos;
 }
 
 bool exists(const std::string& path) {
@@ -199,8 +200,9 @@ std::string recordText(const std::string& home, const std::set<std::string>& ent
 }
 
 bool readRecord(const std::string& path, std::string& home, std::set<std::string>& entries) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  std::string text, problem;
+  if (!readRegularFile(path, largestFile, text, problem)) return false;
+  std::istringstream file(text);
   std::string line;
   std::getline(file, line);  // the comment
   std::getline(file, home);

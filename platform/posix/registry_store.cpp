@@ -13,6 +13,8 @@
 namespace {
 
 constexpr char separator = '\\';
+// Far more than the few keys the program keeps.
+constexpr uint64_t largestStore = 16u << 20;
 
 std::string quoted(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
@@ -112,14 +114,11 @@ bool RegistryStore::validKeyName(const std::string& key) {
 
 bool RegistryStore::read(Keys& keys) const {
   keys.clear();
-  std::FILE* file = std::fopen(path_.c_str(), "rb");
-  if (!file) return errno == ENOENT;
-  std::string text;
-  char chunk[4096];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
-  bool complete = !std::ferror(file);
-  std::fclose(file);
-  if (!complete) return false;
+  const InputFile file(path_);
+  if (!file) return file.missing();
+  if (file.size() > largestStore) return false;
+  std::string text(static_cast<size_t>(file.size()), '\0');
+  if (std::fread(text.data(), 1, text.size(), file.get()) != text.size()) return false;
 
   std::istringstream lines(text);
   std::string line, current;

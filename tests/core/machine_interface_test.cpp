@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "core/bus.h"
 #include "core/debugger.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "core/tv_system.h"
 #include "input/pads.h"
 #include "platform/command_ids.h"
 #include "ppu/ppu_state.h"
@@ -231,6 +233,26 @@ TEST_F(MachineInterfaceTest, AreasReadAndChangeTheirOwnMemory) {
   EXPECT_TRUE(pokeMemory(MemoryArea::ppu, 0x3F10, 0x2A));
   EXPECT_EQ(peekMemory(MemoryArea::ppu, 0x3F00), 0x2A);
   EXPECT_EQ(peekMemory(MemoryArea::paletteRam, 0), 0x2A);
+}
+
+// What the tool windows ask of the machine beside its areas.
+TEST_F(MachineInterfaceTest, WritesAreSeenWhereTheyLandAndFramesHaveTheirLines) {
+  const std::pair<uint16_t, uint8_t> writes[] = {{0x0801, 0x5A}, {0x6123, 0xA5}, {0x7FFF, 0x3C}};
+  for (const auto& [address, value] : writes) {
+    busWrite(value, address);
+    EXPECT_EQ(peekWrittenMemory(address), value) << std::hex << address;
+  }
+  EXPECT_EQ(peekWrittenMemory(0x2000), 0) << "registers have no write window";
+  EXPECT_FALSE(ppuWritesDropped(0x0000)) << "CHR RAM";
+  EXPECT_FALSE(ppuWritesDropped(0x1FFF));
+  EXPECT_EQ(frameLines(), 262);
+
+  ASSERT_EQ(
+      loadImageFile("chr_rom.nes", ImageBuilder(2, 1).vectors(0x8000, 0x8000, 0x8000).bytes()), 0);
+  EXPECT_TRUE(ppuWritesDropped(0x0000)) << "CHR ROM";
+  EXPECT_TRUE(ppuWritesDropped(0x1FFF));
+  selectMode(tvPal);
+  EXPECT_EQ(frameLines(), 312);
 }
 
 TEST_F(MachineInterfaceTest, RegistersByName) {

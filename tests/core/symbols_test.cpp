@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "core/image_symbols.h"
 #include "core/symbol_files.h"
 #include "platform/command_ids.h"
+#include "tests/support/fifo.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -270,6 +273,39 @@ TEST_F(ImageSymbols, TheLoadSymbolsCommandAsksForAFileAndNeedsAnImage) {
   runCommand(cmdLoadSymbols);
   EXPECT_EQ(boxTexts().back(),
             "Could not load the symbols of " + folder + "/gone.mlb: it could not be read.");
+}
+
+// A file read again and again while a pipe takes its place and gives it back:
+// each read takes what it opened for what it is, so a read that looked at a
+// regular file and then opened the pipe never waits on it. `read` gives
+// whether it found the file's text.
+void expectNoWaitWhileFlipping(const FlippingPath& path, const std::function<bool()>& read) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
+  int found = 0;
+  for (int i = 0; i < 20000 && path.pipe().readersReleased() == 0 && Clock::now() < end; ++i)
+    found += read();
+  EXPECT_EQ(path.pipe().readersReleased(), 0) << "a read waited on the pipe";
+  EXPECT_GT(found, 0) << "the file was never read";
+}
+
+TEST_F(ImageSymbols, APipeSwappedInForASymbolOrSourceFileIsNeverWaitedOn) {
+  const FlippingPath labels(folder + "/more.mlb", "RAM:7F0:scratch\n");
+  expectNoWaitWhileFlipping(labels, [&] {
+    std::string error;
+    return loadSymbolFile(labels.path(), error);
+  });
+
+  const FlippingPath source(folder + "/game.s", "  lda #1\n");
+  SymbolSet set;
+  set.files = {source.path()};
+  set.lines[SymbolPlace{false, 0x0010}] = SourcePlace{0, 1};
+  setFileSymbols(set);
+  expectNoWaitWhileFlipping(source, [] {
+    setSourceFolder("");  // forgets the text read before
+    const std::optional<SourceText> text = sourceAt(0x0010);
+    return text && text->text == "  lda #1";
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/time_tools.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_interface.h"
@@ -125,6 +126,16 @@ TEST_F(MusicPlayerTest, AStateResumesItsSongAndTime) {
   ASSERT_EQ(loadMachineState(state), 0);
   EXPECT_EQ(currentSong(), 2);
   EXPECT_EQ(songMilliseconds(), savedAt);
+}
+
+TEST_F(MusicPlayerTest, RewindTakesTheSongBack) {
+  ASSERT_EQ(load("two_songs.nsf"), loadDone);
+  selectSong(2);
+  runForFrames(120);
+  const int64_t before = songMilliseconds();
+  runForFrames(60, [this](int frame) { host.setKey(rewindKey, frame < 59); });
+  EXPECT_LT(songMilliseconds(), before - 500);
+  EXPECT_EQ(currentSong(), 2);
 }
 
 TEST_F(MusicPlayerTest, RefusesADamagedFileWithItsReason) {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/fifo.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -93,6 +95,21 @@ TEST_F(DesktopMirrorTest, WhatWasThereBeforeStays) {
   EXPECT_FALSE(fs::exists(folder + "/data/mime/packages/orvandine.xml"));
   EXPECT_EQ(contents(otherEntry), entryBefore);
   EXPECT_EQ(contents(otherPackage), packageBefore);
+}
+
+// Pipes where the association's files and its record belong are not ours and
+// are never read: a read would wait for a writer.
+TEST_F(DesktopMirrorTest, PipesInTheFilesPlacesAreLeftUnread) {
+  fs::create_directories(folder + "/data/applications");
+  fs::create_directories(folder + "/config/orvandine");
+  const Fifo entry(folder + "/data/applications/orvandine.desktop");
+  const Fifo record(folder + "/config/orvandine/desktop-association.txt");
+  ASSERT_TRUE(entry.made() && record.made());
+  EXPECT_EQ(mirror().add(nes()),
+            entry.path() + " was not written by Orvandine; it is left as it is.");
+  mirror().remove();
+  EXPECT_EQ(fs::symlink_status(entry.path()).type(), fs::file_type::fifo);
+  EXPECT_EQ(entry.readersReleased() + record.readersReleased(), 0);
 }
 
 }  // namespace

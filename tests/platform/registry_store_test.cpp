@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fifo.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -110,6 +112,17 @@ TEST_F(RegistryStoreTest, AStoreThatCannotBeWrittenFails) {
   EXPECT_FALSE(store().createKey("k"));
   RegistryStore::Keys keys;
   EXPECT_FALSE(store().read(keys));
+}
+
+// Reading a pipe would wait for a program that writes it, perhaps for ever.
+TEST_F(RegistryStoreTest, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
+  fs::create_directories(folder + "/orvandine");
+  const Fifo pipe(folder + "/orvandine/registry.txt");
+  ASSERT_TRUE(pipe.made());
+  RegistryStore::Keys keys;
+  EXPECT_FALSE(store().read(keys));
+  EXPECT_FALSE(store().createKey("k"));
+  EXPECT_EQ(pipe.readersReleased(), 0);
 }
 
 }  // namespace

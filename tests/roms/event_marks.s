@@ -1,7 +1,9 @@
 ; Register writes at known cycles after the NMI, for the event viewer: the
 ; handler writes PPUMASK 6 cycles after the entry, PPUSCROLL twice after 12
-; and 16, the APU's channel switch after 22; the main loop writes a mapper
-; address (NROM ignores it) once a frame.
+; and 16, the APU's channel switch after 22, then PPUMASK again through its
+; mirror $2081 from an instruction whose bytes, read from one byte earlier,
+; also make a write of $2081; the main loop writes a mapper address (NROM
+; ignores it) once a frame.
 .segment "HEADER"
   .byte "NES", $1A, 2, 1, $00, $00
   .res 8, 0
@@ -10,6 +12,10 @@ reset:
   sei
   ldx #$FF
   txs
+  lda #$81         ; the pointer at $AD: $2081
+  sta $AD
+  lda #$20
+  sta $AE
   bit $2002
 vblank1:           ; the PPU takes no $2000 write before two VBlanks
   bit $2002
@@ -38,6 +44,10 @@ scrollWrites:
   lda #$0F
 apuWrite:
   sta $4015
+  lda #$1E
+  ldx #$8D         ; with the two bytes after it, $8D is STA $2081
+mirrorWrite:
+  sta ($20,x)      ; through $AD
   inc $00
   rti
 irq:

@@ -4,12 +4,7 @@
 .define HEADER_BYTES .byte "NES", $1A, 2, 1, $50, $50, 0, 0, 0, 0, 0, 0, 0, 0
 .macro INIT_BOARD
 .endmacro
-.macro FM reg, value
-  lda #reg
-  sta $9010
-  lda #value
-  sta $9030
-.endmacro
+.include "chip_tones.inc"
 .macro NOTE channel, instrument, number, octave
   FM $30 + channel, instrument << 4
   FM $10 + channel, <number

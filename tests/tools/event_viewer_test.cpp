@@ -59,6 +59,7 @@ TEST_P(EventPositions, WritesAreRecordedWhereTheCodeMakesThem) {
       {BeamEventKind::ppuWrite, 0x2001, 0x1E, "maskWrite", 6},
       {BeamEventKind::ppuWrite, 0x2005, 0x00, "scrollWrites", 12},
       {BeamEventKind::apuWrite, 0x4015, 0x0F, "apuWrite", 22},
+      {BeamEventKind::ppuWrite, 0x2081, 0x1E, "mirrorWrite", 32},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.instruction);

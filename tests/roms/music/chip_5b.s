@@ -1,16 +1,8 @@
-; Sunsoft 5B tone A at volume 15, period 127: 439.7 Hz.
+; Sunsoft 5B: the tone of chip_tones.inc.
 CHIP_BIT = $20
 .define TITLE "Sunsoft 5B"
-.macro SOUND reg, value
-  lda #reg
-  sta $C000
-  lda #value
-  sta $E000
-.endmacro
+.include "chip_tones.inc"
 .macro START_CHIP
-  SOUND 0, 127
-  SOUND 1, 0
-  SOUND 7, $3E
-  SOUND 8, $0F
+  SUNSOFT5B_TONE
 .endmacro
 .include "music_chip.inc"

@@ -1,14 +1,8 @@
-; MMC5 pulse 1 at volume 15, 50 % duty, period 253: 439.7 Hz.
+; MMC5: the tone of chip_tones.inc.
 CHIP_BIT = $08
 .define TITLE "MMC5"
+.include "chip_tones.inc"
 .macro START_CHIP
-  lda #$01
-  sta $5015
-  lda #$BF
-  sta $5000
-  lda #<253
-  sta $5002
-  lda #>253
-  sta $5003
+  MMC5_TONE
 .endmacro
 .include "music_chip.inc"

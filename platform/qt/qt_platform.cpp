@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -22,6 +24,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -605,6 +609,31 @@ QWidget* QtPlatform::widgetOf(WindowHandle window) const {
   return dialog ? dialog->window() : nullptr;
 }
 
+namespace {
+
+// A text taller than two thirds of the screen (the About box's list of boards)
+// scrolls inside the box, so that its buttons stay on the screen.
+void scrollLongText(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  const QScreen* screen = box.screen();
+  if (!label || !grid || !screen) return;
+  const int room = screen->availableGeometry().height() * 2 / 3;
+  if (label->sizeHint().height() <= room) return;
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+  grid->removeWidget(label);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setMinimumSize(
+      label->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width(), room);
+  scroll->setWidget(label);
+  grid->addWidget(scroll, row, column, rows, columns);
+}
+
+}  // namespace
+
 BoxResult QtPlatform::messageBox(WindowHandle owner, const std::string& text,
                                  const std::string& caption, BoxKind kind) {
   const BoxResult refused = kind == BoxKind::ok ? BoxResult::ok : BoxResult::no;
@@ -616,6 +645,7 @@ BoxResult QtPlatform::messageBox(WindowHandle owner, const std::string& text,
   box.setTextFormat(Qt::PlainText);
   box.setText(toQt(text));
   box.setIcon(QMessageBox::NoIcon);
+  scrollLongText(box);
   QPushButton* yes = nullptr;
   if (kind == BoxKind::ok) {
     QPushButton* ok = box.addButton(QMessageBox::Ok);

@@ -128,6 +128,19 @@ TEST_F(MusicPlayerTest, AStateResumesItsSongAndTime) {
   EXPECT_EQ(songMilliseconds(), savedAt);
 }
 
+TEST_F(MusicPlayerTest, PlayIsCalledAtItsRateUnlessNsf2SuppressesIt) {
+  std::vector<uint8_t> bytes = readFileBytes(testRom("music/play_rate.nsf"));
+  ASSERT_EQ(loadImageFile("rate.nsf", bytes), loadDone);
+  runForFrames(30);
+  EXPECT_EQ(peekMemory(MemoryArea::internalRam, 0), 60);  // 120 calls a second
+  bytes[5] = 2;                                           // NSF2
+  bytes[0x7C] = 0x40;                                     // without a play routine
+  ASSERT_EQ(loadImageFile("quiet.nsf", bytes), loadDone);
+  runForFrames(30);
+  EXPECT_EQ(peekMemory(MemoryArea::internalRam, 0), 0);
+  EXPECT_EQ(peekMemory(MemoryArea::internalRam, 2), 0);  // init ran, with song 1
+}
+
 TEST_F(MusicPlayerTest, RewindTakesTheSongBack) {
   ASSERT_EQ(load("two_songs.nsf"), loadDone);
   selectSong(2);

@@ -108,4 +108,6 @@ void playMovieCommand() {
   runLoop();
 }
 
-void showImageTitle() { platform().setTitle("Orvandine" + patchTitleNote()); }
+void showImageTitle() {
+  platform().setTitle(machine.imageLoaded ? "Orvandine" + patchTitleNote() : "Orvandine");
+}

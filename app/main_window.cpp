@@ -107,19 +107,23 @@ bool refusedAsTooLong(const std::string& path) {
   return true;
 }
 
-void dropFile(const std::string& path) {
-  if (refusedAsTooLong(path)) return;
+// The image at `path` in place of the one loaded; the recent images and the
+// title follow it at once, whether or not frames run.
+LoadResult openImage(const std::string& path) {
   leaveImage();
   setImagePath(path);
-  loadImage();
+  const LoadResult result = loadImage();
   rememberLoadedImage();
+  showImageTitle();
+  return result;
+}
+
+void dropFile(const std::string& path) {
+  if (!refusedAsTooLong(path)) openImage(path);
 }
 
 void reloadImage() {
-  if (!imagePath[0]) return;
-  leaveImage();
-  loadImage();
-  rememberLoadedImage();
+  if (imagePath[0]) openImage(imagePath);
 }
 
 // A patch that does not fit the image is taken back, and the image plays on without it.
@@ -216,11 +220,7 @@ int openImageDialog() {
       FileFilter{"UNIF image", "*.unf;*.unif"}, FileFilter{"NSF music", "*.nsf;*.nsfe"}};
   if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
   if (refusedAsTooLong(path)) return 1;
-  leaveImage();
-  setImagePath(path);
-  const int result = loadImage();
-  rememberLoadedImage();
-  return result;
+  return openImage(path);
 }
 
 void toggleFullScreen() {

@@ -107,6 +107,7 @@ void finishStartup() {
   if (openAtStart) {
     loadImage();
     rememberLoadedImage();
+    showImageTitle();
   }
 }
 

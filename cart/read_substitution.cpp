@@ -66,3 +66,7 @@ void setReadSubstitutions(const std::vector<ReadSubstitution>& list) {
     setCpuReadWindow(firstWindow + i, mapped[i]);
   }
 }
+
+void refreshReadSubstitutions() {
+  if (!substitutions.list.empty()) setReadSubstitutions(substitutions.list);
+}

@@ -3,6 +3,7 @@
 #include "apu/apu.h"
 #include "apu/exact_apu.h"
 #include "apu/sound_output.h"
+#include "cart/read_substitution.h"
 #include "core/debugger.h"
 #include "core/exact_bus.h"
 #include "core/exact_cpu.h"
@@ -52,6 +53,8 @@ void endFrame() {
 // The frame from where the machine stands; false when the debugger or an
 // observer stopped it.
 bool runFrame() {
+  // The companion editor may have changed the ROM behind a Game Genie code.
+  refreshReadSubstitutions();
   ExactMachine& m = exactMachine;
   const bool starting = !m.frameOpen;
   if (starting) {

@@ -11,25 +11,19 @@ using cpu6502::IdleCounter;
 using cpu6502::IdleLoop;
 using cpu6502::knownIdleLoop;
 
-void skipExactIdleTurns(uint16_t branch) {
+void skipExactIdleTurnsAfter(uint16_t branch) {
   ExactMachine& m = exactMachine;
   CpuRegisters& cpu = machine.cpu;
+  const IdleLoop& k = knownIdleLoop;
   // An interrupt seen, or one the next poll will see, and the end of the
   // picture, which the frame loop takes at the next instruction, come first.
   const bool irqAsserted = (m.irqSources != 0 || boardLines.irqLine) && !cpu.interruptDisable;
-  if (static_cast<uint16_t>(branch - cpu.pc) >= cpu6502::idleLoopBytes || m.dmaPending ||
-      m.pollNmi || m.pollIrq || m.nmiPending || irqAsserted || m.frameEnded ||
+  if (m.dmaPending || m.pollNmi || m.pollIrq || m.nmiPending || irqAsserted || m.frameEnded ||
       m.cycle >= m.nextEvent)
     return;
-  const IdleLoop& k = knownIdleLoop;
-  // A loop found unfit here (it reads the PPU status, say) fails at once.
-  if (k.head == cpu.pc && k.branch == branch && !k.exactSafe) return;
   cpu6502::LocalRegisters r{cpu.a,  cpu.x,        cpu.y,       cpu.s,
                             cpu.pc, cpu.negative, cpu.notZero, cpu.carry};
-  if (!cpu6502::isKnownIdleLoop(r, branch) &&
-      (cpu6502::refusedIdleLoops[cpu6502::refusedIdleLoopSlot(r.pc)] == r.pc ||
-       !cpu6502::tryIdleLoop(r, branch)))
-    return;
+  if (!cpu6502::isKnownIdleLoop(r, branch) && !cpu6502::tryIdleLoop(r, branch)) return;
   if (!k.exactSafe) return;
   // The cycles before the one at whose end the next event falls.
   const auto left = static_cast<uint32_t>(std::min<uint64_t>(m.nextEvent - m.cycle, 1u << 30));

@@ -9,6 +9,7 @@
 #include "cart/board_clock.h"
 #include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
+#include "cart/read_substitution.h"
 #include "core/cpu.h"
 #include "core/cpu_run.h"
 #include "core/debugger.h"
@@ -311,6 +312,8 @@ bool runWatchedFrame(bool pal, int resumeAt) {
 // that may stop the machine watches, or a frame they stopped waits to be
 // finished, whatever system that frame began in.
 void runFrame(bool pal) {
+  // The companion editor may have changed the ROM behind a Game Genie code.
+  refreshReadSubstitutions();
   if (suspended.waiting) {
     const SuspendedFrame frame = std::exchange(suspended, SuspendedFrame{});
     runWatchedFrame(frame.pal, frame.step);

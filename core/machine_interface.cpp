@@ -5,6 +5,7 @@
 
 #include "cart/image.h"
 #include "cart/image_memory.h"
+#include "cart/read_substitution.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/debugger.h"
@@ -49,10 +50,11 @@ int frameLines() { return tvSystem() == tvPal ? 312 : 262; }
 namespace {
 
 // Where a CPU address shows memory that may be changed: the byte behind its
-// read window when that window lies in RAM, work RAM or PRG ROM.
+// read window when that window lies in RAM, work RAM or PRG ROM (the ROM
+// itself where a Game Genie code shows a copy).
 uint8_t* cpuMemoryAt(uint16_t address) {
   if (address >= 0x2000 && address < 0x6000) return nullptr;
-  uint8_t* byte = machine.readPages[address >> 11] + (address & 0x7FF);
+  uint8_t* byte = mappedReadPage(address >> 11) + (address & 0x7FF);
   auto inside = [byte](uint8_t* start, size_t size) {
     return start && byte >= start && byte < start + size;
   };
@@ -110,6 +112,7 @@ bool pokeMemory(MemoryArea area, uint32_t address, uint8_t value) {
   if (area == MemoryArea::cpu) {
     uint8_t* byte = cpuMemoryAt(static_cast<uint16_t>(address));
     if (byte) *byte = value;
+    if (byte && address >= 0x8000) refreshReadSubstitutions();
     return byte != nullptr;
   }
   if (area == MemoryArea::ppu) {
@@ -117,6 +120,7 @@ bool pokeMemory(MemoryArea area, uint32_t address, uint8_t value) {
     return true;
   }
   blockOf(area).bytes[address] = area == MemoryArea::paletteRam ? value & 0x3F : value;
+  if (area == MemoryArea::prgRom) refreshReadSubstitutions();
   if (area == MemoryArea::spriteRam) ppu.spriteRamChanged = true;
   if (area == MemoryArea::paletteRam) ppu.paletteChanged = true;
   return true;

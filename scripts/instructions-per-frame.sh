@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Host instructions per emulated frame, counted by valgrind's callgrind.
 #
-#   scripts/instructions-per-frame.sh [-n FRAMES] [-b BUILD_DIR] IMAGE
+#   scripts/instructions-per-frame.sh [-n FRAMES] [-b BUILD_DIR] [-t TIMING] IMAGE
 #
 # Runs build/bin/orvandine-run on IMAGE for FRAMES frames (default 300) and
 # for 0 frames; the difference divided by FRAMES leaves out start-up and
@@ -11,18 +11,22 @@
 # sound (the APU's run loops, the sample buffer and the sound output). The
 # CPU's share per 6502 instruction counts every instruction the program runs,
 # from a trace of the first 60 frames; wait loops run in one step count whole.
+# With -t exact the exact timing model runs; its PPU and sound run inside the
+# CPU's bus accesses, so only the total is given.
 set -euo pipefail
 
 frames=300
 build=build
+timing=classic
 usage() {
-  echo "usage: $0 [-n FRAMES] [-b BUILD_DIR] IMAGE" >&2
+  echo "usage: $0 [-n FRAMES] [-b BUILD_DIR] [-t classic|exact] IMAGE" >&2
   exit 2
 }
-while getopts "n:b:h" option; do
+while getopts "n:b:t:h" option; do
   case $option in
     n) frames=$OPTARG ;;
     b) build=$OPTARG ;;
+    t) timing=$OPTARG ;;
     *) usage ;;
   esac
 done
@@ -30,6 +34,7 @@ shift $((OPTIND - 1))
 [ $# -eq 1 ] || usage
 image=$1
 [[ $frames =~ ^[1-9][0-9]*$ ]] || usage
+[[ $timing == classic || $timing == exact ]] || usage
 
 if ! command -v valgrind >/dev/null || ! command -v callgrind_annotate >/dev/null; then
   echo "valgrind (with callgrind_annotate) is not installed" >&2
@@ -45,7 +50,7 @@ trap 'rm -rf "$work"' EXIT
 # Prints: total renderer cpu sound for one run of N frames.
 measure() {
   local out=$work/$1.out
-  if ! valgrind --tool=callgrind --callgrind-out-file="$out" "$runner" --frames "$1" "$image" \
+  if ! valgrind --tool=callgrind --callgrind-out-file="$out" "$runner" --timing "$timing" --frames "$1" "$image" \
     >"$work/$1.log" 2>&1; then
     # A fault in the exit handlers still leaves a complete profile of the frames.
     grep -q "__run_exit_handlers" "$work/$1.log" || { cat "$work/$1.log" >&2; exit 1; }
@@ -69,7 +74,7 @@ measure() {
 # The 6502 instructions a run of N frames executes: the lines of its trace,
 # which steps through every instruction (wait loops included).
 executed() {
-  "$runner" --frames "$1" --trace "$work/trace.$1" "$image" >/dev/null 2>&1 || true
+  "$runner" --timing "$timing" --frames "$1" --trace "$work/trace.$1" "$image" >/dev/null 2>&1 || true
   wc -l <"$work/trace.$1" 2>/dev/null || echo 0
   rm -f "$work/trace.$1"
 }
@@ -78,17 +83,19 @@ read -r total0 renderer0 cpu0 sound0 < <(measure 0)
 read -r totalN rendererN cpuN sound0N < <(measure "$frames")
 # The trace grows by a line an instruction: a shorter run gives the same rate.
 traced=$((frames < 60 ? frames : 60))
-executed=$(($(executed "$traced") - $(executed 0)))
+executed=0
+[ "$timing" = exact ] || executed=$(($(executed "$traced") - $(executed 0)))
 
 awk -v n="$frames" -v image="$image" -v traced="$traced" \
-  -v total=$((totalN - total0)) -v renderer=$((rendererN - renderer0)) \
+  -v timing="$timing" -v total=$((totalN - total0)) -v renderer=$((rendererN - renderer0)) \
   -v cpu=$((cpuN - cpu0)) -v sound=$((sound0N - sound0)) -v executed="$executed" '
   function line(name, value) {
     printf "%-10s %10.0f  %5.1f %%\n", name, value / n, 100 * value / total
   }
   BEGIN {
-    printf "%s, %d frames: host instructions per frame\n", image, n
+    printf "%s, %d frames, %s timing: host instructions per frame\n", image, n, timing
     line("total", total)
+    if (timing == "exact") exit
     line("renderer", renderer)
     line("cpu", cpu)
     line("sound", sound)

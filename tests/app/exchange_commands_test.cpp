@@ -59,6 +59,18 @@ TEST_F(ExchangeCommandsTest, ApplyPatchReloadsWithItAndTheTitleNamesIt) {
   EXPECT_EQ(readFileBytes(image), original);
 }
 
+// The title names the patch as soon as the image is loaded, before any frame runs.
+TEST_F(ExchangeCommandsTest, ThePatchBesideTheImageIsInTheTitleAtOnce) {
+  const std::string image = writeFile("Quest.nes", spinningImage(0x10));
+  writeFile("Quest.ips", ipsPatch({{16 + 3, {0x42}}}));
+  open(image);
+  ASSERT_TRUE(machine.imageLoaded);
+  EXPECT_FALSE(machine.running);
+  EXPECT_EQ(host.title(), "Orvandine [Quest.ips]");
+  open(writeFile("Plain.nes", spinningImage(0x10)));
+  EXPECT_EQ(host.title(), "Orvandine");
+}
+
 TEST_F(ExchangeCommandsTest, APatchThatDoesNotFitIsTakenBackAndTheImagePlaysOn) {
   const std::string image = writeFile("Quest.nes", spinningImage(0x10));
   writeFile("other.bps", bpsPatch({1, 2, 3}, {1, 2, 3}, {{BpsAction::sourceRead, 3, {}, 0}}));

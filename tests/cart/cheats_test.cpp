@@ -8,6 +8,7 @@
 #include "cart/image.h"
 #include "cart/read_substitution.h"
 #include "core/bus.h"
+#include "core/machine_interface.h"
 #include "core/memory_areas.h"
 #include "tests/cart/cart_fixture.h"
 
@@ -185,6 +186,40 @@ TEST_F(CheatRunTest, GameGenieSubstitutesReadsWithTheCompareDecidingPerBank) {
   setCheats({});
   EXPECT_EQ(machine.readPages[0xC200 >> 11], imageInfo.prgRom + 0x4000);
 }
+
+// The ROM behind a substituted window changes under the code: straight in its
+// block, as the companion editor writes it, or through the machine's
+// interface, as a script pokes it. The CPU sees each change by the next frame
+// at the latest (the program read $C200 once, at reset), the compare byte
+// deciding anew, and a poke reaches the ROM.
+class RomUnderACode : public CheatRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RomUnderACode, ChangesShowAndPokesReachTheRom) {
+  machine.exactTiming = GetParam();
+  ASSERT_EQ(loadImageFile("reader.nes", bankReader()), 0);
+  setCheats({code(gameGenieCode(0xC200, 0x55, 0x10))});
+  hardReset();
+  runForFrames(1);
+  ASSERT_EQ(ram(2), 0x55);
+
+  imageInfo.prgRom[0x4201] = 0x99;  // $C201, beside the code's byte
+  imageInfo.prgRom[0x4200] = 0x11;  // the code's byte: the compare no longer holds
+  runForFrames(1);
+  EXPECT_EQ(peekMemory(MemoryArea::cpu, 0xC201), 0x99);
+  EXPECT_EQ(peekMemory(MemoryArea::cpu, 0xC200), 0x11);
+
+  EXPECT_TRUE(pokeMemory(MemoryArea::cpu, 0xC200, 0x10));
+  EXPECT_EQ(imageInfo.prgRom[0x4200], 0x10) << "the ROM is written, not the copy";
+  EXPECT_EQ(peekMemory(MemoryArea::cpu, 0xC200), 0x55) << "the compare holds again, at once";
+  EXPECT_TRUE(pokeMemory(MemoryArea::cpu, 0xC202, 0x42));
+  EXPECT_EQ(imageInfo.prgRom[0x4202], 0x42);
+  EXPECT_EQ(peekMemory(MemoryArea::cpu, 0xC202), 0x42);
+  setCheats({});
+  EXPECT_EQ(peekMemory(MemoryArea::cpu, 0xC202), 0x42) << "kept without the code";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModels, RomUnderACode, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Exact" : "Classic"; });
 
 TEST_F(CheatRunTest, RamCheatsHoldTheirByteAtEveryFrameBoundary) {
   // $10 = 50 at reset, then the NMI takes one from it every frame; $11 = 3.

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/time_tools.h"
+#include "apu/sound_mixer.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_interface.h"
@@ -75,6 +76,18 @@ TEST_F(MusicPlayerTest, MovesOnAfterThreeSecondsOfSilenceOrASetLength) {
   // One song only: the next is the first again, from its start.
   EXPECT_LT(songMilliseconds(), 500);
 
+  // Silence is the song's, not the mixer's: a muted pulse plays on.
+  musicSettings().songSeconds = 0;
+  musicSettings().silenceSeconds = 3;
+  setChannelMix(SoundChannel::pulse1, ChannelMix{100, true});
+  ASSERT_EQ(load("pulse440.nsf"), loadDone);
+  runForFrames(240);
+  EXPECT_GT(songMilliseconds(), 3500);
+  // Nor does a chip that plays count as silence.
+  ASSERT_EQ(load("chip_fds.nsf"), loadDone);
+  runForFrames(240);
+  EXPECT_GT(songMilliseconds(), 3500);
+
   musicSettings().advance = false;
   ASSERT_EQ(load("play_rate.nsf"), loadDone);
   runForFrames(240);
@@ -126,6 +139,19 @@ TEST_F(MusicPlayerTest, AStateResumesItsSongAndTime) {
   ASSERT_EQ(loadMachineState(state), 0);
   EXPECT_EQ(currentSong(), 2);
   EXPECT_EQ(songMilliseconds(), savedAt);
+}
+
+TEST_F(MusicPlayerTest, PlayIsCalledAtItsRateUnlessNsf2SuppressesIt) {
+  std::vector<uint8_t> bytes = readFileBytes(testRom("music/play_rate.nsf"));
+  ASSERT_EQ(loadImageFile("rate.nsf", bytes), loadDone);
+  runForFrames(30);
+  EXPECT_EQ(peekMemory(MemoryArea::internalRam, 0), 60);  // 120 calls a second
+  bytes[5] = 2;                                           // NSF2
+  bytes[0x7C] = 0x40;                                     // without a play routine
+  ASSERT_EQ(loadImageFile("quiet.nsf", bytes), loadDone);
+  runForFrames(30);
+  EXPECT_EQ(peekMemory(MemoryArea::internalRam, 0), 0);
+  EXPECT_EQ(peekMemory(MemoryArea::internalRam, 2), 0);  // init ran, with song 1
 }
 
 TEST_F(MusicPlayerTest, RewindTakesTheSongBack) {

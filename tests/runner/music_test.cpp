@@ -183,6 +183,19 @@ TEST_F(MusicRun, MuteWorksOnACartridgeToo) {
   EXPECT_EQ(measure(samples({"--mute", "pulse1", testRom("apu_square440.nes")})).swing, 0);
 }
 
+TEST_F(MusicRun, TheMixerMutesACartridgesChipToo) {
+  // The tone image plays the 2A03 pulse for a second, then the VRC6's tone.
+  const std::vector<int16_t> muted = samples({"--mute", "vrc6", testRom("tone_vrc6.nes")}, 150);
+  ASSERT_GT(muted.size(), size_t(150 * 730));
+  const auto swing = [&](int first, int last) {
+    const auto [low, high] =
+        std::minmax_element(muted.begin() + first * 735, muted.begin() + last * 735);
+    return *high - *low;
+  };
+  EXPECT_GT(swing(10, 50), 5000);
+  EXPECT_EQ(swing(80, 140), 0);
+}
+
 TEST_F(MusicRun, AStateOfTheSongResumesIt) {
   const ProgramRun saved = run({"--home", folder, "--frames", "30", "--save-state", "4", "--track",
                                 "2", musicFile("two_songs.nsf")});

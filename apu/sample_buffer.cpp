@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -91,8 +90,6 @@ int32_t SampleBuffer::readSamples(int16_t* out, int32_t max, bool interleaved) {
   integrator =
       static_cast<int32_t>(interleaved ? integrate<2>(samples.get(), n, out, sum, bassShift)
                                        : integrate<1>(samples.get(), n, out, sum, bassShift));
-  const int32_t stride = interleaved ? 2 : 1;
-  for (int32_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(int32_t{out[i * stride]}));
   removeSamples(n);
   return n;
 }

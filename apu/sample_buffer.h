@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <utility>
 
 struct SampleBuffer {
   static constexpr int32_t storageCapacity = 65447;
@@ -23,8 +22,6 @@ struct SampleBuffer {
   int32_t sampleRate = 44100;
   int32_t clockRate = 0;
   int32_t bassFrequency = 16;
-  // The largest magnitude read since takePeak was last asked.
-  int32_t peak = 0;
 
   // Returns an error text, or nullptr on success.
   const char* setSampleRate(int32_t rate);
@@ -36,7 +33,6 @@ struct SampleBuffer {
   int32_t readSamples(int16_t* out, int32_t max, bool interleaved);
   void removeSamples(int32_t n);
   void releaseStorage();
-  int32_t takePeak() { return std::exchange(peak, 0); }
 };
 
 extern SampleBuffer sampleBuffer;

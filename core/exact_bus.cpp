@@ -1,11 +1,15 @@
 #include "core/exact_bus.h"
 
+#include <cstring>
+
 #include "apu/exact_apu.h"
 #include "cart/board_clock.h"
 #include "cart/board_lines.h"
+#include "cart/mapper_plugin.h"
 #include "core/bus.h"
 #include "core/machine_observers.h"
 #include "ppu/dot_ppu.h"
+#include "ppu/ppu_state.h"
 
 ExactMachine exactMachine;
 
@@ -79,6 +83,57 @@ uint8_t padRead(int pad) {
   return m.dataBus = static_cast<uint8_t>((m.dataBus & 0xE0) | m.padReadValue[pad]);
 }
 
+// The pages the dot PPU fetches from: the pattern pages and the name tables.
+struct PpuPages {
+  uint8_t* patterns[8];
+  uint8_t* names[4];
+
+  static PpuPages now() {
+    PpuPages pages;
+    std::memcpy(pages.patterns, ppu.chrPages, sizeof pages.patterns);
+    std::memcpy(pages.names, ppu.nameTablePages, sizeof pages.names);
+    return pages;
+  }
+  void put() const {
+    std::memcpy(ppu.chrPages, patterns, sizeof patterns);
+    std::memcpy(ppu.nameTablePages, names, sizeof names);
+  }
+  bool operator==(const PpuPages&) const = default;
+};
+
+// A board that hears the PPU's fetches, or whose hook they call, may act on
+// them with anything a write sets.
+bool boardFollowsFetches() {
+  return boardLines.ppuAddress || instanceEntry<MapperFetchHook>(instanceFetchHook);
+}
+
+void ppuUpToAccess() { dotPpuCatchUpTo(accessTick()); }
+
+// A write the board handles, seen by the PPU at its dot. A board that
+// follows the fetches may act on them with anything its registers hold: the
+// PPU is brought up to the write first. Elsewhere, and in the work RAM's
+// window, where such boards keep RAM and outer bank registers, a write can
+// change only the pages the PPU reads; when it does, the dots still to run
+// before the write run first, with the pages they had. The plain handler
+// (work RAM, ROM) changes nothing the PPU sees.
+void writeBoard(uint16_t address, uint8_t value) {
+  const uintptr_t page = address >> 12;
+  const MapperWriteHandler handler = machine.writeHandlers[page];
+  if (handler == defaultWrite) return handler(page, address & 0xFFF, value);
+  const bool workRamWindow = address >= 0x6000 && address < 0x8000;
+  if (!workRamWindow && boardFollowsFetches()) {
+    ppuUpToAccess();
+    return handler(page, address & 0xFFF, value);
+  }
+  const PpuPages before = PpuPages::now();
+  handler(page, address & 0xFFF, value);
+  const PpuPages after = PpuPages::now();
+  if (after == before) return;
+  before.put();
+  ppuUpToAccess();
+  after.put();
+}
+
 uint8_t readApuStatus() {
   ExactMachine& m = exactMachine;
   const uint8_t status = exactApuReadStatus(m.cycle);
@@ -110,6 +165,8 @@ uint8_t exactReadRegisterSpace(uint16_t address) {
   const uintptr_t page = address >> 12;
   if (machine.readHandlers[page] != defaultRead) {
     clockBoardTo(m.cycle);
+    // What the board answers may hang on the PPU (a line counter's flags).
+    ppuUpToAccess();
     return m.dataBus = static_cast<uint8_t>(machine.readHandlers[page](page, address & 0xFFF));
   }
   const uint8_t* window = machine.readPages[address >> 11];
@@ -125,8 +182,7 @@ void exactWriteRegisterSpace(uint16_t address, uint8_t value) {
     ppuEventNow();
   } else if (address >= 0x4018) {
     clockBoardTo(m.cycle);
-    const uintptr_t page = address >> 12;
-    machine.writeHandlers[page](page, address & 0xFFF, value);
+    writeBoard(address, value);
     // What the board was written may move its next event.
     if (boardLines.cpuClock) m.boardEvent = m.cycle;
     scheduleEvents();

@@ -58,6 +58,7 @@ struct Board {
   uint8_t sunsoft5bSelect = 0;
   uint8_t factors[2] = {};  // the MMC5's multiplier
   uint8_t exRam[exRamEnd - exRamStart] = {};
+  bool chipsChanged = false;
   int64_t playCountdown = 0;
   int64_t playPeriod = 0;
   bool playDue = false;
@@ -80,6 +81,7 @@ Fn host(int entry) {
 // ---- sound ----
 template <SoundChannel chip>
 void sink(uint32_t cycle, int32_t level) {
+  board.chipsChanged = true;
   chipLevel(chip, boardSoundTime(cycle), level);
 }
 
@@ -292,6 +294,7 @@ void reset(uintptr_t* hostTable, uintptr_t) {
   board.chips = music().chips;
   board.fds = has(chipFds);
   board.n163Address = board.vrc7Select = board.sunsoft5bSelect = 0;
+  board.chipsChanged = false;
   std::memset(board.factors, 0, sizeof board.factors);
   std::memset(board.exRam, 0, sizeof board.exRam);
   Chips& s = board.sound;
@@ -366,6 +369,8 @@ ChipLevels musicChipLevels() {
   for (int i = 0; i < 6; ++i) now.levels[i] = has(bits[i]) ? levels[i] : 0;
   return now;
 }
+
+bool musicChipsChanged() { return std::exchange(board.chipsChanged, false); }
 
 std::vector<uint8_t> saveMusicBoard() {
   std::vector<uint8_t> bytes(stateBytes());

@@ -26,6 +26,8 @@ struct ChipLevels {
   int32_t levels[6] = {};
 };
 ChipLevels musicChipLevels();
+// Whether a chip's output changed since the last time this was asked.
+bool musicChipsChanged();
 
 // ---- the state ----
 // The board's fields and the memory it keeps besides work RAM's first 8 KB.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "apu/sample_buffer.h"
+#include "apu/apu_channels.h"
 #include "apu/sound_mixer.h"
 #include "core/bus.h"
 #include "core/machine_interface.h"
@@ -21,9 +21,6 @@ constexpr int keySpace = 0x39;
 constexpr int keyHome = 0xC7;
 constexpr int playerKeys[] = {keyLeft, keyRight, keySpace, keyHome};
 
-// Below this (of 32767) a frame counts as silent.
-constexpr int32_t silentPeak = 96;
-
 struct Player {
   MusicSettings settings;
   bool loaded = false;
@@ -32,6 +29,7 @@ struct Player {
   // Frames of the song so far, and of the silence it ends with.
   int64_t frames = 0;
   int32_t silentFrames = 0;
+  int32_t lastDac = 0;
   bool paused = false;
   std::vector<uint8_t> pausedState;
   bool keysDown[std::size(playerKeys)] = {};
@@ -40,6 +38,24 @@ struct Player {
 Player player;
 
 double framesPerSecond() { return tvSystem() == tvPal ? 50.0 : 60.0; }
+
+// Whether the song makes a sound, whatever the mixer lets through: a 2A03
+// channel that can be heard, a DMC sample or a change of the DMC's level
+// (the samples games write to $4011 themselves), a chip whose output moved.
+bool songSounds() {
+  const ApuState& a = apuState;
+  auto pulse = [](const PulseChannel& p) {
+    return p.lengthCounter && p.volume && p.period >= 8 &&
+           p.period + ((p.period >> p.sweepShift) ^ p.sweepNegate) < 0x800;
+  };
+  const bool triangle =
+      a.triangle.lengthCounter && a.triangle.linearCounter && a.triangle.period >= 2;
+  const bool noise = a.noise.lengthCounter && a.noise.volume;
+  const bool dmc = !(a.dmc.silence && a.dmc.bufferEmpty) || a.dmc.dac != player.lastDac;
+  player.lastDac = a.dmc.dac;
+  const bool chips = musicChipsChanged();
+  return pulse(a.pulse1) || pulse(a.pulse2) || triangle || noise || dmc || chips;
+}
 
 bool keyPressed(int index) {
   const bool down = keyDownAtLastPoll(playerKeys[index]);
@@ -139,12 +155,11 @@ int64_t songLengthMilliseconds() {
 
 void musicFrameEnded() {
   if (!player.loaded || !machineHasImage()) return;
-  const int32_t peak = sampleBuffer.takePeak();
   if (player.paused) {
     loadMachineState(player.pausedState);
   } else {
     ++player.frames;
-    player.silentFrames = peak < silentPeak ? player.silentFrames + 1 : 0;
+    player.silentFrames = songSounds() ? 0 : player.silentFrames + 1;
   }
   takeKeys();
   if (!player.paused && songIsOver()) nextSong();

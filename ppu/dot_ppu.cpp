@@ -365,6 +365,11 @@ void dotPpuSetPicture(void* base, int pitch) {
 
 void dotPpuCatchUp() { catchUp(); }
 
+void dotPpuCatchUpTo(uint64_t masterTick) {
+  dotPpu.askedTick = std::max(dotPpu.askedTick, masterTick);
+  catchUp();
+}
+
 void forgetVblankEdge() { keptVblankEdge = 0; }
 
 uint64_t dotPpuBusTick() { return dotBusTick; }

@@ -51,6 +51,9 @@ uint64_t dotPpuTickOfNextDot();
 
 // Runs the dots left for later now: before PpuState is looked at directly.
 void dotPpuCatchUp();
+// Runs every dot whose time is <= masterTick now, as before something that
+// changes what the dots fetch (a board's bank switch).
+void dotPpuCatchUpTo(uint64_t masterTick);
 
 // The picture being drawn: the locked frame (base, pitch in pixels) or null
 // for none, in which case lines are drawn into a scratch row.

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/time_tools.h"
+#include "apu/sound_mixer.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_interface.h"
@@ -74,6 +75,18 @@ TEST_F(MusicPlayerTest, MovesOnAfterThreeSecondsOfSilenceOrASetLength) {
   runForFrames(130);
   // One song only: the next is the first again, from its start.
   EXPECT_LT(songMilliseconds(), 500);
+
+  // Silence is the song's, not the mixer's: a muted pulse plays on.
+  musicSettings().songSeconds = 0;
+  musicSettings().silenceSeconds = 3;
+  setChannelMix(SoundChannel::pulse1, ChannelMix{100, true});
+  ASSERT_EQ(load("pulse440.nsf"), loadDone);
+  runForFrames(240);
+  EXPECT_GT(songMilliseconds(), 3500);
+  // Nor does a chip that plays count as silence.
+  ASSERT_EQ(load("chip_fds.nsf"), loadDone);
+  runForFrames(240);
+  EXPECT_GT(songMilliseconds(), 3500);
 
   musicSettings().advance = false;
   ASSERT_EQ(load("play_rate.nsf"), loadDone);

@@ -144,7 +144,16 @@ void uncoverFrontSprites(const LineSprites& sprites, const PatternRow* patterns,
     bits[position >> 3] |= static_cast<uint8_t>(drawn >> (position & 7));
     bits[(position >> 3) + 1] |= static_cast<uint8_t>(drawn << (8 - (position & 7)));
   }
-  for (int i = 0; i < 34; ++i) covered[i] &= static_cast<uint8_t>(~(front[i] & ~behind[i]));
+  // Eight bytes at a time: the bits do not mix across bytes.
+  for (int i = 0; i < 32; i += 8) {
+    uint64_t c, f, b;
+    std::memcpy(&c, covered + i, 8);
+    std::memcpy(&f, front + i, 8);
+    std::memcpy(&b, behind + i, 8);
+    c &= ~(f & ~b);
+    std::memcpy(covered + i, &c, 8);
+  }
+  for (int i = 32; i < 34; ++i) covered[i] &= static_cast<uint8_t>(~(front[i] & ~behind[i]));
 }
 
 // Where the walk starts and what it covers: tiles 0 to `last` of the

@@ -28,8 +28,20 @@ void ColourCache<Pixel>::refresh(const Pixel* table) {
   for (int a = 0; a < 4; ++a) {
     Pixel* set = colours_.background[a];
     for (int v = 0; v < 4; ++v) set[v] = palette[v ? a * 4 + v : 0];
-    for (int values = 0; values < 256; ++values)
-      for (int k = 0; k < 4; ++k) colours_.quads[a][values][k] = set[(values >> (6 - 2 * k)) & 3];
+    // A quad number holds its four pixels' values two bits each, the first
+    // in the top bits: a quad is the pair of its high nibble's pixels, then
+    // the pair of its low nibble's.
+    Pixel pairs[16][2];
+    for (int values = 0; values < 16; ++values) {
+      pairs[values][0] = set[values >> 2];
+      pairs[values][1] = set[values & 3];
+    }
+    for (int high = 0; high < 16; ++high)
+      for (int low = 0; low < 16; ++low) {
+        Pixel* quad = colours_.quads[a][high << 4 | low];
+        std::memcpy(quad, pairs[high], sizeof pairs[high]);
+        std::memcpy(quad + 2, pairs[low], sizeof pairs[low]);
+      }
   }
 }
 

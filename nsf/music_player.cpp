@@ -73,12 +73,26 @@ void takeKeys() {
   if (pressed[3]) selectSong(player.start.song);
 }
 
+// The fade after the file's length of the song, 0 when it gives none.
+int64_t fadeMilliseconds() {
+  const size_t index = static_cast<size_t>(player.start.song - 1);
+  return index < player.music.tracks.size() ? std::max(player.music.tracks[index].fadeMs, 0) : 0;
+}
+
 bool songIsOver() {
   const MusicSettings& s = player.settings;
   if (!s.advance) return false;
   const int64_t length = songLengthMilliseconds();
-  if (length >= 0) return songMilliseconds() >= length;
+  if (length >= 0) return songMilliseconds() >= length + fadeMilliseconds();
   return s.silenceSeconds > 0 && player.silentFrames >= s.silenceSeconds * framesPerSecond();
+}
+
+// From the song's length on, its fade takes the sound down to nothing.
+void fadeAtTheEnd() {
+  const int64_t length = songLengthMilliseconds(), fade = fadeMilliseconds();
+  const int64_t into = songMilliseconds() - length;
+  const bool fading = player.settings.advance && length >= 0 && fade > 0 && into > 0;
+  fadeSoundMix(fading ? 1.0 - double(into) / double(fade) : 1.0);
 }
 
 void describe(StateIo& io) {
@@ -110,6 +124,7 @@ void leaveMusic() {
   setMusicPaused(false);
   if (!player.loaded) return;
   player.loaded = false;
+  fadeSoundMix(1.0);
   useMusicBoard(nullptr);
   setPictureOverlay(nullptr);
 }
@@ -123,6 +138,7 @@ void selectSong(int song) {
   player.start.song = ((song - 1) % count + count) % count + 1;
   player.frames = 0;
   player.silentFrames = 0;
+  fadeSoundMix(1.0);
   hardReset();
 }
 
@@ -162,7 +178,9 @@ void musicFrameEnded() {
     player.silentFrames = songSounds() ? 0 : player.silentFrames + 1;
   }
   takeKeys();
-  if (!player.paused && songIsOver()) nextSong();
+  if (player.paused) return;
+  if (songIsOver()) nextSong();
+  fadeAtTheEnd();
 }
 
 std::vector<uint8_t> saveMusicPlayer() {

@@ -32,6 +32,7 @@ struct Player {
   int32_t lastDac = 0;
   bool paused = false;
   std::vector<uint8_t> pausedState;
+  bool takingPauseBack = false;
   bool keysDown[std::size(playerKeys)] = {};
 };
 
@@ -67,7 +68,6 @@ bool keyPressed(int index) {
 void takeKeys() {
   const bool pressed[] = {keyPressed(0), keyPressed(1), keyPressed(2), keyPressed(3)};
   if (pressed[2]) setMusicPaused(!player.paused);
-  if (player.paused) return;
   if (pressed[0]) previousSong();
   if (pressed[1]) nextSong();
   if (pressed[3]) selectSong(player.start.song);
@@ -112,7 +112,9 @@ const MusicFile& loadedMusic() { return player.music; }
 void startMusic(MusicFile music) {
   setMusicPaused(false);
   player.music = std::move(music);
-  player.start = MusicStart{&player.music, player.music.startingSong};
+  // A reset while paused (Hard Reset, a new song) plays on from it.
+  player.start =
+      MusicStart{&player.music, player.music.startingSong, [] { setMusicPaused(false); }};
   player.loaded = true;
   player.frames = 0;
   player.silentFrames = 0;
@@ -172,7 +174,9 @@ int64_t songLengthMilliseconds() {
 void musicFrameEnded() {
   if (!player.loaded || !machineHasImage()) return;
   if (player.paused) {
+    player.takingPauseBack = true;
     loadMachineState(player.pausedState);
+    player.takingPauseBack = false;
   } else {
     ++player.frames;
     player.silentFrames = songSounds() ? 0 : player.silentFrames + 1;
@@ -201,4 +205,6 @@ bool musicPlayerStateFits(const uint8_t*, size_t size) {
 void loadMusicPlayer(const uint8_t* bytes, size_t size) {
   StateIo io = StateIo::loading(bytes, size);
   describe(io);
+  // Another state than the paused one (a load, rewind) goes on playing from there.
+  if (!player.takingPauseBack) setMusicPaused(false);
 }

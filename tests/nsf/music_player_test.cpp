@@ -147,6 +147,25 @@ TEST_F(MusicPlayerTest, KeysChangeRestartAndPauseTheSong) {
   EXPECT_FALSE(musicPaused());
   runForFrames(30);
   EXPECT_GT(songMilliseconds(), pausedAt + 400);
+
+  // Paused, another song, a reset or a loaded state plays on from there.
+  const std::vector<uint8_t> state = machineState();
+  runForFrames(10, tap(keySpace, 2));
+  ASSERT_TRUE(musicPaused());
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_FALSE(musicPaused());
+  EXPECT_EQ(currentSong(), 1);
+  runForFrames(10, tap(keySpace, 2));
+  ASSERT_TRUE(musicPaused());
+  runCommand(cmdHardReset);
+  runForFrames(30);
+  EXPECT_FALSE(musicPaused());
+  EXPECT_GT(songMilliseconds(), 400);
+  runForFrames(10, tap(keySpace, 2));
+  ASSERT_TRUE(musicPaused());
+  ASSERT_EQ(loadMachineState(state), 0);
+  EXPECT_FALSE(musicPaused());
+  EXPECT_EQ(currentSong(), 2);
 }
 
 TEST_F(MusicPlayerTest, KeysPauseAndStatesWorkInTheExactModelToo) {

@@ -211,6 +211,20 @@ void frameAdvanceCommand() {
 
 }  // namespace
 
+namespace {
+
+// The filter last used, counted from 1 as the dialog's own index is, kept in
+// the settings: who opened an archive once finds archives listed from then on.
+constexpr const char* imageFilterSetting = "Open/ImageFilter";
+
+int keptImageFilter(size_t filters) {
+  const std::string text = platform().setting(imageFilterSetting);
+  const int kept = text.size() == 1 ? text[0] - '0' : 0;
+  return kept >= 1 && static_cast<size_t>(kept) <= filters ? kept - 1 : 0;
+}
+
+}  // namespace
+
 int openImageDialog() {
   silenceSound();
   // An image inside an archive is chosen as the archive.
@@ -218,7 +232,9 @@ int openImageDialog() {
   const std::vector<FileFilter> filters = {
       FileFilter{"NES image", "*.nes"}, FileFilter{"NES image or archive", "*.nes;*.zip;*.7z;*.gz"},
       FileFilter{"UNIF image", "*.unf;*.unif"}, FileFilter{"NSF music", "*.nsf;*.nsfe"}};
-  if (!platform().askOpenPath(mainWindow(), path, filters, true)) return 1;
+  int filter = keptImageFilter(filters.size());
+  if (!platform().askOpenPath(mainWindow(), path, filters, true, &filter)) return 1;
+  platform().setSetting(imageFilterSetting, filter == 0 ? "" : std::to_string(filter + 1));
   if (refusedAsTooLong(path)) return 1;
   return openImage(path);
 }

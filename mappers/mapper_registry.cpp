@@ -38,6 +38,9 @@ extern const MapperDefinition unrom512Board, nsfBoard, gtromBoard, magicFloorBoa
 extern const MapperDefinition rambo1Board, sachen8259aBoard, sachen8259bBoard, sachen8259cBoard,
     sachen150Board, sachen243Board;
 extern const MapperDefinition nesEventBoard, oekaKidsBoard, multicart226Board, nitraBoard;
+extern const MapperDefinition palZzBoard, nesQjBoard, tengen800037Board, sachen8259dBoard,
+    ntdec2722Board, bioMiracleBoard, n32Board, goldenFiveBoard, magicDragon107Board,
+    hengedianzi177Board;
 extern const MapperDefinition k1029Board, caltronBoard, rumbleStationBoard, fengShenBangBoard,
     mmc1aBoard;
 
@@ -183,6 +186,16 @@ const BoardRow boards[] = {
     {&sachen8259aBoard, any, "Sachen 8259A"},
     {&sachen150Board, any, "Sachen SA-015"},
     {&sachen243Board, any, "Sachen SA-020A"},
+    {&palZzBoard, any, "PAL-ZZ (MMC3 multicart)"},
+    {&nesQjBoard, any, "NES-QJ (MMC3 multicart)"},
+    {&tengen800037Board, any, "Tengen 800037"},
+    {&sachen8259dBoard, any, "Sachen 8259D"},
+    {&ntdec2722Board, any, "NTDEC 2722 (FDS conversion)"},
+    {&bioMiracleBoard, any, "Bio Miracle (FDS conversion)"},
+    {&n32Board, any, "N-32 (FDS conversion)"},
+    {&goldenFiveBoard, any, "Camerica Golden Five"},
+    {&magicDragon107Board, any, "Magic Dragon"},
+    {&hengedianzi177Board, any, "Hengedianzi"},
 
 };
 

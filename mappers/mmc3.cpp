@@ -7,6 +7,12 @@
 //       data registers, at $8000-$9FFF, without PRG mode or CHR inversion;
 //       6-bit CHR and 4-bit PRG banks, mirroring as the header says, no work
 //       RAM, no IRQ
+//   37  PAL-ZZ (Super Mario Bros. + Tetris + Nintendo World Cup) and 47 NES-QJ
+//       (Super Spike V'Ball + Nintendo World Cup): no work RAM; a write to
+//       $6000-$7FFF while $A001 enables and does not protect it sets a block
+//       register that picks where in the ROMs the MMC3's banks run. 47: bit 0
+//       the 128 KB of PRG and of CHR. 37: bits 0-2 Q; Q 0-2 the first 64 KB of
+//       PRG, 3 the second, 4-7 the second 128 KB; bit 2 the 128 KB of CHR
 // MMC6 (HKROM) carries the same number as the MMC3. Its 1 KB of work RAM at
 // $7000 is switched on by bit 5 of the bank select, which the MMC3 ignores,
 // and its $A001 holds read (bits 7, 5) and write (bits 6, 4) enables of the two
@@ -92,6 +98,10 @@ struct Mmc3Wiring {
   bool nameTablesFromBit5 = false;  // 95: R0's bit 5 for $2000/$2400, R1's for the rest
   bool oneScreenFromBit6 = false;   // 154: bit 6 of every register write
   bool addressIsData = false;       // 250: A10 selects, the address's low byte is the value
+  // Multicarts: the block register at $6000-$7FFF makes the ROM banks of the
+  // MMC3's 8 KB PRG and 1 KB CHR bank numbers.
+  unsigned (*prgInBlock)(unsigned bank, uint8_t block) = nullptr;
+  unsigned (*chrInBlock)(unsigned bank, uint8_t block) = nullptr;
 };
 
 constexpr Mmc3Wiring mmc3Wiring{};
@@ -151,6 +161,25 @@ constexpr Mmc3Wiring nitraWiring = [] {
   return w;
 }();
 
+constexpr Mmc3Wiring blockWiring(unsigned (*prg)(unsigned, uint8_t),
+                                 unsigned (*chr)(unsigned, uint8_t)) {
+  Mmc3Wiring w{};
+  w.workRam = false;
+  w.mmc6 = false;
+  w.prgInBlock = prg;
+  w.chrInBlock = chr;
+  return w;
+}
+constexpr Mmc3Wiring nesQjWiring =
+    blockWiring([](unsigned bank, uint8_t block) { return (bank & 0x0F) | (block & 1u) << 4; },
+                [](unsigned bank, uint8_t block) { return (bank & 0x7F) | (block & 1u) << 7; });
+constexpr Mmc3Wiring palZzWiring = blockWiring(
+    [](unsigned bank, uint8_t block) {
+      if (block & 4) return (bank & 0x0F) | 0x10;
+      return (bank & 0x07) | ((block & 3) == 3 ? 0x08u : 0u);
+    },
+    [](unsigned bank, uint8_t block) { return (bank & 0x7F) | (block & 4u) << 5; });
+
 const Mmc3Wiring* wiring = &mmc3Wiring;
 
 struct Mmc3 {
@@ -164,6 +193,7 @@ struct Mmc3 {
   bool irqEnabled = false;
   bool irqPending = false;
   bool mmc6 = false;
+  uint8_t block = 0;  // the multicarts' block register
 } mmc3;
 
 LineHookClock lineHooks;
@@ -193,13 +223,18 @@ bool workRamWritable() {
 bool prgSwapped() { return wiring->prgMode && (mmc3.bankSelect & 0x40); }
 unsigned chrInverted() { return wiring->chrInversion && (mmc3.bankSelect & 0x80) ? 4 : 0; }
 
+void mapPrgSlot(uintptr_t slot, unsigned bank) {
+  host::mapPrg8k(slot, wiring->prgInBlock ? wiring->prgInBlock(bank, mmc3.block) : bank);
+}
+
 void applyPrg() {
-  const uintptr_t secondLast = board::prg8kCount() - 2;
+  // The fixed banks are the last two of the ROM, or of the block.
+  const unsigned secondLast = wiring->prgInBlock ? 0xFE : board::prg8kCount() - 2;
   const bool swapped = prgSwapped();
-  host::mapPrg8k(8, swapped ? secondLast : mmc3.banks[6]);
-  host::mapPrg8k(10, mmc3.banks[7]);
-  host::mapPrg8k(12, swapped ? mmc3.banks[6] : secondLast);
-  host::mapPrg8k(14, secondLast + 1);
+  mapPrgSlot(8, swapped ? secondLast : mmc3.banks[6]);
+  mapPrgSlot(10, mmc3.banks[7]);
+  mapPrgSlot(12, swapped ? mmc3.banks[6] : secondLast);
+  mapPrgSlot(14, secondLast + 1);
 }
 
 // The 1 KB CHR bank of pattern page `page`, and the register that sets it.
@@ -220,7 +255,7 @@ void mapChrPage(unsigned page) {
   if (wiring->chrRamMask && (bank & wiring->chrRamMask) == wiring->chrRamMatch)
     host::mapChrRam1k(page, bank & 0x07);
   else
-    board::mapChr1k(page, bank);
+    board::mapChr1k(page, wiring->chrInBlock ? wiring->chrInBlock(bank, mmc3.block) : bank);
 }
 
 void applyNameTablesFromChr() {
@@ -255,10 +290,10 @@ void applyChrRegister(unsigned r) {
 
 void applyPrgRegister(unsigned r) {
   if (r == 7) {
-    host::mapPrg8k(10, mmc3.banks[7]);
+    mapPrgSlot(10, mmc3.banks[7]);
     return;
   }
-  host::mapPrg8k(prgSwapped() ? 12 : 8, mmc3.banks[6]);
+  mapPrgSlot(prgSwapped() ? 12 : 8, mmc3.banks[6]);
 }
 
 void applyMirroring() {
@@ -332,7 +367,7 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
       if (!odd) {
         mmc3.mirroring = byte & 1;
         applyMirroring();
-      } else if (wiring->workRam) {
+      } else if (wiring->workRam || wiring->prgInBlock) {
         mmc3.workRamControl = byte & 0xF0;
         applyWorkRam();
       }
@@ -358,7 +393,13 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
 }
 
 void writeWorkRam(uintptr_t page, uintptr_t offset, uintptr_t value) {
-  if (workRamWritable()) board::writeWorkRam(page, offset, value);
+  if (!wiring->prgInBlock) {
+    if (workRamWritable()) board::writeWorkRam(page, offset, value);
+  } else if ((mmc3.workRamControl & 0xC0) == 0x80) {
+    mmc3.block = static_cast<uint8_t>(value);
+    applyPrg();
+    applyChr();
+  }
 }
 
 void clockCounter() {
@@ -407,7 +448,8 @@ void resetAs(uintptr_t*, uintptr_t powerOn) {
 
 // State bytes: 0-7 R0-R7, 8 bank select, 9 mirroring, 10 work RAM control,
 // 11 IRQ latch, 12 IRQ counter, 13 bit 0 reload, bit 1 enabled, bit 2 pending,
-// bit 3 the board showed itself an MMC6, bit 4 A12 high; 14-21 the tick A12 fell at.
+// bit 3 the board showed itself an MMC6, bit 4 A12 high; 14-21 the tick A12
+// fell at; 22 the block register.
 void saveState(uint8_t* bytes) {
   std::memset(bytes, 0, MAPPER_STATE_BYTES);
   std::memcpy(bytes, mmc3.banks, 8);
@@ -419,6 +461,7 @@ void saveState(uint8_t* bytes) {
   bytes[13] = static_cast<uint8_t>(mmc3.irqReload | mmc3.irqEnabled << 1 | mmc3.irqPending << 2 |
                                    mmc3.mmc6 << 3 | a12.high << 4);
   for (int i = 0; i < 8; ++i) bytes[14 + i] = static_cast<uint8_t>(a12.fellAt >> (8 * i));
+  bytes[22] = mmc3.block;
 }
 
 void loadState(uint8_t* bytes) {
@@ -435,6 +478,7 @@ void loadState(uint8_t* bytes) {
   a12.high = bytes[13] & 0x10;
   a12.fellAt = 0;
   for (int i = 0; i < 8; ++i) a12.fellAt |= uint64_t{bytes[14 + i]} << (8 * i);
+  mmc3.block = bytes[22];
   // A request saved as pending was delivered before the save.
   if (hearsPpuBus()) host::setIrqLine(mmc3.irqPending);
   applyAll();
@@ -463,3 +507,5 @@ extern const MapperDefinition mmc3Clone192Board = definitionFor(192, resetAs<wir
 extern const MapperDefinition mmc3Clone194Board = definitionFor(194, resetAs<wiring194>, true);
 extern const MapperDefinition mmc3Clone195Board = definitionFor(195, resetAs<wiring195>, true);
 extern const MapperDefinition nitraBoard = definitionFor(250, resetAs<nitraWiring>, true);
+extern const MapperDefinition palZzBoard = definitionFor(37, resetAs<palZzWiring>, true);
+extern const MapperDefinition nesQjBoard = definitionFor(47, resetAs<nesQjWiring>, true);

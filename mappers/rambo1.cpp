@@ -6,6 +6,8 @@
 // $A000 bit 0 horizontal; $C000 IRQ latch; $C001 bit 0 counts CPU cycles
 // (one clock every 4) instead of scanlines, and reloads; $E000 disables and
 // acknowledges, $E001 enables. A reload takes the latch and one more.
+// 158 Tengen 800037 wires bit 7 of the CHR bank of pattern page q to name
+// table q's A10 in place of $A000, as TxSROM does on the MMC3.
 #include <cstring>
 
 #include "apu/chips/sound_chip.h"
@@ -30,6 +32,7 @@ struct Rambo1 {
 } rambo;
 
 LineHookClock lineHooks;
+bool nameTablesFromChr = false;
 
 void apply() {
   const uint8_t* r = rambo.registers;
@@ -54,7 +57,12 @@ void apply() {
   for (unsigned k = 0; k < 4; ++k) pages[4 + k] = r[2 + k];
   const unsigned inverted = (rambo.select & 0x80) ? 4 : 0;
   for (unsigned page = 0; page < 8; ++page) board::mapChr1k(page ^ inverted, pages[page]);
-  board::mirrorVerticalIf(!(rambo.mirroring & 1));
+  if (nameTablesFromChr) {
+    const auto a10 = [&](unsigned quarter) { return pages[quarter ^ inverted] >> 7; };
+    host::setNameTables(a10(0), a10(1), a10(2), a10(3));
+  } else {
+    board::mirrorVerticalIf(!(rambo.mirroring & 1));
+  }
 }
 
 void setPending(bool up) {
@@ -136,7 +144,9 @@ void restore() {
 }
 using State = DescribedState<describe, restore>;
 
+template <bool tengen800037>
 void reset(uintptr_t*, uintptr_t powerOn) {
+  nameTablesFromChr = tengen800037;
   if (powerOn) rambo = Rambo1{};
   lineHooks = LineHookClock{};
   board::setWriteHandlers(8, 15, write);
@@ -147,5 +157,7 @@ const BoardExtension extension{.version = BOARD_EXTENSION_VERSION, .cpuClock = c
 
 }  // namespace
 
-extern const MapperDefinition rambo1Board{64,      reset,          nullptr,        scanlineHook,
+extern const MapperDefinition rambo1Board{64,      reset<false>,   nullptr,        scanlineHook,
                                           nullptr, State::save128, State::load128, &extension};
+extern const MapperDefinition tengen800037Board{
+    158, reset<true>, nullptr, scanlineHook, nullptr, State::save128, State::load128, &extension};

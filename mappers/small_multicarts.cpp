@@ -9,6 +9,9 @@
 //   46  Rumble Station: $6000-$7FFF bits 0-3 PRG bits 1-4, bits 4-7 CHR
 //       bits 3-6; $8000-$FFFF bit 0 PRG bit 0, bits 4-6 CHR bits 0-2 (32 KB
 //       and 8 KB banks)
+//   104 Golden Five (Camerica): $8000-$BFFF with bit 3 set bits 0-2 the 256 KB
+//       block, $C000-$FFFF bits 0-3 the 16 KB bank at $8000 within it; $C000
+//       shows the block's last bank. CHR RAM
 //   226 $8000 (even) bits 0-4 and 7 PRG bits 0-5, bit 5 16 KB mode, bit 6
 //       vertical; $8001 (odd) bit 0 PRG bit 6 (16 KB banks, 32 KB without
 //       the mode); CHR RAM
@@ -63,6 +66,36 @@ void reset15(uintptr_t*, uintptr_t) {
   k1029 = K1029{};
   board::setWriteHandlers(8, 15, write15);
   apply15();
+}
+
+// ---- 104 ----
+struct GoldenFive {
+  uint8_t block = 0;
+  uint8_t bank = 0;
+} goldenFive;
+
+void apply104() {
+  host::mapPrg16k(8, goldenFive.block << 4 | goldenFive.bank);
+  host::mapPrg16k(12, goldenFive.block << 4 | 0x0F);
+  board::mapChr8k(0);
+  host::mirrorFromHeader();
+}
+
+void write104(uintptr_t page, uintptr_t, uintptr_t value) {
+  if (page >= 0xC)
+    goldenFive.bank = value & 0x0F;
+  else if (value & 0x08)
+    goldenFive.block = value & 0x07;
+  apply104();
+}
+
+void describe104(StateIo& io) { io(goldenFive.block)(goldenFive.bank); }
+using State104 = DescribedState<describe104, apply104>;
+
+void reset104(uintptr_t*, uintptr_t powerOn) {
+  if (powerOn) goldenFive = GoldenFive{};
+  board::setWriteHandlers(8, 15, write104);
+  apply104();
 }
 
 // ---- 41 ----
@@ -196,6 +229,7 @@ constexpr MapperDefinition withState(int number, MapperReset reset) {
 }  // namespace
 
 extern const MapperDefinition k1029Board = withState<State15>(15, reset15);
+extern const MapperDefinition goldenFiveBoard = withState<State104>(104, reset104);
 extern const MapperDefinition caltronBoard = withState<State41>(41, reset41);
 extern const MapperDefinition rumbleStationBoard = withState<State46>(46, reset46);
 extern const MapperDefinition fengShenBangBoard = withState<State246>(246, reset246);

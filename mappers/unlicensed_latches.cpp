@@ -7,9 +7,12 @@
 //        PRG, bits 3-6 8 KB CHR
 //   148  Sachen SA-0037: $8000-$FFFF bit 3 32 KB PRG, bits 0-2 8 KB CHR
 //   149  Sachen SA-0036: $8000-$FFFF bit 7 8 KB CHR
+//   107  Magic Dragon: $8000-$FFFF bits 1-7 32 KB PRG, bits 0-7 8 KB CHR
+//   177  Hengedianzi: $8000-$FFFF bits 0-4 32 KB PRG, bit 5 horizontal (else
+//        vertical); CHR RAM, work RAM
 //   203  $8000-$FFFF bits 2-7 16 KB PRG at both halves, bits 0-1 8 KB CHR
 //   240  $4020-$5FFF bits 4-7 32 KB PRG, bits 0-3 8 KB CHR; work RAM
-// The mirroring is the header's.
+// The mirroring is the header's but for 177's.
 #include "mappers/latch_board.h"
 
 namespace {
@@ -43,6 +46,15 @@ void apply149(uint8_t v) {
   host::mapPrg32k(8, 0);
   board::mapChr8k(v >> 7);
 }
+void apply107(uint8_t v) {
+  host::mapPrg32k(8, v >> 1);
+  board::mapChr8k(v);
+}
+void apply177(uint8_t v) {
+  host::mapPrg32k(8, v & 0x1F);
+  board::mapChr8k(0);
+  board::mirrorVerticalIf(!(v & 0x20));
+}
 void apply203(uint8_t v) {
   board::mapPrg16Pair(v >> 2, true);
   board::mapChr8k(v & 3);
@@ -59,6 +71,8 @@ constexpr LatchBoardConfig sachen145{145, 4, 5, false, true, apply145, 0x4100, 0
 constexpr LatchBoardConfig sachen147{147, 4, 5, false, true, apply147, 0x4102, 0x4102};
 constexpr LatchBoardConfig sachen148{148, 8, 15, false, true, apply148};
 constexpr LatchBoardConfig sachen149{149, 8, 15, false, true, apply149};
+constexpr LatchBoardConfig magicDragon107{107, 8, 15, false, true, apply107};
+constexpr LatchBoardConfig hengedianzi177{177, 8, 15, true, false, apply177};
 constexpr LatchBoardConfig multicart203{203, 8, 15, false, true, apply203};
 constexpr LatchBoardConfig board240{240, 4, 5, true, true, apply240};
 
@@ -71,6 +85,8 @@ extern const MapperDefinition sachen145Board = LatchBoard<sachen145>::definition
 extern const MapperDefinition sachen147Board = LatchBoard<sachen147>::definition();
 extern const MapperDefinition sachen148Board = LatchBoard<sachen148>::definition();
 extern const MapperDefinition sachen149Board = LatchBoard<sachen149>::definition();
+extern const MapperDefinition magicDragon107Board = LatchBoard<magicDragon107>::definition();
+extern const MapperDefinition hengedianzi177Board = LatchBoard<hengedianzi177>::definition();
 extern const MapperDefinition multicart203Board = LatchBoard<multicart203>::definition();
 extern const MapperDefinition board240Board = LatchBoard<board240>::definition();
 

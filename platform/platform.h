@@ -425,8 +425,11 @@ class Platform {
   // Boxes and file dialogs
   virtual BoxResult messageBox(WindowHandle owner, const std::string& text,
                                const std::string& caption, BoxKind kind) = 0;
+  // `filter`, when given, is the index of the filter the dialog shows first
+  // and, once a path is chosen, of the one the user left chosen.
   virtual bool askOpenPath(WindowHandle owner, std::string& path,
-                           const std::vector<FileFilter>& filters, bool mustExist) = 0;
+                           const std::vector<FileFilter>& filters, bool mustExist,
+                           int* filter = nullptr) = 0;
   virtual bool askSavePath(WindowHandle owner, std::string& path,
                            const std::vector<FileFilter>& filters,
                            const std::string& defaultExtension) = 0;

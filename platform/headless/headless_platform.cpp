@@ -461,15 +461,17 @@ int HeadlessPlatform::chooseItem(WindowHandle, const std::string& text, const st
 }
 
 bool HeadlessPlatform::askOpenPath(WindowHandle owner, std::string& path,
-                                   const std::vector<FileFilter>& filters, bool) {
+                                   const std::vector<FileFilter>& filters, bool, int* filter) {
   lastFilters = filters;
   lastInitialPath = path;
   lastPathOwner = owner;
+  lastFilterShown = filter ? *filter : -1;
   if (pathAnswers_.empty()) return false;
   std::string answer = pathAnswers_.front();
   pathAnswers_.pop_front();
   if (answer.empty()) return false;
   path = answer;
+  if (filter && filterAnswer_ >= 0) *filter = filterAnswer_;
   return true;
 }
 

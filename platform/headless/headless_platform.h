@@ -113,6 +113,8 @@ class HeadlessPlatform : public PosixPlatform {
   void answerNext(BoxResult answer) { answers_.push_back(answer); }
   void setDefaultAnswer(BoxResult answer) { defaultAnswer_ = answer; }
   void answerOpenPath(const std::string& path) { pathAnswers_.push_back(path); }
+  // The filter the next dialogs that offer a choice of filters are left with.
+  void answerOpenFilter(int filter) { filterAnswer_ = filter; }
   void answerCancel() { pathAnswers_.push_back(std::string()); }
   void failWindowCreation(bool fail) { failWindow_ = fail; }
   void failVideoStep(int step) { videoFailStep_ = step; }        // 1-4
@@ -225,7 +227,7 @@ class HeadlessPlatform : public PosixPlatform {
   BoxResult messageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                        BoxKind kind) override;
   bool askOpenPath(WindowHandle owner, std::string& path, const std::vector<FileFilter>& filters,
-                   bool mustExist) override;
+                   bool mustExist, int* filter = nullptr) override;
   bool askSavePath(WindowHandle owner, std::string& path, const std::vector<FileFilter>& filters,
                    const std::string& defaultExtension) override;
   int chooseItem(WindowHandle owner, const std::string& text, const std::string& caption,
@@ -240,6 +242,7 @@ class HeadlessPlatform : public PosixPlatform {
   std::vector<FileFilter> lastFilters;
   std::string lastDefaultExtension;
   std::string lastInitialPath;  // what the path buffer held when the dialog opened
+  int lastFilterShown = -1;     // the filter it showed first, -1 when not asked
   WindowHandle lastPathOwner = 0;
 
   Dialog* createDialog(const DialogTemplate& dialogTemplate, DialogProc proc) override;
@@ -282,6 +285,7 @@ class HeadlessPlatform : public PosixPlatform {
   std::deque<BoxResult> answers_;
   BoxResult defaultAnswer_ = BoxResult::no;
   std::deque<std::string> pathAnswers_;
+  int filterAnswer_ = -1;
   std::deque<int> choiceAnswers_;
   bool failWindow_ = false;
   int videoFailStep_ = 0, soundFailStep_ = 0, keyboardFailStep_ = 0;

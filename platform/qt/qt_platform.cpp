@@ -696,18 +696,23 @@ bool takePath(const QString& chosen, std::string& path) {
 }  // namespace
 
 bool QtPlatform::askOpenPath(WindowHandle owner, std::string& path,
-                             const std::vector<FileFilter>& filters, bool mustExist) {
+                             const std::vector<FileFilter>& filters, bool mustExist, int* filter) {
   if (quitPosted_) return false;
   QFileDialog dialog(widgetOf(owner));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setNameFilters(fileDialogFilters(filters));
+  const QStringList nameFilters = fileDialogFilters(filters);
+  dialog.setNameFilters(nameFilters);
+  if (filter && *filter >= 0 && *filter < nameFilters.size())
+    dialog.selectNameFilter(nameFilters[*filter]);
   if (!path.empty()) dialog.selectFile(QFile::decodeName(path.c_str()));
   enterModal(&dialog);
   int accepted = dialog.exec();
   leaveModal(&dialog);
   giveBackFocus(dialog.parentWidget());
   if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (filter && nameFilters.contains(dialog.selectedNameFilter()))
+    *filter = static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter()));
   return takePath(dialog.selectedFiles().first(), path);
 }
 

@@ -72,7 +72,7 @@ class QtPlatform : public PosixPlatform {
   BoxResult messageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                        BoxKind kind) override;
   bool askOpenPath(WindowHandle owner, std::string& path, const std::vector<FileFilter>& filters,
-                   bool mustExist) override;
+                   bool mustExist, int* filter = nullptr) override;
   bool askSavePath(WindowHandle owner, std::string& path, const std::vector<FileFilter>& filters,
                    const std::string& defaultExtension) override;
   int chooseItem(WindowHandle owner, const std::string& text, const std::string& caption,

@@ -814,4 +814,30 @@ TEST_F(ImageLoaderTest, OpenCommandAsksForAnImageAndLoadsIt) {
   EXPECT_EQ(host.boxes().size(), 1u);
 }
 
+// The dialog shows its first filter until another is used; the one used
+// last is kept in the settings (orvandine.ini), so archives stay listed.
+TEST_F(ImageLoaderTest, OpenCommandShowsTheFilterUsedLast) {
+  const std::string image = writeFile("chosen.nes", markedImage(1, 1).bytes());
+  host.answerOpenPath(image);
+  ASSERT_EQ(openImageDialog(), 0);
+  EXPECT_EQ(host.lastFilterShown, 0);
+  EXPECT_EQ(host.setting("Open/ImageFilter"), "");
+
+  host.answerOpenFilter(1);  // "NES image or archive"
+  host.answerOpenPath(image);
+  ASSERT_EQ(openImageDialog(), 0);
+  EXPECT_EQ(host.setting("Open/ImageFilter"), "2");
+  host.answerCancel();
+  openImageDialog();
+  EXPECT_EQ(host.lastFilterShown, 1);
+  EXPECT_EQ(host.setting("Open/ImageFilter"), "2") << "a cancelled dialog changes nothing";
+
+  for (const char* nonsense : {"0", "9", "x", "12"}) {
+    host.setSetting("Open/ImageFilter", nonsense);
+    host.answerCancel();
+    openImageDialog();
+    EXPECT_EQ(host.lastFilterShown, 0) << nonsense;
+  }
+}
+
 }  // namespace

@@ -40,9 +40,9 @@ TEST_P(BoardCheck, EveryStepSeesWhatTheBoardMaps) {
 INSTANTIATE_TEST_SUITE_P(
     Boards, BoardCheck,
     ::testing::Combine(::testing::Values("bandai", "fme7", "h3001", "irem", "mmc5", "multicart225",
-                                         "n163", "namco118", "rambo1", "sachen8259", "ss88006",
-                                         "sunsoft3", "taito", "vrc2a", "vrc4", "vrc6", "vrc7",
-                                         "x1005"),
+                                         "n163", "namco118", "rambo1", "sachen8259", "sachen8259d",
+                                         "ss88006", "sunsoft3", "taito", "vrc2a", "vrc4", "vrc6",
+                                         "vrc7", "x1005"),
                        ::testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Exact" : "");

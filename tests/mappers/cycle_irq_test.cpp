@@ -34,6 +34,9 @@ const IrqCase irqCases[] = {
     {"lz93d50", 16, {{0x800B, 0x34}, {0x800C, 0x12}, {0x800A, 1}}, 0x1234, {{0x800A, 0}}},
     // Namco 163: counting up from $7FF0 (bit 7 of the high byte enables).
     {"namco163", 19, {{0x5000, 0xF0}, {0x5800, 0xFF}}, 15, {{0x5000, 0x00}}},
+    // The disk games on cartridges: 4096 cycles after the start.
+    {"ntdec2722", 40, {{0xA000, 0}}, 4096, {{0x8000, 0}}},
+    {"n32", 50, {{0x4120, 1}}, 4096, {{0x4120, 0}}},
 };
 
 class CycleIrq : public ::testing::TestWithParam<IrqCase> {};

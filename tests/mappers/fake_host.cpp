@@ -210,15 +210,21 @@ const HostExtension hostExtension{.version = BOARD_EXTENSION_VERSION,
                                   .ppuTick = ppuTick,
                                   .batteryMemory = batteryMemory};
 const PluginExtension* pluginExtension = nullptr;
+BoardExtensionFn offerExtension = nullptr;
 
+// The plug-in is loaded once, but the extension is offered again for every
+// cartridge: a whole-machine test in the same process loads the same library
+// and hands it the real host's extension.
 uintptr_t* loadLibrary() {
-  if (library) return library;
-  void* handle = dlopen(ORVANDINE_BIN_DIR "/Mappers/INES.so", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
-  auto load = reinterpret_cast<LoadDllFn>(dlsym(handle, "Load_DLL"));
-  library = load ? load(MAPPER_INTERFACE_VERSION) : nullptr;
-  auto extension = reinterpret_cast<BoardExtensionFn>(dlsym(handle, "Board_Extension"));
-  if (library && extension) pluginExtension = extension(BOARD_EXTENSION_VERSION, &hostExtension);
+  if (!library) {
+    void* handle = dlopen(ORVANDINE_BIN_DIR "/Mappers/INES.so", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    auto load = reinterpret_cast<LoadDllFn>(dlsym(handle, "Load_DLL"));
+    library = load ? load(MAPPER_INTERFACE_VERSION) : nullptr;
+    offerExtension = reinterpret_cast<BoardExtensionFn>(dlsym(handle, "Board_Extension"));
+  }
+  if (library && offerExtension)
+    pluginExtension = offerExtension(BOARD_EXTENSION_VERSION, &hostExtension);
   return library;
 }
 

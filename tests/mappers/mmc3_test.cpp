@@ -269,6 +269,69 @@ TEST(Namco108, BankRegistersOnlyAndHeaderMirroring) {
   EXPECT_EQ(cart.read(0x6000), 0x60);
 }
 
+// The MMC3 multicarts: the block register at $6000 moves PRG and CHR, the
+// fixed banks being the last two of the block; it takes writes only while
+// $A001 enables work RAM without protecting it.
+struct BlockCase {
+  const char* name;
+  int mapper;
+  uint8_t block;
+  std::vector<int> prg;  // R6 = 1, R7 = 2
+  int chr0;              // R0 = 4
+};
+
+const BlockCase blockCases[] = {
+    {"nesQjFirst", 47, 0, {1, 2, 14, 15}, 4},
+    {"nesQjSecond", 47, 1, {17, 18, 30, 31}, 0x84},
+    {"palZzSuperMario", 37, 2, {1, 2, 6, 7}, 4},
+    {"palZzTetris", 37, 3, {9, 10, 14, 15}, 4},
+    {"palZzWorldCup", 37, 4, {17, 18, 30, 31}, 0x84},
+};
+
+TEST(Mmc3Multicart, BlockRegisterPlacesTheBanks) {
+  for (const BlockCase& c : blockCases) {
+    FakeCartridge cart(c.mapper, 256, 256);
+    ASSERT_TRUE(cart.created()) << c.name;
+    setBank(cart, 6, 1);
+    setBank(cart, 7, 2);
+    setBank(cart, 0, 4);
+    cart.write(0xA001, 0x80);
+    cart.write(0x6000, c.block);
+    EXPECT_EQ(prgBanks(cart), c.prg) << c.name;
+    EXPECT_EQ(cart.chrRomBank(0), c.chr0) << c.name;
+    EXPECT_EQ(cart.read(0x6000), 0x60) << c.name << ": no work RAM";
+  }
+}
+
+TEST(Mmc3Multicart, ProtectedOrDisabledWorkRamKeepsTheBlock) {
+  FakeCartridge cart(47, 256, 256);
+  cart.write(0xA001, 0xC0);
+  cart.write(0x6000, 1);
+  cart.write(0xA001, 0x00);
+  cart.write(0x7FFF, 1);
+  EXPECT_EQ(cart.prgBankAt(0xE000), 15);
+  cart.write(0xA001, 0x80);
+  cart.write(0x7FFF, 1);
+  EXPECT_EQ(cart.prgBankAt(0xE000), 31);
+  const std::vector<uint8_t> state = cart.saveState();
+  FakeCartridge fresh(47, 256, 256);
+  fresh.loadState(state);
+  EXPECT_EQ(mappingOf(fresh), mappingOf(cart));
+}
+
+TEST(Tengen800037, NameTablesFollowBit7OfTheLowPatternPages) {
+  FakeCartridge cart(158, 128, 256, 1);
+  setBank(cart, 0, 0x80);  // 2 KB mode: pages 0-1 from R0, screen 1
+  setBank(cart, 1, 0x02);
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{1, 1, 0, 0}));
+  cart.write(0xA000, 0);  // no mirroring register
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{1, 1, 0, 0}));
+  setBank(cart, 0x28, 0x81);  // 1 KB mode: R8 gives page 1
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{1, 1, 0, 0}));
+  setBank(cart, 0x28, 0x01);
+  EXPECT_EQ(nameTables(cart), (std::vector<int>{1, 0, 0, 0}));
+}
+
 }  // namespace
 
 // ---- the exact model: A12 on the PPU's bus ----

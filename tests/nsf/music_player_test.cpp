@@ -7,12 +7,15 @@
 
 #include <algorithm>
 
+#include "app/main_window.h"
 #include "app/time_tools.h"
 #include "apu/sound_mixer.h"
 #include "cart/image.h"
 #include "cart/image_path.h"
 #include "core/machine_interface.h"
 #include "core/machine_state.h"
+#include "core/timing_model.h"
+#include "platform/command_ids.h"
 #include "ppu/colour_table.h"
 #include "tests/support/archive_writer.h"
 #include "tests/support/machine_fixture.h"
@@ -125,6 +128,28 @@ TEST_F(MusicPlayerTest, KeysChangeRestartAndPauseTheSong) {
   EXPECT_FALSE(musicPaused());
   runForFrames(30);
   EXPECT_GT(songMilliseconds(), pausedAt + 400);
+}
+
+TEST_F(MusicPlayerTest, KeysPauseAndStatesWorkInTheExactModelToo) {
+  ASSERT_EQ(load("two_songs.nsf"), loadDone);
+  runCommand(cmdExactTiming);
+  ASSERT_TRUE(exactTiming());
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 2);
+  runForFrames(30);
+  const std::vector<uint8_t> state = machineState();
+  const int64_t savedAt = songMilliseconds();
+  runForFrames(10, tap(keySpace, 2));
+  ASSERT_TRUE(musicPaused());
+  const int64_t pausedAt = songMilliseconds();
+  runForFrames(20);
+  EXPECT_EQ(songMilliseconds(), pausedAt);
+  runForFrames(10, tap(keySpace, 2));
+  EXPECT_FALSE(musicPaused());
+  selectSong(1);
+  ASSERT_EQ(loadMachineState(state), 0);
+  EXPECT_EQ(currentSong(), 2);
+  EXPECT_EQ(songMilliseconds(), savedAt);
 }
 
 TEST_F(MusicPlayerTest, AStateResumesItsSongAndTime) {

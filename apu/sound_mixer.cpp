@@ -20,6 +20,7 @@ constexpr ChannelNames names[soundChannelCount] = {
 
 ChannelMix mixes[soundChannelCount];
 bool held = false;
+double fade = 1.0;
 
 size_t indexOf(SoundChannel channel) { return static_cast<size_t>(channel); }
 
@@ -51,6 +52,7 @@ void setChannelMix(SoundChannel channel, ChannelMix mix) {
 
 void resetSoundMixer() {
   std::fill(std::begin(mixes), std::end(mixes), ChannelMix{});
+  fade = 1.0;
   applyMix();
 }
 
@@ -60,9 +62,16 @@ void holdSoundMix(bool on) {
   applyMix();
 }
 
+void fadeSoundMix(double level) {
+  level = std::clamp(level, 0.0, 1.0);
+  if (fade == level) return;
+  fade = level;
+  applyMix();
+}
+
 double channelFactor(SoundChannel channel) {
   const ChannelMix& mix = mixes[indexOf(channel)];
   if (held || mix.muted) return 0.0;
-  // 100 % multiplies by exactly 1: the default mix is the channels' own.
-  return mix.level == 100 ? 1.0 : mix.level / 100.0;
+  // 100 % unfaded multiplies by exactly 1: the default mix is the channels' own.
+  return (mix.level == 100 ? 1.0 : mix.level / 100.0) * fade;
 }

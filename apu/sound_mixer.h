@@ -43,5 +43,7 @@ void setChannelMix(SoundChannel channel, ChannelMix mix);
 void resetSoundMixer();
 // While held, every channel is silent whatever its mix (a paused song).
 void holdSoundMix(bool held);
+// Every channel at `level` (0-1) of its mix: a song fading out; 1 ends it.
+void fadeSoundMix(double level);
 // What the channel's own level is multiplied by: 0 when muted or held.
 double channelFactor(SoundChannel channel);

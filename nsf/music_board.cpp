@@ -290,6 +290,7 @@ void installHandlers() {
 
 // ---- the instance ----
 void reset(uintptr_t* hostTable, uintptr_t) {
+  if (board.start->started) board.start->started();
   board.host = hostTable;
   board.chips = music().chips;
   board.fds = has(chipFds);

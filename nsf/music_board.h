@@ -13,6 +13,8 @@
 struct MusicStart {
   const MusicFile* music = nullptr;
   int song = 1;  // 1 up
+  // Told at every reset of the machine (a song starting anew).
+  void (*started)() = nullptr;
 };
 
 // The board for `start` is the one the next hard reset makes; null puts the

@@ -32,6 +32,7 @@ struct Player {
   int32_t lastDac = 0;
   bool paused = false;
   std::vector<uint8_t> pausedState;
+  bool takingPauseBack = false;
   bool keysDown[std::size(playerKeys)] = {};
 };
 
@@ -67,18 +68,31 @@ bool keyPressed(int index) {
 void takeKeys() {
   const bool pressed[] = {keyPressed(0), keyPressed(1), keyPressed(2), keyPressed(3)};
   if (pressed[2]) setMusicPaused(!player.paused);
-  if (player.paused) return;
   if (pressed[0]) previousSong();
   if (pressed[1]) nextSong();
   if (pressed[3]) selectSong(player.start.song);
+}
+
+// The fade after the file's length of the song, 0 when it gives none.
+int64_t fadeMilliseconds() {
+  const size_t index = static_cast<size_t>(player.start.song - 1);
+  return index < player.music.tracks.size() ? std::max(player.music.tracks[index].fadeMs, 0) : 0;
 }
 
 bool songIsOver() {
   const MusicSettings& s = player.settings;
   if (!s.advance) return false;
   const int64_t length = songLengthMilliseconds();
-  if (length >= 0) return songMilliseconds() >= length;
+  if (length >= 0) return songMilliseconds() >= length + fadeMilliseconds();
   return s.silenceSeconds > 0 && player.silentFrames >= s.silenceSeconds * framesPerSecond();
+}
+
+// From the song's length on, its fade takes the sound down to nothing.
+void fadeAtTheEnd() {
+  const int64_t length = songLengthMilliseconds(), fade = fadeMilliseconds();
+  const int64_t into = songMilliseconds() - length;
+  const bool fading = player.settings.advance && length >= 0 && fade > 0 && into > 0;
+  fadeSoundMix(fading ? 1.0 - double(into) / double(fade) : 1.0);
 }
 
 void describe(StateIo& io) {
@@ -98,7 +112,9 @@ const MusicFile& loadedMusic() { return player.music; }
 void startMusic(MusicFile music) {
   setMusicPaused(false);
   player.music = std::move(music);
-  player.start = MusicStart{&player.music, player.music.startingSong};
+  // A reset while paused (Hard Reset, a new song) plays on from it.
+  player.start =
+      MusicStart{&player.music, player.music.startingSong, [] { setMusicPaused(false); }};
   player.loaded = true;
   player.frames = 0;
   player.silentFrames = 0;
@@ -110,6 +126,7 @@ void leaveMusic() {
   setMusicPaused(false);
   if (!player.loaded) return;
   player.loaded = false;
+  fadeSoundMix(1.0);
   useMusicBoard(nullptr);
   setPictureOverlay(nullptr);
 }
@@ -123,6 +140,7 @@ void selectSong(int song) {
   player.start.song = ((song - 1) % count + count) % count + 1;
   player.frames = 0;
   player.silentFrames = 0;
+  fadeSoundMix(1.0);
   hardReset();
 }
 
@@ -156,13 +174,17 @@ int64_t songLengthMilliseconds() {
 void musicFrameEnded() {
   if (!player.loaded || !machineHasImage()) return;
   if (player.paused) {
+    player.takingPauseBack = true;
     loadMachineState(player.pausedState);
+    player.takingPauseBack = false;
   } else {
     ++player.frames;
     player.silentFrames = songSounds() ? 0 : player.silentFrames + 1;
   }
   takeKeys();
-  if (!player.paused && songIsOver()) nextSong();
+  if (player.paused) return;
+  if (songIsOver()) nextSong();
+  fadeAtTheEnd();
 }
 
 std::vector<uint8_t> saveMusicPlayer() {
@@ -183,4 +205,6 @@ bool musicPlayerStateFits(const uint8_t*, size_t size) {
 void loadMusicPlayer(const uint8_t* bytes, size_t size) {
   StateIo io = StateIo::loading(bytes, size);
   describe(io);
+  // Another state than the paused one (a load, rewind) goes on playing from there.
+  if (!player.takingPauseBack) setMusicPaused(false);
 }

@@ -33,6 +33,14 @@ class MusicPlayerTest : public MachineTest {
   int load(const std::string& music) {
     return loadImageFile(music, readFileBytes(testRom("music/" + music)));
   }
+  // The loudest sample of the next `frames` frames.
+  int loudestOf(int frames) {
+    host.clearWrittenSamples();
+    runForFrames(frames);
+    int loudest = 0;
+    for (int16_t s : host.writtenSamples()) loudest = std::max(loudest, std::abs(int{s}));
+    return loudest;
+  }
   // Holds `scanCode` down for three frames from the pump of frame `first`.
   std::function<void(int)> tap(int scanCode, int first) {
     return [this, scanCode, first](int frame) {
@@ -52,13 +60,24 @@ TEST_F(MusicPlayerTest, OpensAtTheStartingSong) {
   EXPECT_TRUE(boxTexts().empty());
 }
 
-TEST_F(MusicPlayerTest, MovesOnAtTheSongsLength) {
+TEST_F(MusicPlayerTest, FadesOutAndMovesOnAtTheSongsLength) {
   ASSERT_EQ(load("nsfe_tracks.nsfe"), loadDone);
-  runForFrames(140);
+  // 2.5 s, then a fade of 1 s.
+  runForFrames(120);
+  const int full = loudestOf(24);  // 2.0-2.4 s
+  runForFrames(24);
+  const int fading = loudestOf(12);  // 2.8-3.0 s: from 70 %
+  runForFrames(18);
+  const int faded = loudestOf(6);  // 3.3-3.4 s: from 20 %
   EXPECT_EQ(currentSong(), 2);
-  runForFrames(20);
+  EXPECT_GT(full, 3000);
+  EXPECT_NEAR(fading, full * 0.7, full * 0.1);
+  EXPECT_NEAR(faded, full * 0.2, full * 0.1);
+  runForFrames(10);
   EXPECT_EQ(currentSong(), 3);
-  EXPECT_LT(songMilliseconds(), 500);
+  EXPECT_LT(songMilliseconds(), 200);
+  // The next song is heard at its full level again.
+  EXPECT_GT(loudestOf(30), full * 0.9);
   // The third song has no length and never falls silent: it stays.
   runForFrames(240);
   EXPECT_EQ(currentSong(), 3);
@@ -128,6 +147,25 @@ TEST_F(MusicPlayerTest, KeysChangeRestartAndPauseTheSong) {
   EXPECT_FALSE(musicPaused());
   runForFrames(30);
   EXPECT_GT(songMilliseconds(), pausedAt + 400);
+
+  // Paused, another song, a reset or a loaded state plays on from there.
+  const std::vector<uint8_t> state = machineState();
+  runForFrames(10, tap(keySpace, 2));
+  ASSERT_TRUE(musicPaused());
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_FALSE(musicPaused());
+  EXPECT_EQ(currentSong(), 1);
+  runForFrames(10, tap(keySpace, 2));
+  ASSERT_TRUE(musicPaused());
+  runCommand(cmdHardReset);
+  runForFrames(30);
+  EXPECT_FALSE(musicPaused());
+  EXPECT_GT(songMilliseconds(), 400);
+  runForFrames(10, tap(keySpace, 2));
+  ASSERT_TRUE(musicPaused());
+  ASSERT_EQ(loadMachineState(state), 0);
+  EXPECT_FALSE(musicPaused());
+  EXPECT_EQ(currentSong(), 2);
 }
 
 TEST_F(MusicPlayerTest, KeysPauseAndStatesWorkInTheExactModelToo) {

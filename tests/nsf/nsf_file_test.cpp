@@ -256,6 +256,9 @@ TEST(NsfeFile, ReadsTheTrackTitlesTimesAndAuthorsOfAnAssembledFile) {
   EXPECT_EQ(m.tracks[0].lengthMs, 1000);
   EXPECT_EQ(m.tracks[1].lengthMs, 2500);
   EXPECT_EQ(m.tracks[2].lengthMs, -1);
+  EXPECT_EQ(m.tracks[0].fadeMs, 0);
+  EXPECT_EQ(m.tracks[1].fadeMs, 1000);
+  EXPECT_EQ(m.tracks[2].fadeMs, -1);
 }
 
 TEST(MusicFileName, IsKnownByMagicOrName) {

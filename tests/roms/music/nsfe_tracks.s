@@ -1,5 +1,5 @@
 ; An NSFe file of three songs, starting at the second: titles, times (1 s,
-; 2.5 s, none) and the author chunk. Each song is a pulse: 439.7, 879.4 and
+; 2.5 s, none), fades (none, 1 s, none) and the author chunk. Each song is a pulse: 439.7, 879.4 and
 ; 555.8 Hz.
 .segment "HEADER"
   .byte "NSFE"
@@ -42,6 +42,9 @@ titlesEnd:
   .dword 12
   .byte "time"
   .dword 1000, 2500, $FFFFFFFF
+  .dword 12
+  .byte "fade"
+  .dword 0, 1000, $FFFFFFFF
   .dword authorsEnd - authors
   .byte "auth"
 authors:

@@ -468,6 +468,7 @@ template <class Log>
 inline void runUntilTarget(uint32_t cycles) {
   machine.cycleTarget += cycles;
   CpuCore c = loadCore();
+  resumeIdleLoop<Log>(c);
   uint8_t spare[3];
   while (c.cycles < c.target) {
     const uint8_t* code = instructionBytes(c.r.pc, spare);

@@ -9,7 +9,8 @@ uint32_t memoryChanges = 0;
 
 namespace cpu6502 {
 
-IdleLoop knownIdleLoop;
+IdleLoop knownIdleLoops[knownIdleLoopCount];
+unsigned lastIdleLoop = 0;
 uint16_t refusedIdleLoops[refusedIdleLoopSlots] = {};
 
 namespace {
@@ -297,19 +298,22 @@ void accept(uint16_t head) {
 
 }  // namespace
 
-bool knownIdleLoopBytesHold() {
-  IdleLoop& k = knownIdleLoop;
+bool idleLoopBytesHold(IdleLoop& k) {
   for (int i = 0; i < k.readCount; ++i)
     if (pageRead(k.reads[i].address) != k.reads[i].value) return false;
   k.changes = memoryChanges;
   return true;
 }
 
-uint32_t countingTurns(unsigned count, uint32_t cyclesLeft) {
-  const IdleLoop& k = knownIdleLoop;
+uint32_t countingTurns(const IdleLoop& k, unsigned count, uint32_t cyclesLeft) {
   if (flagsOfCount(static_cast<uint8_t>(count + k.step)) != k.countFlags) return 0;
   return std::min(turnsWithinFlags(count, k.step), cyclesLeft / k.turnCycles);
 }
+
+namespace {
+
+// The slot the next loop found replaces: each in turn.
+unsigned nextIdleLoop = 0;
 
 bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
   const auto head = static_cast<uint16_t>(r.pc);
@@ -344,8 +348,22 @@ bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
     loop.countFlags = flagsOfCount(loop.counter == IdleCounter::x ? after.x : after.y);
   }
   accept(head);
-  knownIdleLoop = loop;
+  lastIdleLoop = nextIdleLoop;
+  nextIdleLoop = (nextIdleLoop + 1) % knownIdleLoopCount;
+  knownIdleLoops[lastIdleLoop] = loop;
   return true;
+}
+
+}  // namespace
+
+bool findIdleLoop(LocalRegisters r, uint16_t branch) {
+  for (unsigned i = 0; i < knownIdleLoopCount; ++i)
+    if (i != lastIdleLoop && isIdleLoop(knownIdleLoops[i], r, branch)) {
+      lastIdleLoop = i;
+      accept(static_cast<uint16_t>(r.pc));
+      return true;
+    }
+  return tryIdleLoop(r, branch);
 }
 
 }  // namespace cpu6502

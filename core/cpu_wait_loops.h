@@ -9,12 +9,15 @@
 // time-out, is run the same way for as many turns as leave the flags of that
 // count as they were.
 //
-// The last loop found is kept with its registers, the cycles of a turn and
-// every byte its turn read (its code included, which a patch or the companion
-// editor may change). Coming back to it costs a few comparisons made in
-// place: the bytes are compared again only when memoryChanges says memory may
-// have changed since. Any other backward jump is tried by running one turn of
-// it on a copy.
+// The last few loops found are kept with their registers, the cycles of a
+// turn and every byte the turn read (its code included, which a patch or the
+// companion editor may change): a program's wait for the NMI, its wait for
+// sprite 0 and a count on either side of $80 take turns every frame. Coming
+// back to the loop used last costs a few comparisons made in place, and so
+// does a budget that starts at its head; the bytes are compared again only
+// when memoryChanges says memory may have changed since. Any other backward
+// jump is looked up among the others, then tried by running one turn of it on
+// a copy.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +68,10 @@ struct IdleLoop {
   ByteRead reads[idleTurnInstructions * 6] = {};
 };
 
-extern IdleLoop knownIdleLoop;
+constexpr unsigned knownIdleLoopCount = 8;
+extern IdleLoop knownIdleLoops[knownIdleLoopCount];
+extern unsigned lastIdleLoop;  // the one used last
+CPU6502_INLINE IdleLoop& lastKnownIdleLoop() { return knownIdleLoops[lastIdleLoop]; }
 // Loop heads that failed the trial many times in a row, which are not tried
 // again, each in the slot of its address (a head that never failed finds
 // another address or 0 there, and a slot's new head replaces the old).
@@ -87,11 +93,10 @@ CPU6502_INLINE int flagsOf(unsigned negative, unsigned notZero) {
   return (negative & 0x80) | (notZero == 0 ? 0x02 : 0);
 }
 
-// Whether the loop at r.pc is the known one, with the same registers (but a
-// count) and the same bytes to read: then its turns are the same.
-bool knownIdleLoopBytesHold();
-CPU6502_INLINE bool isKnownIdleLoop(const LocalRegisters& r, uint16_t branch) {
-  IdleLoop& k = knownIdleLoop;
+// Whether the loop at r.pc is `k`, with the same registers (but a count) and
+// the same bytes to read: then its turns are the same.
+bool idleLoopBytesHold(IdleLoop& k);
+CPU6502_INLINE bool isIdleLoop(IdleLoop& k, const LocalRegisters& r, uint16_t branch) {
   if (k.head != r.pc || k.branch != branch || (k.usesA && k.a != r.a) || k.s != r.s ||
       k.carry != r.carry || k.overflow != r.overflow || k.decimal != r.decimal ||
       k.interruptDisable != r.interruptDisable)
@@ -110,43 +115,57 @@ CPU6502_INLINE bool isKnownIdleLoop(const LocalRegisters& r, uint16_t branch) {
       return false;
   }
   if (k.readsStatus && (!statusReadChangesNothing() || ppu.dataLatch != k.status)) return false;
-  return k.changes == memoryChanges || knownIdleLoopBytesHold();
+  return k.changes == memoryChanges || idleLoopBytesHold(k);
 }
 
-// The turns a counting loop at a count of `count` runs as its first one did,
-// in `cyclesLeft`.
-uint32_t countingTurns(unsigned count, uint32_t cyclesLeft);
+// The turns the counting loop `k` at a count of `count` runs as its first one
+// did, in `cyclesLeft`.
+uint32_t countingTurns(const IdleLoop& k, unsigned count, uint32_t cyclesLeft);
 
-// Tries the loop at r.pc, coming back from `branch`: when it waits, keeps it
-// as the known one and returns true. Out of line, and given a copy, so the run
-// loop's registers stay in host registers.
-bool tryIdleLoop(LocalRegisters r, uint16_t branch);
+// Finds the loop at r.pc, coming back from `branch`, among the known ones, or
+// tries it: when it waits, makes it the last one used and returns true. Out
+// of line, and given a copy, so the run loop's registers stay in host
+// registers.
+bool findIdleLoop(LocalRegisters r, uint16_t branch);
 
-// After a jump or taken branch from `branch` back to the head at c.r.pc: runs
-// the whole turns of a wait loop that end by the target.
+// Runs the whole turns of the wait loop `k`, at its head, that end by the target.
+CPU6502_INLINE void runIdleTurns(CpuCore& c, const IdleLoop& k) {
+  const uint32_t left = c.target - c.cycles;
+  if (k.counter == IdleCounter::none) {
+    c.cycles += left / k.turnCycles * k.turnCycles;
+    return;
+  }
+  const bool x = k.counter == IdleCounter::x;
+  const unsigned count = x ? c.r.x : c.r.y;
+  const uint32_t turns = countingTurns(k, count, left);
+  c.cycles += turns * k.turnCycles;
+  const auto after = static_cast<uint8_t>(count + static_cast<int>(turns) * k.step);
+  if (x)
+    c.r.x = after;
+  else
+    c.r.y = after;
+  if (k.flagsFollowCounter) c.r.negative = c.r.notZero = after;
+}
+
+// After a jump or taken branch from `branch` back to the head at c.r.pc.
 template <class Log>
 CPU6502_INLINE void afterBackwardJump(CpuCore& c, uint16_t branch) {
   if constexpr (Log::skipsWaitLoops) {
     if (static_cast<uint16_t>(branch - c.r.pc) >= idleLoopBytes || c.cycles >= c.target) return;
-    if (!isKnownIdleLoop(c.r, branch) &&
-        (refusedIdleLoops[refusedIdleLoopSlot(c.r.pc)] == c.r.pc || !tryIdleLoop(c.r, branch)))
+    if (!isIdleLoop(lastKnownIdleLoop(), c.r, branch) &&
+        (refusedIdleLoops[refusedIdleLoopSlot(c.r.pc)] == c.r.pc || !findIdleLoop(c.r, branch)))
       return;
-    const IdleLoop& k = knownIdleLoop;
-    const uint32_t left = c.target - c.cycles;
-    if (k.counter == IdleCounter::none) {
-      c.cycles += left / k.turnCycles * k.turnCycles;
-      return;
-    }
-    const bool x = k.counter == IdleCounter::x;
-    const unsigned count = x ? c.r.x : c.r.y;
-    const uint32_t turns = countingTurns(count, left);
-    c.cycles += turns * k.turnCycles;
-    const auto after = static_cast<uint8_t>(count + static_cast<int>(turns) * k.step);
-    if (x)
-      c.r.x = after;
-    else
-      c.r.y = after;
-    if (k.flagsFollowCounter) c.r.negative = c.r.notZero = after;
+    runIdleTurns(c, lastKnownIdleLoop());
+  }
+}
+
+// At the start of a budget: the CPU may still be at the head of the loop it
+// waited in when the last one ended.
+template <class Log>
+CPU6502_INLINE void resumeIdleLoop(CpuCore& c) {
+  if constexpr (Log::skipsWaitLoops) {
+    IdleLoop& k = lastKnownIdleLoop();
+    if (k.head == c.r.pc && c.cycles < c.target && isIdleLoop(k, c.r, k.branch)) runIdleTurns(c, k);
   }
 }
 

@@ -15,7 +15,7 @@ void skipExactIdleTurnsAfter(uint16_t branch);
 // After a jump or taken branch from `branch` back to the head at pc. A loop
 // found unfit here (it polls the PPU status, say) or refused fails in place.
 inline void skipExactIdleTurns(uint16_t branch) {
-  const cpu6502::IdleLoop& k = cpu6502::knownIdleLoop;
+  const cpu6502::IdleLoop& k = cpu6502::lastKnownIdleLoop();
   const uint16_t pc = machine.cpu.pc;
   if (static_cast<uint16_t>(branch - pc) >= cpu6502::idleLoopBytes ||
       (k.head == pc && k.branch == branch && !k.exactSafe) ||

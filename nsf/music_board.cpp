@@ -57,7 +57,9 @@ struct Board {
   uint8_t vrc7Select = 0;
   uint8_t sunsoft5bSelect = 0;
   uint8_t factors[2] = {};  // the MMC5's multiplier
-  uint8_t exRam[exRamEnd - exRamStart] = {};
+  // What the CPU reads at $5800-$5FFF: the MMC5's ExRAM from $5C00, which
+  // code may run from.
+  uint8_t exRamWindow[windowBytes] = {};
   bool chipsChanged = false;
   int64_t playCountdown = 0;
   int64_t playPeriod = 0;
@@ -71,6 +73,8 @@ struct Board {
 Board board;
 
 const MusicFile& music() { return *board.start->music; }
+uint8_t* exRam() { return board.exRamWindow + (exRamStart & 0x7FF); }
+constexpr size_t exRamBytes = exRamEnd - exRamStart;
 bool has(uint8_t chip) { return board.chips & chip; }
 
 template <typename Fn>
@@ -237,7 +241,7 @@ uintptr_t readPage5(uintptr_t page, uintptr_t offset) {
     if (address == 0x5015) return board.sound.mmc5.status();
     if (address == 0x5205) return product & 0xFF;
     if (address == 0x5206) return product >> 8;
-    if (address >= exRamStart && address < exRamEnd) return board.exRam[address - exRamStart];
+    if (address >= exRamStart && address < exRamEnd) return exRam()[address - exRamStart];
   }
   return address >> 8;
 }
@@ -251,7 +255,7 @@ void writePage5(uintptr_t page, uintptr_t offset, uintptr_t value) {
   } else if (has(chipMmc5)) {
     if (address <= 0x5015) board.sound.mmc5.write(address, byte, sink<SoundChannel::mmc5>);
     if (address == 0x5205 || address == 0x5206) board.factors[address - 0x5205] = byte;
-    if (address >= exRamStart) board.exRam[address - exRamStart] = byte;
+    if (address >= exRamStart) exRam()[address - exRamStart] = byte;
   }
 }
 
@@ -297,7 +301,10 @@ void reset(uintptr_t* hostTable, uintptr_t) {
   board.n163Address = board.vrc7Select = board.sunsoft5bSelect = 0;
   board.chipsChanged = false;
   std::memset(board.factors, 0, sizeof board.factors);
-  std::memset(board.exRam, 0, sizeof board.exRam);
+  for (size_t i = 0; i < windowBytes; ++i)
+    board.exRamWindow[i] = static_cast<uint8_t>((0x5800 + i) >> 8);  // the open bus
+  std::memset(exRam(), 0, exRamBytes);
+  if (has(chipMmc5)) setCpuReadWindow(11, board.exRamWindow);
   Chips& s = board.sound;
   s.vrc6.reset();
   s.vrc7.reset();
@@ -326,7 +333,7 @@ BuiltInBoard builtIn{};
 void describe(StateIo& io) {
   Chips& s = board.sound;
   io(board.banks)(board.n163Address)(board.vrc7Select)(board.sunsoft5bSelect)(board.factors);
-  io.bytes(board.exRam, sizeof board.exRam);
+  io.bytes(exRam(), exRamBytes);
   io(board.playCountdown)(board.playPeriod)(board.playDue);
   s.vrc6.describe(io);
   s.vrc7.describe(io);

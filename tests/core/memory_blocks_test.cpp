@@ -20,6 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Takes a planted name away however the test ends: a name left behind would be
+// refused by a later process that happens to get this process id.
+class PlantedName {
+ public:
+  explicit PlantedName(std::string shmName) : shmName_(std::move(shmName)) {}
+  ~PlantedName() { shm_unlink(shmName_.c_str()); }
+  PlantedName(const PlantedName&) = delete;
+  PlantedName& operator=(const PlantedName&) = delete;
+
+ private:
+  std::string shmName_;
+};
+
 class MemoryBlocksTest : public MachineTest {};
 
 TEST_F(MemoryBlocksTest, NameCarriesHandleAndIndex) {
@@ -164,6 +177,7 @@ TEST_F(MemoryBlocksTest, PlantedBlocksAreRefused) {
     const std::string shmName = std::string("/") + name;
     int fd = shm_open(shmName.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
     ASSERT_GE(fd, 0) << name;
+    const PlantedName takenAwayAtTheEnd(shmName);
     ASSERT_EQ(ftruncate(fd, 4096), 0);
     ASSERT_EQ(fchmod(fd, c.mode), 0);
     if (c.otherOwner) ASSERT_EQ(fchown(fd, 65534, 65534), 0);
@@ -190,7 +204,6 @@ TEST_F(MemoryBlocksTest, PlantedBlocksAreRefused) {
     EXPECT_GE(again, 0) << "the name is still there: " << name;
     if (again >= 0) close(again);
     close(fd);
-    shm_unlink(shmName.c_str());
     shutdownSubsystems();
     blockDirectory.releaseAll();
   }

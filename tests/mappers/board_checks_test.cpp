@@ -1,7 +1,8 @@
 // The board check images (tests/roms/board_*.s, one program driven by a
 // table of steps per board) on the whole machine: every register write
-// reaches the board through the bus, and what the CPU and the PPU then see
-// is what the board's registers say.
+// reaches the board through the bus, what the CPU and the PPU then see is
+// what the board's registers say, and a counting board's IRQ comes after the
+// cycles (or lines) its counter was set to, give or take two loop turns.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,9 +40,10 @@ TEST_P(BoardCheck, EveryStepSeesWhatTheBoardMaps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, BoardCheck,
-    ::testing::Combine(::testing::Values("bandai", "fme7", "h3001", "irem", "mmc5", "multicart225",
-                                         "n163", "namco118", "rambo1", "sachen8259", "sachen8259d",
-                                         "ss88006", "sunsoft3", "taito", "vrc2a", "vrc4", "vrc6",
+    ::testing::Combine(::testing::Values("bandai", "biomiracle", "fme7", "h3001", "irem", "mmc5",
+                                         "multicart225", "n163", "n32", "namco118", "ntdec2722",
+                                         "rambo1", "sachen8259", "sachen8259d", "ss88006",
+                                         "sunsoft3", "taito", "vrc2a", "vrc3", "vrc4", "vrc6",
                                          "vrc7", "x1005"),
                        ::testing::Bool()),
     [](const auto& info) {

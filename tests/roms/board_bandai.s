@@ -13,5 +13,9 @@
   STEP OP_SCREENS, 0, layoutHorizontal
   STEP OP_WRITE, $8009, 0
   STEP OP_SCREENS, 0, layoutVertical
+  STEP OP_WRITE, $800B, $00     ; IRQ counter 2048
+  STEP OP_WRITE, $800C, $08
+  IRQ_AFTER $800A, 1, 2048
+  STEP OP_WRITE, $800A, 0
 .endmacro
 .include "board_check.inc"

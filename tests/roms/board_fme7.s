@@ -21,5 +21,10 @@
   STEP OP_PPU, $0800, $44
   COMMAND 12, 1
   STEP OP_SCREENS, 0, layoutHorizontal
+  COMMAND $E, <2000             ; IRQ counter 2000: 2001 cycles to pass 0
+  COMMAND $F, >2000
+  STEP OP_WRITE, $8000, $D
+  IRQ_AFTER $A000, $81, 2001
+  COMMAND $D, 0
 .endmacro
 .include "board_check.inc"

@@ -12,5 +12,10 @@
   STEP OP_PPU, $1C00, $71
   STEP OP_WRITE, $9001, $80
   STEP OP_SCREENS, 0, layoutHorizontal
+  STEP OP_WRITE, $9005, >2000   ; IRQ reload value 2000
+  STEP OP_WRITE, $9006, <2000
+  STEP OP_WRITE, $9004, 0
+  IRQ_AFTER $9003, $80, 2000
+  STEP OP_WRITE, $9003, 0
 .endmacro
 .include "board_check.inc"

@@ -26,5 +26,8 @@
   STEP OP_WRITE, $5800, $12
   STEP OP_CPU, $5000, $34
   STEP OP_CPU, $5800, $12
+  STEP OP_WRITE, $5000, $00     ; IRQ counter from $7000 up to $7FFF
+  IRQ_AFTER $5800, $F0, 4095
+  STEP OP_WRITE, $5800, $00
 .endmacro
 .include "board_check.inc"

@@ -21,5 +21,9 @@
   STEP OP_PPU, $0400, $11
   STEP OP_WRITE, $A000, 1
   STEP OP_SCREENS, 0, layoutHorizontal
+  STEP OP_WRITE, $C000, 200     ; IRQ latch 200, cycle mode: 202 clocks of 4 cycles
+  STEP OP_WRITE, $E001, 0
+  IRQ_AFTER $C001, 1, 808
+  STEP OP_WRITE, $E000, 0
 .endmacro
 .include "board_check.inc"

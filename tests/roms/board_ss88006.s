@@ -17,5 +17,15 @@
   STEP OP_PPU, $1C00, $21
   STEP OP_WRITE, $F002, 1
   STEP OP_SCREENS, 0, layoutVertical
+  STEP OP_WRITE, $E000, $0      ; IRQ reload value $07D0 (2000)
+  STEP OP_WRITE, $E001, $D
+  STEP OP_WRITE, $E002, $7
+  STEP OP_WRITE, $E003, $0
+  STEP OP_WRITE, $F000, 0
+  IRQ_AFTER $F001, $01, 2000
+  STEP OP_WRITE, $F001, 0
+  STEP OP_WRITE, $F000, 0       ; 8-bit counter: only the low byte, $D0
+  IRQ_AFTER $F001, $05, 208
+  STEP OP_WRITE, $F001, 0
 .endmacro
 .include "board_check.inc"

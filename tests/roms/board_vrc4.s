@@ -22,5 +22,15 @@
   STEP OP_SCREENS, 0, layoutVertical
   STEP OP_WRITE, $9000, 3
   STEP OP_SCREENS, 0, layoutOneScreen
+  STEP OP_WRITE, $F000, $6      ; IRQ latch $F6: ten lines of 113 2/3 cycles
+  STEP OP_WRITE, $F002, $F
+  IRQ_AFTER $F004, $02, 1137
+  STEP OP_WRITE, $F004, 0
+  STEP OP_WRITE, $F006, 0
+  STEP OP_WRITE, $F000, $0      ; latch 0, cycle mode: 256 cycles
+  STEP OP_WRITE, $F002, $0
+  IRQ_AFTER $F004, $06, 256
+  STEP OP_WRITE, $F004, 0
+  STEP OP_WRITE, $F006, 0
 .endmacro
 .include "board_check.inc"

@@ -18,5 +18,13 @@
   STEP OP_WRITE, $B003, $24     ; horizontal, work RAM off
   STEP OP_SCREENS, 0, layoutHorizontal
   STEP OP_CPU, $6000, $60       ; open bus
+  STEP OP_WRITE, $F000, $F0     ; IRQ latch $F0: sixteen lines
+  IRQ_AFTER $F001, $02, 1819
+  STEP OP_WRITE, $F001, 0
+  STEP OP_WRITE, $F002, 0
+  STEP OP_WRITE, $F000, $80     ; latch $80, cycle mode: 128 cycles
+  IRQ_AFTER $F001, $06, 128
+  STEP OP_WRITE, $F001, 0
+  STEP OP_WRITE, $F002, 0
 .endmacro
 .include "board_check.inc"

@@ -95,6 +95,12 @@ TEST_F(MusicRun, TrackChoosesTheSong) {
   EXPECT_NE(cartridge.err.find("--track is for music files"), std::string::npos) << cartridge.err;
 }
 
+TEST_F(MusicRun, CodeRunsFromTheMmc5sExRam) {
+  for (const char* timing : {"classic", "exact"})
+    EXPECT_NEAR(measure(samples({"--timing", timing, musicFile("mmc5_exram.nsf")})).hertz, 439.7, 2)
+        << timing;
+}
+
 TEST_F(MusicRun, BankSwitchingThrough5FF9ShowsTheOtherBank) {
   // $9000 holds the period of 879.4 Hz until init switches in the bank with 439.7 Hz's.
   EXPECT_NEAR(measure(samples({musicFile("banks.nsf")})).hertz, 439.7, 2);

@@ -54,13 +54,12 @@ const AccuracyCase accuracyCases[] = {
     {"cpu_reset/registers.nes", {Report::memory, 400}},
     {"cpu_timing_test6/cpu_timing_test.nes", {Report::screen, 1200}},
     {"dmc_dma_during_read4/dma_2007_read.nes", {Report::printed, 120, "159A7A8F|5E3DF9C4"}},
-    {"dmc_dma_during_read4/dma_2007_write.nes", {Report::printed, 120, "22 11 22 AA 44 55 66 77"},
-     "prints 11 11 AA 33 44 55 66 77: the console reads $2007 once more before the write"},
+    // Checks its own output against the console's checksum; the note in its
+    // source gives other bytes.
+    {"dmc_dma_during_read4/dma_2007_write.nes", {Report::screen, 120}},
     {"dmc_dma_during_read4/dma_4016_read.nes", {Report::printed, 120, "08 08 07 08 08"}},
     {"dmc_dma_during_read4/double_2007_read.nes",
-     {Report::printed, 120, "85CFD627|F018C287|440EF923|E52F41A5"},
-     "prints 22 33 44 55 66 / 33 44 55 66 77 (D84F6815): the second read of a back-to-back pair "
-     "is not dropped"},
+     {Report::printed, 120, "85CFD627|F018C287|440EF923|E52F41A5"}},
     {"dmc_dma_during_read4/read_write_2007.nes", {Report::printed, 120, "33 11 22 33 09 55 66 77"}},
     {"instr_misc/instr_misc.nes", {Report::memory, 600}},
     {"instr_misc/rom_singles/01-abs_x_wrap.nes", {Report::memory, 200}},

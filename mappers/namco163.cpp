@@ -12,7 +12,8 @@
 //   steps it after each access; apu/chips/namco163_sound.h); $5000 and $5800
 //   the IRQ counter's low and high bits (bit 7 of $5800 enables it), which
 //   counts up every CPU cycle and requests at $7FFF
-// Work RAM: 8 KB at $6000 on the 163 and 175, none on the 340. The sound is
+// Work RAM: 8 KB at $6000 on the 163 and 175, none on the 340; the 175's
+// $C000 bit 0 switches it on (the 163's name-table register keeps it). The sound is
 // mixed as the submapper of mapper 19 says (2: none; 4: 16.5 dB, 5: 18.75 dB
 // over a 2A03 pulse; else 12 dB).
 #include <cstring>
@@ -79,6 +80,22 @@ void applyMirroring() {
     applyCiram();
 }
 
+// The 175's $C000 (its only register there) lives in the 163's first
+// name-table field.
+bool workRamOn() { return wiring->n163 || (namco.nameTables[0] & 1); }
+
+void applyWorkRam() {
+  if (!wiring->workRam) return;
+  if (workRamOn())
+    host::mapWram8k(6, 0);
+  else
+    for (uintptr_t slot : {6, 7}) host::unmapCpuPage(slot);
+}
+
+void writeWorkRam(uintptr_t page, uintptr_t offset, uintptr_t value) {
+  if (workRamOn()) board::writeWorkRam(page, offset, value);
+}
+
 void applyAll() {
   host::mapPrg8k(8, namco.prg[0] & 0x3F);
   host::mapPrg8k(10, namco.prg[1] & 0x3F);
@@ -86,7 +103,7 @@ void applyAll() {
   host::mapPrg8k(14, board::prg8kCount() - 1);
   for (unsigned slot = 0; slot < 8; ++slot) board::mapChr1k(slot, namco.chr[slot]);
   applyMirroring();
-  if (wiring->workRam) host::mapWram8k(6, 0);
+  applyWorkRam();
 }
 
 void setPending(bool up) {
@@ -102,7 +119,13 @@ void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
     namco.chr[slot] = byte;
     board::mapChr1k(slot, byte);
   } else if (page < 0xE) {
-    if (!wiring->n163) return;
+    if (!wiring->n163) {
+      if (wiring->workRam && page == 0xC && !half) {
+        namco.nameTables[0] = byte;
+        applyWorkRam();
+      }
+      return;
+    }
     namco.nameTables[(page - 0xC) * 2 + half] = byte;
     applyCiram();
   } else if (page == 0xE || (page == 0xF && !half)) {
@@ -183,6 +206,7 @@ void reset(uintptr_t*, uintptr_t powerOn) {
     host::setReadHandler(4, read45);
     host::setReadHandler(5, read45);
   }
+  if (board.workRam) board::setWriteHandlers(6, 7, writeWorkRam);
   board::setWriteHandlers(8, 15, write);
   applyAll();
 }

@@ -12,7 +12,9 @@
 //       $7EF1 ($2800, $2C00)
 //   82  X1-017: $7EF0, $7EF1 2 KB CHR; $7EF2-$7EF5 1 KB CHR; $7EF6 bit 0
 //       vertical, bit 1 the CHR halves swapped; $7EFA-$7EFC 8 KB PRG (bits 2-7)
-//       at $8000, $A000, $C000; work RAM at $6000-$73FF
+//       at $8000, $A000, $C000; work RAM at $6000-$73FF, whose parts
+//       $6000-$67FF, $6800-$6FFF and $7000-$73FF take writes while $7EF7,
+//       $7EF8 and $7EF9 hold their keys $CA, $69 and $84
 #include <cstring>
 
 #include "mappers/board_state.h"
@@ -130,7 +132,10 @@ struct X1 {
   uint8_t control = 0;
   uint8_t ramEnable = 0;
   uint8_t prg[3] = {0, 1, 2};
+  uint8_t ramKeys[3] = {};  // X1-017
 } x1;
+
+constexpr uint8_t x1017RamKeys[3] = {0xCA, 0x69, 0x84};
 
 constexpr uint16_t x1RamStart = 0x7F00;
 
@@ -155,9 +160,11 @@ void writeX1(uintptr_t page, uintptr_t offset, uintptr_t value) {
   const uint8_t byte = static_cast<uint8_t>(value);
   if (x1Wiring->x1017) {
     if (address < 0x7400) {
-      board::writeWorkRam(page, offset, value);
+      const unsigned part = (address - 0x6000u) / 0x800;
+      if (x1.ramKeys[part] == x1017RamKeys[part]) board::writeWorkRam(page, offset, value);
       return;
     }
+    if (address >= 0x7EF7 && address <= 0x7EF9) x1.ramKeys[address - 0x7EF7] = byte;
     if (address >= 0x7EF0 && address <= 0x7EF5) x1.chr[address - 0x7EF0] = byte;
     if (address == 0x7EF6) x1.control = byte;
     if (address >= 0x7EFA && address <= 0x7EFC) x1.prg[address - 0x7EFA] = byte;
@@ -175,7 +182,7 @@ void writeX1(uintptr_t page, uintptr_t offset, uintptr_t value) {
   applyX1();
 }
 
-void describeX1(StateIo& io) { io(x1.chr)(x1.control)(x1.ramEnable)(x1.prg); }
+void describeX1(StateIo& io) { io(x1.chr)(x1.control)(x1.ramEnable)(x1.prg)(x1.ramKeys); }
 using X1State = DescribedState<describeX1, applyX1>;
 
 template <const X1Wiring& board>

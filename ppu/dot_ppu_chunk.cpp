@@ -13,10 +13,13 @@
 
 namespace {
 
-// 2: the status register's flags at the end.
-constexpr uint8_t chunkVersion = 2;
+// 2: the status register's flags at the end; 3: then the read buffer's byte
+// in flight. A version 2 chunk loads with no byte in flight.
+constexpr uint8_t chunkVersion = 3;
+constexpr uint8_t oldestVersion = 2;
 
 struct Packer {
+  uint8_t version = chunkVersion;
   std::vector<uint8_t> bytes;
   template <typename T>
   void field(T& value) {
@@ -26,6 +29,7 @@ struct Packer {
 };
 
 struct Unpacker {
+  uint8_t version;
   const uint8_t* bytes;
   size_t size;
   size_t at = 0;
@@ -105,6 +109,9 @@ void visit(Archive& a, DotPpuFields& fields) {
   a.field(d.shownCount);
   a.field(d.shownZero);
   a.field(fields.status);
+  if (a.version < 3) return;
+  a.field(d.bufferFillTick);
+  a.field(d.bufferBefore);
 }
 
 // While scanning, secondary OAM holds four bytes a sprite found, less what
@@ -130,8 +137,8 @@ bool inRange(const DotPpuFields& fields) {
 }
 
 std::optional<DotPpuFields> unpack(const uint8_t* bytes, size_t size) {
-  if (size < 1 || bytes[0] != chunkVersion) return std::nullopt;
-  Unpacker in{bytes + 1, size - 1};
+  if (size < 1 || bytes[0] < oldestVersion || bytes[0] > chunkVersion) return std::nullopt;
+  Unpacker in{bytes[0], bytes + 1, size - 1};
   DotPpuFields staged;
   visit(in, staged);
   if (!in.fits || in.at != in.size || !inRange(staged)) return std::nullopt;

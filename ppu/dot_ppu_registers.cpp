@@ -20,6 +20,10 @@ constexpr uint64_t decayTicksPal = 15961027;   // 0.6 s of 26.602 MHz
 // The second $2006 write reaches v this many dots after the write.
 constexpr uint64_t addressCopyDots = 3;
 
+// A $2007 read's byte reaches the read buffer this many dots after the read:
+// later than the next CPU cycle, sooner than the one after.
+constexpr uint64_t bufferFillDots = 4;
+
 // The dot grid's time, for what happens at dots, and the CPU's, for the fade.
 inline uint64_t now() { return dotPpu.nextDotTick; }
 inline uint64_t cpuNow() { return dotPpu.askedTick; }
@@ -106,17 +110,23 @@ uint8_t readOam() {
 }
 
 // Palette bytes arrive at once, in the low six bits; the buffer takes the
-// name-table byte underneath them. Everything else is one read behind.
+// name-table byte underneath them. Everything else is one read behind. A
+// read on the cycle after another finds the buffer as it was before that
+// one, whose byte is still on its way; its own byte, read from the address
+// that one stepped on to, takes the place of the byte in flight.
 uint8_t readPpuData() {
   unsigned address = ppu.vramAddress & 0x3FFF;
   if (!renderingNow()) announceAddress(now(), static_cast<uint16_t>(address));
+  const uint8_t buffered = cpuNow() < dotPpu.bufferFillTick ? dotPpu.bufferBefore : ppu.readBuffer;
+  dotPpu.bufferBefore = buffered;
+  dotPpu.bufferFillTick = cpuNow() + bufferFillDots * dotPpu.dotTicks;
   uint8_t result;
   if (address >= 0x3F00) {
     result = static_cast<uint8_t>(vramRead() | (decayedLatch() & 0xC0));
     driveLatch<0x3F>(result);
     ppu.readBuffer = readNameTable(address & 0x2FFF);
   } else {
-    result = ppu.readBuffer;
+    result = buffered;
     ppu.readBuffer = address < 0x2000 ? readPattern(address) : readNameTable(address);
     driveLatch<0xFF>(result);
   }

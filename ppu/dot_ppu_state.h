@@ -65,6 +65,11 @@ struct DotPpu {
   // Open bus: the tick each bit of dataLatch was last driven.
   uint64_t latchRefresh[8] = {};
 
+  // A $2007 read's byte reaches the read buffer at bufferFillTick; until
+  // then the buffer still shows bufferBefore.
+  uint64_t bufferFillTick = 0;
+  uint8_t bufferBefore = 0;
+
   // Background: the latches of the fetch in progress and the tiles of the
   // line. Tiles 0 and 1 came from the previous line's dots 321-336, tile k + 2
   // is fetched at dots 8k + 1 to 8k + 8, and 34 and 35 are the next line's.

@@ -13,6 +13,7 @@ struct IrqCase {
   Writes arm;
   long cycles;  // until the line goes up
   Writes acknowledge;
+  int submapper = -1;  // an NES 2.0 header's, for one wiring of a number
 };
 
 const IrqCase irqCases[] = {
@@ -37,13 +38,31 @@ const IrqCase irqCases[] = {
     // The disk games on cartridges: 4096 cycles after the start.
     {"ntdec2722", 40, {{0xA000, 0}}, 4096, {{0x8000, 0}}},
     {"n32", 50, {{0x4120, 1}}, 4096, {{0x4120, 0}}},
+    // The other VRC4 wirings: latch $F0 by nibbles, cycle mode, each at its lines.
+    {"vrc4a", 21, {{0xF000, 0x0}, {0xF002, 0xF}, {0xF004, 0x06}}, 16, {{0xF006, 0}}, 1},
+    {"vrc4c", 21, {{0xF000, 0x0}, {0xF040, 0xF}, {0xF080, 0x06}}, 16, {{0xF0C0, 0}}, 2},
+    {"vrc4f", 23, {{0xF000, 0x0}, {0xF001, 0xF}, {0xF002, 0x06}}, 16, {{0xF003, 0}}, 1},
+    {"vrc4e", 23, {{0xF000, 0x0}, {0xF004, 0xF}, {0xF008, 0x06}}, 16, {{0xF00C, 0}}, 2},
+    {"vrc4bOrD", 25, {{0xF000, 0x0}, {0xF002, 0xF}, {0xF001, 0x06}}, 16, {{0xF003, 0}}},
+    {"vrc4b", 25, {{0xF000, 0x0}, {0xF002, 0xF}, {0xF001, 0x06}}, 16, {{0xF003, 0}}, 1},
+    {"vrc4d", 25, {{0xF000, 0x0}, {0xF008, 0xF}, {0xF004, 0x06}}, 16, {{0xF00C, 0}}, 2},
+    // VRC6b: control and acknowledge change places with A0 and A1.
+    {"vrc6b", 26, {{0xF000, 0xFE}, {0xF002, 0x06}}, 2, {{0xF001, 0}}},
+    // VRC7: the latch and the acknowledge at the board's second line.
+    {"vrc7b", 85, {{0xE008, 0xFE}, {0xF000, 0x06}}, 2, {{0xF008, 0}}, 1},
+    {"vrc7a", 85, {{0xE010, 0xFE}, {0xF000, 0x06}}, 2, {{0xF010, 0}}, 2},
 };
 
 class CycleIrq : public ::testing::TestWithParam<IrqCase> {};
 
 TEST_P(CycleIrq, RequestsAfterItsCyclesAndAcknowledges) {
   const IrqCase& c = GetParam();
-  FakeCartridge cart(c.mapper, 128, 128);
+  ImageFacts facts{};
+  if (c.submapper >= 0) {
+    facts.nes2 = 1;
+    facts.submapper = static_cast<uint32_t>(c.submapper);
+  }
+  FakeCartridge cart(c.mapper, 128, 128, 0, facts);
   ASSERT_TRUE(cart.created());
   ASSERT_TRUE(cart.extension && cart.extension->cpuClock);
   writeAll(cart, c.arm);

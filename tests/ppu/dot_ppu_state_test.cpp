@@ -67,6 +67,10 @@ TEST_F(DotPpuChunk, ChunksThatDoNotFitAreRefused) {
   std::vector<uint8_t> version = chunk;
   version[0] = 1;  // the layout without the status flags
   EXPECT_FALSE(checkDotPpuChunk(version.data(), version.size()));
+  version[0] = 4;
+  EXPECT_FALSE(checkDotPpuChunk(version.data(), version.size()));
+  version[0] = 2;  // its layout has no read buffer's byte in flight
+  EXPECT_FALSE(checkDotPpuChunk(version.data(), version.size()));
   // Line (at byte 9) past the frame and dot (byte 11) past the line.
   for (size_t at : {size_t{9}, size_t{11}}) {
     std::vector<uint8_t> bad = chunk;
@@ -74,15 +78,30 @@ TEST_F(DotPpuChunk, ChunksThatDoNotFitAreRefused) {
     bad[at + 1] = 0x01;
     EXPECT_FALSE(checkDotPpuChunk(bad.data(), bad.size())) << at;
   }
-  // Status flags beyond $2002's three (the chunk's last byte).
+  // Status flags beyond $2002's three (the byte before the read buffer's 9).
   std::vector<uint8_t> status = chunk;
-  status.back() |= 0x01;
+  status[status.size() - 10] |= 0x01;
   EXPECT_FALSE(checkDotPpuChunk(status.data(), status.size()));
   // A state of the other TV system.
   powerUp(tvPal);
-  EXPECT_FALSE(checkDotPpuChunk(chunk.data(), chunk.size()));
   std::vector<uint8_t> palChunk = saveDotPpuChunk();
   EXPECT_TRUE(checkDotPpuChunk(palChunk.data(), palChunk.size()));
+  EXPECT_FALSE(checkDotPpuChunk(chunk.data(), chunk.size()));
+}
+
+// A chunk of the layout before the read buffer's byte in flight loads, with
+// no byte on its way: the next $2007 read gives the buffer as it stands.
+TEST_F(DotPpuChunk, AChunkWithoutTheReadBuffersByteInFlightLoads) {
+  passResetPeriod();
+  nameTables[0] = 0x5A;
+  setAddress(0x2000);
+  read(0x2007);
+  std::vector<uint8_t> chunk = saveDotPpuChunk();  // the byte is on its way
+  chunk.resize(chunk.size() - 9);
+  chunk[0] = 2;
+  ASSERT_TRUE(checkDotPpuChunk(chunk.data(), chunk.size()));
+  loadDotPpuChunk(chunk.data(), chunk.size());
+  EXPECT_EQ(read(0x2007), 0x5A);
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ TEST_F(DotPpuTiming, ReadBufferLagsNameTablesAndPaletteReadsFillItFromBeneath) {
   nameTables[5] = 0x42;
   setAddress(0x2005);
   read(0x2007);
+  runUntilDone(0, dotPpuDot() + 8);  // the byte has reached the buffer
   EXPECT_EQ(read(0x2007), 0x42);
   ppu.paletteRam[0] = 0x2A;
   setAddress(0x3F00);
@@ -202,6 +203,31 @@ TEST_F(DotPpuTiming, ReadBufferLagsNameTablesAndPaletteReadsFillItFromBeneath) {
   ppu.mask = 0x01;  // grey palette reads
   setAddress(0x3F00);
   EXPECT_EQ(read(0x2007) & 0x3F, 0x20);
+}
+
+// Two reads on back-to-back CPU cycles (an indexed read's dummy read, the
+// halted CPU's repeated reads): the second finds the buffer as the first did,
+// while v steps twice and the second's byte replaces the first's.
+TEST_F(DotPpuTiming, AReadOnTheNextCycleFindsTheBufferBeforeTheByteInFlight) {
+  for (int tv : {tvNtsc, tvPal}) {
+    SCOPED_TRACE(tv == tvPal ? "PAL" : "NTSC");
+    powerUp(tv);
+    const uint64_t cycleTicks = tv == tvPal ? 16 : 12;
+    passResetPeriod();
+    for (int i = 0; i < 7; ++i) nameTables[i] = static_cast<uint8_t>(0x11 * (i + 1));
+    setAddress(0x2001);
+    read(0x2007);
+    runUntilDone(0, dotPpuDot() + 8);
+    const uint64_t at = dotPpuTickOfNextDot() - dotTicks;
+    EXPECT_EQ(read(0x2007), 0x22);
+    dotPpuRunTo(at + cycleTicks);
+    EXPECT_EQ(read(0x2007), 0x22);
+    EXPECT_EQ(ppu.vramAddress, 0x2004);
+    // Two cycles on, the second read's byte is there.
+    dotPpuRunTo(at + 3 * cycleTicks);
+    EXPECT_EQ(read(0x2007), 0x44);
+    EXPECT_EQ(read(0x2007), 0x44);  // the same tick: still on its way
+  }
 }
 
 TEST_F(DotPpuTiming, OpenBusBitsFadeOnTheirOwnAfterTheyWereLastDriven) {

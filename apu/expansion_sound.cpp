@@ -28,40 +28,43 @@ const StepSynth& preciseKernel() {
 // A step of `step` buffer units at CPU time `time`, its shares rounded each
 // and the rounding put back into the centre, so that every step is whole.
 void addStep(int32_t time, int32_t step, SampleBuffer& buffer) {
+  constexpr int32_t width = 12;
   const StepSynth& kernel = preciseKernel();
   const uint32_t r = static_cast<uint32_t>(time) * buffer.factor + buffer.offset;
   const uint32_t s = (r >> 16) & ~1u;
   if (s >= static_cast<uint32_t>(buffer.capacity)) return;
   const uint16_t* row = kernel.phaseTable[(r >> 11) & 63];
-  uint16_t* out = buffer.samples.get() + s + 12 - kernel.width / 2;
-  int32_t shares[StepSynth::maxWidth];
+  uint16_t* out = buffer.samples.get() + s + 12 - width / 2;
   int32_t placed = 0;
-  for (int32_t t = 0; t < kernel.width; ++t) {
-    const int64_t weight = int64_t{row[t]} - kernel.unit;
-    shares[t] = static_cast<int32_t>((weight * step + (1 << (kernelShift - 1))) >> kernelShift);
-    placed += shares[t];
+  for (int32_t t = 0; t < width; ++t) {
+    const int32_t share =
+        ((int32_t{row[t]} - kernel.unit) * step + (1 << (kernelShift - 1))) >> kernelShift;
+    out[t] = static_cast<uint16_t>(out[t] + share);
+    placed += share;
   }
-  shares[kernel.width / 2 - 1] += step - placed;
-  for (int32_t t = 0; t < kernel.width; ++t)
-    out[t] = static_cast<uint16_t>(out[t] + static_cast<uint16_t>(shares[t]));
+  out[width / 2 - 1] = static_cast<uint16_t>(out[width / 2 - 1] + (step - placed));
 }
 
 struct Voice {
   double unit = 0;
-  double bufferUnit = 0;  // one level step in the buffer's units, with the mixer's factor
+  // One level step in the buffer's units with the mixer's factor, in 16.16.
+  int64_t bufferUnit = 0;
   int32_t level = 0;
   int32_t placed = 0;  // the level in the buffer's units, as the steps so far left it
   bool audible = false;
 
+  int32_t inBuffer(int32_t value) const {
+    return static_cast<int32_t>((value * bufferUnit + 0x8000) >> 16);
+  }
   void apply(std::optional<SoundChannel> chip) {
-    bufferUnit = unit * (chip ? channelFactor(*chip) : 1.0) * 65536.0;
+    bufferUnit = std::llround(unit * (chip ? channelFactor(*chip) : 1.0) * 65536.0 * 65536.0);
     audible = bufferUnit > 0;
-    placed = static_cast<int32_t>(std::lround(level * bufferUnit));
+    placed = inBuffer(level);
   }
   void change(int32_t time, int32_t now) {
     if (now == level) return;
     level = now;
-    const auto target = static_cast<int32_t>(std::lround(now * bufferUnit));
+    const int32_t target = inBuffer(now);
     const int32_t step = target - placed;
     placed = target;
     if (audible && step && sampleBuffer.capacity) addStep(time, step, sampleBuffer);

@@ -1,6 +1,7 @@
 #include "nsf/music_board.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -61,6 +62,7 @@ struct Board {
   // code may run from.
   uint8_t exRamWindow[windowBytes] = {};
   bool chipsChanged = false;
+  int32_t peaks[6] = {};  // by MusicChip bit order
   int64_t playCountdown = 0;
   int64_t playPeriod = 0;
   bool playDue = false;
@@ -86,6 +88,8 @@ Fn host(int entry) {
 template <SoundChannel chip>
 void sink(uint32_t cycle, int32_t level) {
   board.chipsChanged = true;
+  int32_t& peak = board.peaks[static_cast<int>(chip) - firstSoundChip];
+  peak = std::max(peak, std::abs(level));
   chipLevel(chip, boardSoundTime(cycle), level);
 }
 
@@ -300,6 +304,7 @@ void reset(uintptr_t* hostTable, uintptr_t) {
   board.fds = has(chipFds);
   board.n163Address = board.vrc7Select = board.sunsoft5bSelect = 0;
   board.chipsChanged = false;
+  std::memset(board.peaks, 0, sizeof board.peaks);
   std::memset(board.factors, 0, sizeof board.factors);
   for (size_t i = 0; i < windowBytes; ++i)
     board.exRamWindow[i] = static_cast<uint8_t>((0x5800 + i) >> 8);  // the open bus
@@ -376,6 +381,16 @@ ChipLevels musicChipLevels() {
   const uint8_t bits[6] = {chipVrc6, chipVrc7, chipFds, chipMmc5, chipN163, chipSunsoft5b};
   for (int i = 0; i < 6; ++i) now.levels[i] = has(bits[i]) ? levels[i] : 0;
   return now;
+}
+
+ChipLevels musicChipPeaks() {
+  ChipLevels peaks = musicChipLevels();
+  for (int i = 0; i < 6; ++i) {
+    const int32_t now = std::abs(peaks.levels[i]);
+    peaks.levels[i] = std::max(board.peaks[i], now);
+    board.peaks[i] = now;
+  }
+  return peaks;
 }
 
 bool musicChipsChanged() { return std::exchange(board.chipsChanged, false); }

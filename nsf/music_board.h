@@ -28,6 +28,10 @@ struct ChipLevels {
   int32_t levels[6] = {};
 };
 ChipLevels musicChipLevels();
+// The loudest each chip's output was (as a distance from 0) since the last
+// time this was asked: what a meter shows of a wave, however its steps fall
+// against the frames.
+ChipLevels musicChipPeaks();
 // Whether a chip's output changed since the last time this was asked.
 bool musicChipsChanged();
 

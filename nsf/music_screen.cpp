@@ -95,7 +95,7 @@ std::vector<Meter> meters() {
       {SoundChannel::noise, "NO", 0x2A, a.noise.lengthCounter ? fraction(a.noise.volume, 15) : 0.0},
       {SoundChannel::dmc, "DM", 0x25, a.dmc.lengthCounter ? 1.0 : fraction(a.dmc.dac, 127)},
   };
-  // Each chip's output against a loud one of its own.
+  // Each chip's loudest output since the last picture against a loud one of its own.
   struct ChipMeter {
     uint8_t bit;
     const char* label;
@@ -104,7 +104,7 @@ std::vector<Meter> meters() {
   constexpr ChipMeter chips[6] = {{chipVrc6, "V6", 61},  {chipVrc7, "V7", 1020},
                                   {chipFds, "FD", 2016}, {chipMmc5, "M5", 405},
                                   {chipN163, "N1", 105}, {chipSunsoft5b, "5B", 765}};
-  const ChipLevels levels = musicChipLevels();
+  const ChipLevels levels = musicChipPeaks();
   for (int i = 0; i < 6; ++i)
     if (loadedMusic().chips & chips[i].bit)
       shown.push_back({static_cast<SoundChannel>(firstSoundChip + i), chips[i].label, 0x28,

@@ -276,4 +276,22 @@ TEST_F(MusicPlayerTest, TheScreenShowsTheTitleInWhite) {
   EXPECT_NE(after, white);
 }
 
+TEST_F(MusicPlayerTest, AChipsMeterShowsItsWaveEveryFrame) {
+  // The MMC5's square wave: its output is 0 half the time, but its meter, the
+  // last of six, stands at the same height in every picture.
+  ASSERT_EQ(load("chip_mmc5.nsf"), loadDone);
+  runForFrames(10);
+  const uint32_t lit = colourTable32[0x28] & 0xFFFFFF;
+  constexpr int meterColumn = 178, meterTop = 104, meterBottom = 172;
+  std::vector<int> heights;
+  for (int frame = 0; frame < 12; ++frame) {
+    runForFrames(1);
+    int height = 0;
+    for (int y = meterTop; y < meterBottom; ++y) height += pixel(meterColumn, y) == lit;
+    heights.push_back(height);
+  }
+  EXPECT_GT(heights[0], 0);
+  EXPECT_EQ(std::count(heights.begin(), heights.end(), heights[0]), 12);
+}
+
 }  // namespace

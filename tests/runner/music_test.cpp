@@ -116,6 +116,28 @@ std::vector<uint8_t> ramAfter(MusicRun& test, std::vector<std::string> options) 
   return readFileBytes(dump);
 }
 
+// Init gives each bank register its own bank and copies what each window then
+// shows to $00 up, then what it wrote to RAM: banks 2, 3, ... and $A5.
+TEST_F(MusicRun, EachBankRegisterSwitchesItsOwnWindow) {
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> ram;
+  };
+  const Case cases[] = {
+      // $5FF8-$5FFE: $8000-$E000; RAM at $6000.
+      {"bank_registers.nsf", {2, 3, 4, 5, 6, 7, 8, 0xA5}},
+      // FDS: $5FF6-$5FFE load $6000-$E000, and the RAM at $9000 keeps a write.
+      {"bank_registers_fds.nsf", {2, 3, 4, 5, 6, 7, 8, 9, 10, 0xA5}},
+  };
+  for (const Case& c : cases)
+    for (const char* timing : {"classic", "exact"}) {
+      std::vector<uint8_t> ram = ramAfter(*this, {"--timing", timing, musicFile(c.file)});
+      ASSERT_GE(ram.size(), c.ram.size()) << c.file;
+      ram.resize(c.ram.size());
+      EXPECT_EQ(ram, c.ram) << c.file << " " << timing;
+    }
+}
+
 TEST_F(MusicRun, PlayRunsAtTheFilesRateWithTheSongAndTvSystem) {
   // 8333 microseconds: 120 calls in the 60 frames of a second.
   std::vector<uint8_t> ram = ramAfter(*this, {"--track", "3", musicFile("play_rate.nsf")});
@@ -157,6 +179,38 @@ TEST_P(ChipBit, EnablesItsChip) {
   EXPECT_EQ(measure(samples({musicFile(name + "_off.nsf")})).swing, 0);
   // And the mixer's mute of the chip leaves it out.
   EXPECT_EQ(measure(samples({"--mute", chip.chip, musicFile(name + ".nsf")})).swing, 0);
+}
+
+// Every channel's name but `kept`, each after a --mute.
+std::vector<std::string> muteAllBut(const std::string& kept) {
+  std::vector<std::string> options;
+  for (const char* channel : {"pulse1", "pulse2", "triangle", "noise", "dmc", "vrc6", "vrc7", "fds",
+                              "mmc5", "n163", "5b"})
+    if (channel != kept) options.insert(options.end(), {"--mute", channel});
+  return options;
+}
+
+TEST_P(ChipBit, IsHeardAloneAmongAllTheChipsAtOnce) {
+  // The file starts every chip's tone and the 2A03's pulse; the chip alone
+  // sounds as in its own file.
+  const ChipTone& chip = GetParam();
+  const Tone own = measure(samples({musicFile(std::string("chip_") + chip.chip + ".nsf")}));
+  std::vector<std::string> options = muteAllBut(chip.chip);
+  options.push_back(musicFile("all_chips.nsf"));
+  const Tone alone = measure(samples(options));
+  EXPECT_NEAR(alone.hertz, chip.hertz, chip.hertz * 0.005);
+  EXPECT_NEAR(alone.swing, own.swing, own.swing * 0.02);
+}
+
+TEST_F(MusicRun, The2A03PlaysBesideAllTheChips) {
+  std::vector<std::string> options = muteAllBut("pulse1");
+  options.push_back(musicFile("all_chips.nsf"));
+  const Tone pulse = measure(samples(options));
+  const Tone own = measure(samples({musicFile("pulse440.nsf")}));
+  EXPECT_NEAR(pulse.hertz, 439.7, 2);
+  EXPECT_NEAR(pulse.swing, own.swing, own.swing * 0.02);
+  // Together they are louder than any one of them.
+  EXPECT_GT(measure(samples({musicFile("all_chips.nsf")})).swing, 2 * own.swing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, ChipBit, ::testing::ValuesIn(chipTones), [](const auto& info) {

@@ -1,0 +1,29 @@
+; Every chip the header can ask for at once, each playing the tone of its own
+; file (chip_CHIP.s), beside the 2A03's pulse 1 at 439.7 Hz.
+SONGS = 1
+CHIPS = $3F
+.define TITLE "All chips"
+.include "nsf_header.inc"
+.include "chip_tones.inc"
+.include "fds_tone.inc"
+
+.segment "CODE"
+INIT:
+  lda #$01
+  sta $4015
+  lda #$BF
+  sta $4000
+  lda #$08
+  sta $4001
+  lda #<253
+  sta $4002
+  lda #>253
+  sta $4003
+  VRC6_TONE
+  VRC7_TONE
+  FDS_TONE
+  MMC5_TONE
+  N163_TONE
+  SUNSOFT5B_TONE
+PLAY:
+  rts

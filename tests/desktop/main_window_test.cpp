@@ -599,7 +599,7 @@ TEST_F(MainWindowTest, ALongNoticeTakesMoreLinesRatherThanLosingItsEnd) {
   EXPECT_GT(longBottom, shortBottom + 8);
 }
 
-TEST(NoticeLines, BreakBetweenWordsKeepingEveryWordWithinTheWidth) {
+TEST_F(MainWindowTest, NoticeLinesBreakBetweenWordsKeepingEveryWordWithinTheWidth) {
   QFont font;
   font.setPixelSize(11);
   font.setBold(true);

@@ -333,6 +333,22 @@ namespace {
 // The slot the next loop found replaces: each in turn.
 unsigned nextIdleLoop = 0;
 
+// The slot of a loop found: that of the same loop with other registers (a
+// wait for the next frame entered with another frame number in A, say), or
+// the next one in turn. The two halves of a count, on either side of $80, are
+// kept apart.
+unsigned slotFor(const IdleLoop& loop) {
+  for (unsigned i = 0; i < knownIdleLoopCount; ++i) {
+    const IdleLoop& k = knownIdleLoops[i];
+    if (k.head == loop.head && k.branch == loop.branch && k.counter == loop.counter &&
+        k.countFlags == loop.countFlags)
+      return i;
+  }
+  const unsigned slot = nextIdleLoop;
+  nextIdleLoop = (nextIdleLoop + 1) % knownIdleLoopCount;
+  return slot;
+}
+
 bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
   const auto head = static_cast<uint16_t>(r.pc);
   IdleLoop loop;
@@ -367,8 +383,7 @@ bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
     loop.countFlags = flagsOfCount(loop.counter == IdleCounter::x ? after.x : after.y);
   }
   accept(head);
-  lastIdleLoop = nextIdleLoop;
-  nextIdleLoop = (nextIdleLoop + 1) % knownIdleLoopCount;
+  lastIdleLoop = slotFor(loop);
   knownIdleLoops[lastIdleLoop] = loop;
   return true;
 }

@@ -180,14 +180,15 @@ CPU6502_INLINE void adoptRegisters(IdleLoop& k, const LocalRegisters& r) {
   }
 }
 
-// Runs the loop `k` without a count from its boundary `from`, where the CPU
-// is, to the first boundary at or past the target, and puts the CPU there.
-CPU6502_INLINE void runIdleFrom(CpuCore& c, IdleLoop& k, int from) {
-  const uint32_t turnStart = c.cycles - k.offsets[from];
-  const uint32_t span = c.target - turnStart;
+// The loop `k` without a count, run from its boundary `from` at `cycles`:
+// the first of its boundaries at or past `target`, and the cycle there.
+CPU6502_INLINE uint32_t idleLanding(const IdleLoop& k, int from, uint32_t cycles, uint32_t target,
+                                    int& to) {
+  const uint32_t turnStart = cycles - k.offsets[from];
+  const uint32_t span = target - turnStart;
   uint32_t turns = span / k.turnCycles;
   const uint32_t rest = span - turns * k.turnCycles;
-  int to = 0;
+  to = 0;
   if (rest) {
     to = 1;
     while (to < k.boundaries && k.offsets[to] < rest) ++to;
@@ -196,7 +197,14 @@ CPU6502_INLINE void runIdleFrom(CpuCore& c, IdleLoop& k, int from) {
       ++turns;
     }
   }
-  c.cycles = turnStart + turns * k.turnCycles + k.offsets[to];
+  return turnStart + turns * k.turnCycles + k.offsets[to];
+}
+
+// Runs the loop `k` without a count from its boundary `from`, where the CPU
+// is, to the first boundary at or past the target, and puts the CPU there.
+CPU6502_INLINE void runIdleFrom(CpuCore& c, IdleLoop& k, int from) {
+  int to;
+  c.cycles = idleLanding(k, from, c.cycles, c.target, to);
   if (to != from) setRegisters(c.r, k.at[to]);
   k.parked = to;
 }
@@ -234,21 +242,32 @@ CPU6502_INLINE void afterBackwardJump(CpuCore& c, uint16_t branch) {
   }
 }
 
-// At the start of a budget, with the registers in `machine`: the CPU may
-// still be on the boundary of the loop it waited in when the last one ended,
-// or at its head.
+// At the start of a budget, before the registers are taken out of
+// `machine`: when the CPU is where the last budget left it in a loop without
+// a count, with the same registers, the budget is waited through there.
+CPU6502_INLINE bool waitWhereParked() {
+  IdleLoop& k = lastKnownIdleLoop();
+  const uint32_t cycles = machine.cycleCount;
+  if (cycles >= machine.cycleTarget || k.boundaries == 0 ||
+      std::memcmp(&machine.cpu, &k.at[k.parked], sizeof(CpuRegisters)) != 0 ||
+      !idleLoopReadsHold(k))
+    return false;
+  int to;
+  machine.cycleCount = idleLanding(k, k.parked, cycles, machine.cycleTarget, to);
+  if (to != k.parked) {
+    machine.cpu = k.at[to];
+    k.parked = to;
+  }
+  return true;
+}
+
+// At the start of a budget: the CPU may be at the head of the loop it
+// waited in when the last one ended.
 template <class Log>
 CPU6502_INLINE void resumeIdleLoop(CpuCore& c) {
   if constexpr (Log::skipsWaitLoops) {
     IdleLoop& k = lastKnownIdleLoop();
-    if (c.cycles >= c.target) return;
-    if (k.boundaries != 0 &&
-        std::memcmp(&machine.cpu, &k.at[k.parked], sizeof(CpuRegisters)) == 0 &&
-        idleLoopReadsHold(k)) {
-      runIdleFrom(c, k, k.parked);
-      return;
-    }
-    if (k.head == c.r.pc && isIdleLoop(k, c.r, k.branch)) runIdleTurns(c, k);
+    if (k.head == c.r.pc && c.cycles < c.target && isIdleLoop(k, c.r, k.branch)) runIdleTurns(c, k);
   }
 }
 

@@ -264,14 +264,14 @@ TEST_F(MusicPlayerTest, TheScreenShowsTheTitleInWhite) {
   ASSERT_EQ(load("pulse440.nsf"), loadDone);
   runForFrames(3);
   int white = 0;
-  for (int y = 16; y < 23; ++y)
+  for (int y = 28; y < 35; ++y)
     for (int x = 8; x < 80; ++x) white += pixel(x, y) == (colourTable32[0x30] & 0xFFFFFF);
   EXPECT_GT(white, 30);
   // A cartridge's picture has no such screen over it.
   ASSERT_EQ(loadImageFile("smoke.nes", readFileBytes(testRom("smoke.nes"))), loadDone);
   runForFrames(3);
   int after = 0;
-  for (int y = 16; y < 23; ++y)
+  for (int y = 28; y < 35; ++y)
     for (int x = 8; x < 80; ++x) after += pixel(x, y) == (colourTable32[0x30] & 0xFFFFFF);
   EXPECT_NE(after, white);
 }
@@ -282,7 +282,7 @@ TEST_F(MusicPlayerTest, AChipsMeterShowsItsWaveEveryFrame) {
   ASSERT_EQ(load("chip_mmc5.nsf"), loadDone);
   runForFrames(10);
   const uint32_t lit = colourTable32[0x28] & 0xFFFFFF;
-  constexpr int meterColumn = 178, meterTop = 104, meterBottom = 172;
+  constexpr int meterColumn = 178, meterTop = 108, meterBottom = 172;
   std::vector<int> heights;
   for (int frame = 0; frame < 12; ++frame) {
     runForFrames(1);

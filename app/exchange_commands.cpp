@@ -29,7 +29,7 @@ bool choosePatch() {
   if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"Soft patch", "*.ips;*.bps;*.ups"}},
                               true))
     return false;
-  addImagePatch(path);
+  tryImagePatch(path);
   return true;
 }
 

@@ -465,8 +465,7 @@ inline void executeAt(uint8_t opcode) {
 }
 
 template <class Log>
-inline void runUntilTarget(uint32_t cycles) {
-  machine.cycleTarget += cycles;
+[[gnu::noinline]] void runToTarget() {
   CpuCore c = loadCore();
   resumeIdleLoop<Log>(c);
   uint8_t spare[3];
@@ -475,6 +474,16 @@ inline void runUntilTarget(uint32_t cycles) {
     executeOne<Log>(c, code[0], code);
   }
   storeCore(c);
+}
+
+// A budget spent waiting where the last one left the CPU costs a few
+// comparisons, outside the run loop, which saves and restores more.
+template <class Log>
+inline void runUntilTarget(uint32_t cycles) {
+  machine.cycleTarget += cycles;
+  if constexpr (Log::skipsWaitLoops)
+    if (waitWhereParked()) return;
+  runToTarget<Log>();
 }
 
 // The run loop of the debugger: asks `stopBefore` at every instruction

@@ -114,12 +114,30 @@ struct Turn {
   bool cameBack = false;
 };
 
+CpuRegisters registersOf(const LocalRegisters& r) {
+  CpuRegisters m;
+  m.a = static_cast<uint8_t>(r.a);
+  m.x = static_cast<uint8_t>(r.x);
+  m.y = static_cast<uint8_t>(r.y);
+  m.s = static_cast<uint8_t>(r.s);
+  m.pc = static_cast<uint16_t>(r.pc);
+  m.negative = static_cast<uint8_t>(r.negative);
+  m.overflow = r.overflow;
+  m.decimal = r.decimal;
+  m.interruptDisable = r.interruptDisable;
+  m.notZero = static_cast<uint8_t>(r.notZero);
+  m.carry = static_cast<uint8_t>(r.carry);
+  return m;
+}
+
 Turn runTurn(CpuCore& trial, uint16_t head, uint16_t span, IdleLoop& loop) {
   Turn turn;
   while (turn.count < idleTurnInstructions) {
     uint8_t spare[3];
     const uint8_t* code = instructionBytes(trial.r.pc, spare);
     if (!noteReads(trial.r, code, loop)) return turn;
+    loop.offsets[turn.count] = trial.cycles;
+    loop.at[turn.count] = registersOf(trial.r);
     turn.ran[turn.count++] = opcodeTable[code[0]];
     step<TrialCpu>(trial, code[0]);
     if (trial.r.pc == head) {
@@ -315,6 +333,22 @@ namespace {
 // The slot the next loop found replaces: each in turn.
 unsigned nextIdleLoop = 0;
 
+// The slot of a loop found: that of the same loop with other registers (a
+// wait for the next frame entered with another frame number in A, say), or
+// the next one in turn. The two halves of a count, on either side of $80, are
+// kept apart.
+unsigned slotFor(const IdleLoop& loop) {
+  for (unsigned i = 0; i < knownIdleLoopCount; ++i) {
+    const IdleLoop& k = knownIdleLoops[i];
+    if (k.head == loop.head && k.branch == loop.branch && k.counter == loop.counter &&
+        k.countFlags == loop.countFlags)
+      return i;
+  }
+  const unsigned slot = nextIdleLoop;
+  nextIdleLoop = (nextIdleLoop + 1) % knownIdleLoopCount;
+  return slot;
+}
+
 bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
   const auto head = static_cast<uint16_t>(r.pc);
   IdleLoop loop;
@@ -342,14 +376,14 @@ bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
   }
   const bool same = sameRegistersBut(loop, after, IdleCounter::none) &&
                     loop.negative == after.negative && loop.notZero == after.notZero;
+  loop.boundaries = same ? turn.count : 0;
   if (!same) {
     loop.counter = countingLoop(loop, after, turn, loop.step, loop.flagsFollowCounter);
     if (loop.counter == IdleCounter::none) return refuse(head);
     loop.countFlags = flagsOfCount(loop.counter == IdleCounter::x ? after.x : after.y);
   }
   accept(head);
-  lastIdleLoop = nextIdleLoop;
-  nextIdleLoop = (nextIdleLoop + 1) % knownIdleLoopCount;
+  lastIdleLoop = slotFor(loop);
   knownIdleLoops[lastIdleLoop] = loop;
   return true;
 }
@@ -363,6 +397,11 @@ bool findIdleLoop(LocalRegisters r, uint16_t branch) {
       accept(static_cast<uint16_t>(r.pc));
       return true;
     }
+  // A loop known at this head with another branch back to it: an outer loop
+  // has come round to an inner one (a time-out counted in Y around one in X),
+  // whose turns are found again at their own branch.
+  for (const IdleLoop& k : knownIdleLoops)
+    if (k.head == r.pc && k.branch != branch) return false;
   return tryIdleLoop(r, branch);
 }
 

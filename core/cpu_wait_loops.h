@@ -18,9 +18,18 @@
 // when memoryChanges says memory may have changed since. Any other backward
 // jump is looked up among the others, then tried by running one turn of it on
 // a copy.
+//
+// A loop whose turns are all alike (no count) also keeps the registers and
+// the cycle at each instruction boundary of its turn: the budget's last part
+// turn is then not run either, the CPU is put on the first boundary at or
+// past the target, as running the instructions would leave it, and a budget
+// that finds the CPU on that boundary, with the same registers, waits on from
+// there at once.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "core/cpu_access.h"
 #include "core/cpu_core.h"
@@ -66,7 +75,18 @@ struct IdleLoop {
   uint32_t changes = 0;
   int readCount = 0;
   ByteRead reads[idleTurnInstructions * 6] = {};
+  // The instruction boundaries of a turn without a count (none with one),
+  // the head first: the cycles since the turn began and the registers there,
+  // those the turn leaves alone as the loop was last entered with. `parked`
+  // is the one the CPU was last put on.
+  int boundaries = 0;
+  int parked = 0;
+  uint32_t offsets[idleTurnInstructions] = {};
+  CpuRegisters at[idleTurnInstructions] = {};
 };
+
+static_assert(std::has_unique_object_representations_v<CpuRegisters>,
+              "the registers are compared as bytes");
 
 constexpr unsigned knownIdleLoopCount = 8;
 extern IdleLoop knownIdleLoops[knownIdleLoopCount];
@@ -93,9 +113,16 @@ CPU6502_INLINE int flagsOf(unsigned negative, unsigned notZero) {
   return (negative & 0x80) | (notZero == 0 ? 0x02 : 0);
 }
 
+bool idleLoopBytesHold(IdleLoop& k);
+
+// Whether what the loop reads is still what its turns read.
+CPU6502_INLINE bool idleLoopReadsHold(IdleLoop& k) {
+  if (k.readsStatus && (!statusReadChangesNothing() || ppu.dataLatch != k.status)) return false;
+  return k.changes == memoryChanges || idleLoopBytesHold(k);
+}
+
 // Whether the loop at r.pc is `k`, with the same registers (but a count) and
 // the same bytes to read: then its turns are the same.
-bool idleLoopBytesHold(IdleLoop& k);
 CPU6502_INLINE bool isIdleLoop(IdleLoop& k, const LocalRegisters& r, uint16_t branch) {
   if (k.head != r.pc || k.branch != branch || (k.usesA && k.a != r.a) || k.s != r.s ||
       k.carry != r.carry || k.overflow != r.overflow || k.decimal != r.decimal ||
@@ -114,8 +141,7 @@ CPU6502_INLINE bool isIdleLoop(IdleLoop& k, const LocalRegisters& r, uint16_t br
         flagsOf(r.negative, r.notZero) != flagsOf(k.negative, k.notZero))
       return false;
   }
-  if (k.readsStatus && (!statusReadChangesNothing() || ppu.dataLatch != k.status)) return false;
-  return k.changes == memoryChanges || idleLoopBytesHold(k);
+  return idleLoopReadsHold(k);
 }
 
 // The turns the counting loop `k` at a count of `count` runs as its first one
@@ -128,11 +154,68 @@ uint32_t countingTurns(const IdleLoop& k, unsigned count, uint32_t cyclesLeft);
 // registers.
 bool findIdleLoop(LocalRegisters r, uint16_t branch);
 
-// Runs the whole turns of the wait loop `k`, at its head, that end by the target.
-CPU6502_INLINE void runIdleTurns(CpuCore& c, const IdleLoop& k) {
+CPU6502_INLINE void setRegisters(LocalRegisters& r, const CpuRegisters& m) {
+  r.a = m.a;
+  r.x = m.x;
+  r.y = m.y;
+  r.s = m.s;
+  r.pc = m.pc;
+  r.negative = m.negative;
+  r.notZero = m.notZero;
+  r.carry = m.carry;
+  r.overflow = m.overflow;
+  r.decimal = m.decimal;
+  r.interruptDisable = m.interruptDisable;
+}
+
+// The loop `k` without a count, entered at its head with registers that
+// isIdleLoop accepts: its boundaries take the registers the turn leaves alone.
+CPU6502_INLINE void adoptRegisters(IdleLoop& k, const LocalRegisters& r) {
+  const CpuRegisters& head = k.at[0];
+  if (head.a == r.a && head.x == r.x && head.y == r.y) return;
+  for (int i = 0; i < k.boundaries; ++i) {
+    if (!k.usesA) k.at[i].a = static_cast<uint8_t>(r.a);
+    if (!k.usesX) k.at[i].x = static_cast<uint8_t>(r.x);
+    if (!k.usesY) k.at[i].y = static_cast<uint8_t>(r.y);
+  }
+}
+
+// The loop `k` without a count, run from its boundary `from` at `cycles`:
+// the first of its boundaries at or past `target`, and the cycle there.
+CPU6502_INLINE uint32_t idleLanding(const IdleLoop& k, int from, uint32_t cycles, uint32_t target,
+                                    int& to) {
+  const uint32_t turnStart = cycles - k.offsets[from];
+  const uint32_t span = target - turnStart;
+  uint32_t turns = span / k.turnCycles;
+  const uint32_t rest = span - turns * k.turnCycles;
+  to = 0;
+  if (rest) {
+    to = 1;
+    while (to < k.boundaries && k.offsets[to] < rest) ++to;
+    if (to == k.boundaries) {
+      to = 0;
+      ++turns;
+    }
+  }
+  return turnStart + turns * k.turnCycles + k.offsets[to];
+}
+
+// Runs the loop `k` without a count from its boundary `from`, where the CPU
+// is, to the first boundary at or past the target, and puts the CPU there.
+CPU6502_INLINE void runIdleFrom(CpuCore& c, IdleLoop& k, int from) {
+  int to;
+  c.cycles = idleLanding(k, from, c.cycles, c.target, to);
+  if (to != from) setRegisters(c.r, k.at[to]);
+  k.parked = to;
+}
+
+// Runs the wait loop `k` from its head: the whole turns that end by the
+// target, and for a loop without a count the part turn after them too.
+CPU6502_INLINE void runIdleTurns(CpuCore& c, IdleLoop& k) {
   const uint32_t left = c.target - c.cycles;
   if (k.counter == IdleCounter::none) {
-    c.cycles += left / k.turnCycles * k.turnCycles;
+    adoptRegisters(k, c.r);
+    runIdleFrom(c, k, 0);
     return;
   }
   const bool x = k.counter == IdleCounter::x;
@@ -159,7 +242,26 @@ CPU6502_INLINE void afterBackwardJump(CpuCore& c, uint16_t branch) {
   }
 }
 
-// At the start of a budget: the CPU may still be at the head of the loop it
+// At the start of a budget, before the registers are taken out of
+// `machine`: when the CPU is where the last budget left it in a loop without
+// a count, with the same registers, the budget is waited through there.
+CPU6502_INLINE bool waitWhereParked() {
+  IdleLoop& k = lastKnownIdleLoop();
+  const uint32_t cycles = machine.cycleCount;
+  if (cycles >= machine.cycleTarget || k.boundaries == 0 ||
+      std::memcmp(&machine.cpu, &k.at[k.parked], sizeof(CpuRegisters)) != 0 ||
+      !idleLoopReadsHold(k))
+    return false;
+  int to;
+  machine.cycleCount = idleLanding(k, k.parked, cycles, machine.cycleTarget, to);
+  if (to != k.parked) {
+    machine.cpu = k.at[to];
+    k.parked = to;
+  }
+  return true;
+}
+
+// At the start of a budget: the CPU may be at the head of the loop it
 // waited in when the last one ended.
 template <class Log>
 CPU6502_INLINE void resumeIdleLoop(CpuCore& c) {

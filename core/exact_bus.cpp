@@ -195,6 +195,12 @@ void exactWriteRegisterSpace(uint16_t address, uint8_t value) {
   } else {
     exactApuWrite(m.cycle, address, value);
     apuEventsChanged();
+    // A $4015 write that starts the DMC with its buffer empty asks for the
+    // first byte on a put cycle, its own or the next: the CPU halts on a get
+    // and the read follows a dummy cycle, three cycles in all. The refills
+    // ask on get cycles and take four, one more to align.
+    if (address == 0x4015 && m.dmcRequest && m.dmcRequestCycle == m.cycle && (m.cycle & 1))
+      ++m.dmcRequestCycle;
   }
 }
 
@@ -234,6 +240,8 @@ uint8_t exactDmcRequest(void*, uint16_t address) {
 
 void runDma(uint16_t address) {
   ExactMachine& m = exactMachine;
+  // A DMC request that is still to come halts nothing yet.
+  if (!m.oamRequest && m.dmcRequestCycle >= m.cycle) return;
   m.dmaPending = false;
   bool oam = m.oamRequest;
   m.oamRequest = false;

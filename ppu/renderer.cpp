@@ -121,6 +121,7 @@ void drawSprites(Pixel* row, const LineColours<Pixel>& colours, const LineSprite
     if (!drawn) continue;
     const Pixel* spriteColours = colours.palette + 0x10 + (sprite[2] & 3) * 4;
     unsigned values = bitPairs[pattern.low] | bitPairs[pattern.high] << 1;
+#pragma GCC unroll 8
     for (unsigned k = 0; k < 8; ++k) {
       unsigned bit = 7 - k;
       if ((drawn >> bit) & 1) row[x + k] = spriteColours[(values >> (2 * bit)) & 3];

@@ -325,4 +325,49 @@ TEST_F(ExactMachineTest, SpriteDmaTakes513Or514CyclesByItsParity) {
   EXPECT_EQ(ppu.spriteRam[0], memoryAreas.internalRam[0x200]);
 }
 
+// A $4015 write that starts the DMC with its buffer empty fetches the first
+// byte at once: the CPU halts on its next read and loses three cycles, on
+// either parity of the write.
+TEST_F(ExactMachineTest, StartingTheDmcStallsTheCpuThreeCyclesOnEitherParity) {
+  ImageBuilder image(2, 1);
+  // clang-format off
+  image.code(0xC000, {
+      0x78,                          // sei
+      0xA9, 0x0F, 0x8D, 0x10, 0x40,  // lda #$0F; sta $4010 (fastest, no IRQ)
+      0xA9, 0x00, 0x8D, 0x13, 0x40,  // lda #0; sta $4013: one byte
+      0x8D, 0x12, 0x40,              // sta $4012: at $C000
+      0xA9, 0x10,                    // lda #$10
+      0x8D, 0x15, 0x40,              // C010: sta $4015
+      0xEA,                          // C013: nop
+      0xEA,                          // C014: nop
+      0xA2, 0x00,                    // ldx #0
+      0xCA, 0xD0, 0xFD,              // dex; bne: the buffer plays out
+      0x24, 0x00,                    // bit $00: three cycles turn the parity
+      0x8D, 0x15, 0x40,              // C01C: sta $4015
+      0xEA,                          // C01F: nop
+      0xEA,                          // C020: nop
+      0x4C, 0x21, 0xC0,              // C021: jmp *
+  });
+  // clang-format on
+  image.vectors(0xC021, 0xC000, 0xC021);
+  ASSERT_EQ(loadImageFile("dmc.nes", image.bytes()), 0);
+  static std::vector<std::pair<uint16_t, uint64_t>> seen;
+  seen.clear();
+  const int id = addCpuObserver(CpuObserver{
+      accessExecute, 0xC010, 0xC020, [](void*, CpuAccess, uint16_t address, uint8_t) {
+        if (address == 0xC010 || address == 0xC014 || address == 0xC01C || address == 0xC020)
+          seen.emplace_back(address, exactMachine.cycle);
+        return false;
+      }});
+  runFrames(1);
+  removeCpuObserver(id);
+  ASSERT_EQ(seen.size(), 4u);
+  // Between the STA's start and the second NOP's: the STA's 4 cycles, the
+  // first NOP's 2 and the stall.
+  const uint64_t first = seen[1].second - seen[0].second, second = seen[3].second - seen[2].second;
+  EXPECT_EQ(first, 6u + 3u);
+  EXPECT_EQ(second, 6u + 3u);
+  EXPECT_NE((seen[0].second ^ seen[2].second) & 1, 0u) << "the two writes share a parity";
+}
+
 }  // namespace

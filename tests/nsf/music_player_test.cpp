@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/main_window.h"
 #include "app/time_tools.h"
@@ -247,6 +248,29 @@ TEST_F(MusicPlayerTest, ACartridgeAfterTheMusicRunsAsBefore) {
   EXPECT_FALSE(musicLoaded());
   EXPECT_EQ(imageInfo.mapperNumber, 0);
   EXPECT_EQ(runForFrames(5), 5);
+}
+
+TEST_F(MusicPlayerTest, SaveRomAndTheBatteryKeyWriteNoFileOfIt) {
+  imageInfo.sramSize = 8192;  // as a battery game before it leaves it
+  const std::vector<uint8_t> bytes = readFileBytes(testRom("music/pulse440.nsf"));
+  ASSERT_EQ(loadImageFile("tune.nsf", bytes), loadDone);
+  runForFrames(3);
+  host.answerOpenPath(folder + "/tune.nes");
+  runCommand(cmdSaveRom);
+  runCommand(cmdSaveBatteryRam);
+  EXPECT_EQ(readFileBytes(folder + "/tune.nsf"), bytes);
+  std::vector<std::string> written;  // beside the plug-in's folder
+  for (auto entry = std::filesystem::recursive_directory_iterator(folder);
+       entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+    if (entry->path().filename() == "Mappers")
+      entry.disable_recursion_pending();
+    else if (entry->path().filename() != "tune.nsf")
+      written.push_back(entry->path().string());
+  }
+  EXPECT_EQ(written, std::vector<std::string>{});
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                            "A music file is not a cartridge image: Save Rom leaves it as it is",
+                            "No wram to save"}));
 }
 
 TEST_F(MusicPlayerTest, OpensFromAZipArchive) {

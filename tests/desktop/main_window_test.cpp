@@ -577,4 +577,47 @@ TEST_F(MainWindowTest, NoticeIsDrawnOverThePictureAndGoesAway) {
   EXPECT_EQ(qt.displayWidget()->grab().toImage(), before);
 }
 
+// The lowest row in which two grabs of the picture differ, -1 when none does.
+int lowestChangedRow(const QImage& a, const QImage& b) {
+  for (int y = std::min(a.height(), b.height()) - 1; y >= 0; --y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return y;
+  return -1;
+}
+
+TEST_F(MainWindowTest, ALongNoticeTakesMoreLinesRatherThanLosingItsEnd) {
+  openMainWindow();
+  sizeClientArea(qt, 256, 224);
+  settle();
+  auto display = showColumns(qt);
+  const QImage before = qt.displayWidget()->grab().toImage();
+  qt.showNotice("State 3 saved");
+  const int shortBottom = lowestChangedRow(qt.displayWidget()->grab().toImage(), before);
+  qt.showNotice("Movie A speed run of the whole first world.fm2: frame 1200 of 54000");
+  const int longBottom = lowestChangedRow(qt.displayWidget()->grab().toImage(), before);
+  ASSERT_GT(shortBottom, 0);
+  EXPECT_GT(longBottom, shortBottom + 8);
+}
+
+TEST_F(MainWindowTest, NoticeLinesBreakBetweenWordsKeepingEveryWordWithinTheWidth) {
+  QFont font;
+  font.setPixelSize(11);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  const int width = 200;
+  const QString movie = "Movie A speed run of the whole first world.fm2: frame 1200 of 54000";
+  const QStringList lines = noticeLines(movie, metrics, width);
+  EXPECT_GT(lines.size(), 1);
+  EXPECT_EQ(lines.join(' '), movie);
+  for (const QString& line : lines)
+    EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+
+  EXPECT_EQ(noticeLines("State 3 saved", metrics, width), QStringList{"State 3 saved"});
+  // A word wider than the picture alone is cut short.
+  const QStringList cut = noticeLines(QString(80, 'W'), metrics, width);
+  ASSERT_EQ(cut.size(), 1);
+  EXPECT_LE(metrics.horizontalAdvance(cut[0]), width);
+  EXPECT_TRUE(cut[0].endsWith(QChar(0x2026)));
+}
+
 }  // namespace

@@ -150,13 +150,17 @@ void DisplayWidget::paintEvent(QPaintEvent*) {
 }
 
 QStringList noticeLines(const QString& text, const QFontMetrics& metrics, int width) {
+  // Measured as the cutting measures, so that no line it passes is cut after all.
+  const auto fits = [&](const QString& line) {
+    return metrics.elidedText(line, Qt::ElideRight, width) == line;
+  };
   QStringList lines;
   QString line;
   for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
     const QString longer = line + ' ' + word;
     if (line.isEmpty()) {
       line = word;
-    } else if (metrics.horizontalAdvance(longer) <= width) {
+    } else if (fits(longer)) {
       line = longer;
     } else {
       lines << line;
@@ -184,7 +188,8 @@ void DisplayWidget::paintNotice(QPainter& painter, const QRect& picture) {
                    static_cast<int>(lines.size()) * metrics.height() + margin);
   painter.fillRect(band, QColor(0, 0, 0, 170));
   painter.setPen(Qt::white);
-  painter.drawText(band, Qt::AlignCenter, lines.join('\n'));
+  painter.drawText(band.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   lines.join(QLatin1Char('\n')));
 }
 
 void DisplayWidget::resizeEvent(QResizeEvent*) {

@@ -604,19 +604,32 @@ TEST_F(MainWindowTest, NoticeLinesBreakBetweenWordsKeepingEveryWordWithinTheWidt
   font.setPixelSize(11);
   font.setBold(true);
   const QFontMetrics metrics(font);
-  const int width = 200;
-  const QString movie = "Movie A speed run of the whole first world.fm2: frame 1200 of 54000";
-  const QStringList lines = noticeLines(movie, metrics, width);
-  EXPECT_GT(lines.size(), 1);
-  EXPECT_EQ(lines.join(' '), movie);
-  for (const QString& line : lines)
-    EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+  struct Case {
+    QString text;
+    int width;
+  };
+  // The width of a picture at scale 1 less the band's margins, and a narrower one.
+  const Case cases[] = {
+      {"Movie A speed run of the whole first world.fm2: frame 1200 of 54000", 200},
+      {"Movie A speed run of the whole first world.fm2: frame 1200 of 54000", 244},
+      {"Recording back at frame 69, rerecord 1", 244},
+      {"Recording back at frame 1200, rerecord 12", 244},
+      {"State 3 saved", 244},
+  };
+  for (const Case& c : cases) {
+    const QStringList lines = noticeLines(c.text, metrics, c.width);
+    EXPECT_EQ(lines.join(' ').toStdString(), c.text.toStdString()) << c.width;
+    for (const QString& line : lines)
+      EXPECT_EQ(metrics.elidedText(line, Qt::ElideRight, c.width).toStdString(), line.toStdString())
+          << c.width;
+  }
+  EXPECT_GT(noticeLines(cases[0].text, metrics, 200).size(), 1);
+  EXPECT_EQ(noticeLines("State 3 saved", metrics, 244), QStringList{"State 3 saved"});
 
-  EXPECT_EQ(noticeLines("State 3 saved", metrics, width), QStringList{"State 3 saved"});
   // A word wider than the picture alone is cut short.
-  const QStringList cut = noticeLines(QString(80, 'W'), metrics, width);
+  const QStringList cut = noticeLines(QString(80, 'W'), metrics, 200);
   ASSERT_EQ(cut.size(), 1);
-  EXPECT_LE(metrics.horizontalAdvance(cut[0]), width);
+  EXPECT_LE(metrics.horizontalAdvance(cut[0]), 200);
   EXPECT_TRUE(cut[0].endsWith(QChar(0x2026)));
 }
 

@@ -99,6 +99,14 @@ const RowCase rowCases[] = {
      {3, 4, 5, 6},
      {32, 33, 2, 3, 4, 5, 38, 39},
      {}},
+    // NES 2.0 submapper 2 of UxROM, CNROM and AxROM: bus conflicts; 1: none.
+    {"uxromConflicts", 2, 2, 128, 0, 1, {{0x8000, 3}}, twice(0, 14), {}, vertical},
+    {"uxromConflictsWithFf", 2, 2, 128, 0, 1, {{0xFFF0, 3}}, twice(6, 14), {}, vertical, 0xFFF0},
+    {"uxromWithoutConflicts", 2, 1, 128, 0, 1, {{0x8000, 3}}, twice(6, 14), {}, vertical},
+    {"cnromConflicts", 3, 2, 32, 32, 0, {{0x8000, 2}}, range(0, 4), range(0, 8), {}},
+    {"cnromConflictsWithFf", 3, 2, 32, 32, 0, {{0xFFF0, 2}}, range(0, 4), range(16, 8), {}, 0xFFF0},
+    {"axromConflicts", 7, 2, 128, 0, 0, {{0x8000, 0x13}}, range(0, 4), {}, screenLow},
+    {"axromWithoutConflicts", 7, 1, 128, 0, 0, {{0x8000, 0x13}}, range(12, 4), {}, screenHigh},
     // One register boards.
     {"bitCorp", 38, -1, 128, 32, 0, {{0x7000, 0x0E}}, range(8, 4), range(24, 8), {}},
     {"bitCorpIgnores6000", 38, -1, 128, 32, 0, {{0x6FFF, 0x0F}}, range(0, 4), range(0, 8), {}},
@@ -916,6 +924,18 @@ TEST(NsfLikeBoard, PowerOnShowsTheLastBankAtF000) {
   EXPECT_EQ(cart.read(0xF000), 31);
   EXPECT_EQ(cart.read(0xE000), 0);
   EXPECT_EQ(cart.read(0x9000), 0);
+}
+
+// 185 with an NES 2.0 submapper 4-7: only the named value of bits 0-1
+// shows the CHR ROM.
+TEST(Cnrom185, SubmapperNamesTheEnablingValue) {
+  for (int submapper = 4; submapper <= 7; ++submapper) {
+    FakeCartridge cart(185, 32, 8, 0, factsFor(submapper));
+    for (uint8_t value = 0; value < 4; ++value) {
+      cart.write(0x8000, static_cast<uint8_t>(0x20 | value));
+      EXPECT_EQ(cart.chrRomBank(0) >= 0, value == submapper - 4) << submapper << " " << int{value};
+    }
+  }
 }
 
 // Bandai Datach: its EEPROM (a 24C02) is the battery file.

@@ -11,6 +11,7 @@
 #include "core/bus.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "core/memory_blocks.h"
 #include "state/save_state.h"
 #include "tests/cart/cart_fixture.h"
 
@@ -213,6 +214,7 @@ TEST_P(EepromFile, SavesTheChipAsTheBatteryFileAndReadsItBack) {
   ASSERT_EQ(file.size(), b.bytes);
   EXPECT_EQ(file[0x05], 0x5A);
   EXPECT_EQ(file[0x06], 0x12);
+  EXPECT_EQ(memoryBlocks[blockWram].data[0x05], 0x5A) << "the W/S Ram block shows the chip";
   EXPECT_EQ(file[last], 0xC3);
   EXPECT_EQ(readByte(lines, b, 0x05), 0x5A);
   EXPECT_EQ(readByte(lines, b, last), 0xC3);

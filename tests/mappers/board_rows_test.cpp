@@ -13,7 +13,7 @@ std::vector<int> range(int first, int count) {
   for (int i = 0; i < count; ++i) values.push_back(first + i);
   return values;
 }
-// The 8 KB banks of $8000-$FFFF with 8 KB banks first and second each followed by the next.
+// The 8 KB banks at $8000-$FFFF of two 16 KB windows: first and the next, second and the next.
 std::vector<int> pairs(int first, int second) { return {first, first + 1, second, second + 1}; }
 const std::vector<int> vertical{0, 1, 0, 1};
 const std::vector<int> horizontal{0, 0, 1, 1};

@@ -17,6 +17,7 @@
 #include "core/tv_system.h"
 #include "input/movie_player.h"
 #include "input/pad_movie.h"
+#include "nsf/music_player.h"
 #include "ppu/palette_file.h"
 
 bool choosePatch() {
@@ -29,11 +30,16 @@ bool choosePatch() {
   if (!platform().askOpenPath(mainWindow(), path, {FileFilter{"Soft patch", "*.ips;*.bps;*.ups"}},
                               true))
     return false;
-  addImagePatch(path);
+  tryImagePatch(path);
   return true;
 }
 
 void saveRomCommand() {
+  // The player's board is no cartridge to write: its file stays the music file it is.
+  if (machine.imageLoaded && musicLoaded()) {
+    reportError("A music file is not a cartridge image: Save Rom leaves it as it is");
+    return;
+  }
   if (!imageInMemory()) return saveImage();
   if (!machine.imageLoaded) {
     reportError("No image to save");

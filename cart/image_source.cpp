@@ -23,6 +23,7 @@ struct PreparedImage {
 struct GivenPatches {
   std::string image;
   std::vector<std::string> files;
+  bool lastOnTrial = false;  // added to an image that plays: taken back when it does not fit
 };
 
 PreparedImage prepared;
@@ -107,12 +108,11 @@ std::vector<std::string> patchesFor(const std::string& image) {
   return files;
 }
 
-bool applyPatchFile(const std::string& patchPath, Bytes& image) {
+bool applyPatchFile(const std::string& patchPath, Bytes& image, const char* outcome) {
   Bytes patch;
   std::string problem;
   if (!readWholeFile(patchPath, patch, problem) || !applyPatch(patch, image, problem)) {
-    reportError("Could not apply the patch \"" + patchPath + "\": " + problem +
-                ". The image is not loaded.");
+    reportError("Could not apply the patch \"" + patchPath + "\": " + problem + ". " + outcome);
     return false;
   }
   prepared.patches.push_back(fileNameOf(patchPath));
@@ -160,8 +160,14 @@ bool applyPatches() {
     }
     prepared.bytes = std::move(bytes);
   }
-  for (const std::string& file : files)
-    if (!applyPatchFile(file, *prepared.bytes)) return false;
+  const bool lastOnTrial = given.lastOnTrial && given.image == imagePath;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const bool takenBack = lastOnTrial && i + 1 == files.size();
+    if (!applyPatchFile(
+            files[i], *prepared.bytes,
+            takenBack ? "The image is loaded again without it." : "The image is not loaded."))
+      return false;
+  }
   return true;
 }
 
@@ -189,6 +195,7 @@ bool prepareImageSource() {
   if (ready) ready = convertUnif();
   if (ready) ready = applyPatches();
   if (!ready) prepared = PreparedImage{};
+  given.lastOnTrial = false;
   return ready;
 }
 
@@ -225,6 +232,12 @@ std::string patchTitleNote() {
 void addImagePatch(const std::string& path) {
   if (given.image != imagePath) given = GivenPatches{imagePath, {}};
   given.files.push_back(path);
+  given.lastOnTrial = false;
+}
+
+void tryImagePatch(const std::string& path) {
+  addImagePatch(path);
+  given.lastOnTrial = true;
 }
 
 void forgetLastImagePatch() {

@@ -53,6 +53,9 @@ std::string patchTitleNote();
 // Patches for the loads of the image at imagePath, after the one beside it;
 // another image forgets them.
 void addImagePatch(const std::string& path);
+// The same for a patch added to an image that plays: when it does not fit, the
+// message says the image comes back without it (see forgetLastImagePatch).
+void tryImagePatch(const std::string& path);
 // Takes back the patch added last (it did not fit the image).
 void forgetLastImagePatch();
 

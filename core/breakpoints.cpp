@@ -118,24 +118,26 @@ constexpr uint8_t accessesOf(BreakKind kind) {
   }
 }
 
-constexpr std::optional<MachineEvent> eventOf(BreakKind kind) {
+// The events a breakpoint of the kind watches: PPU reads are those through
+// $2007 and, in the exact model, the PPU's own rendering fetches.
+constexpr uint16_t eventsOf(BreakKind kind) {
   switch (kind) {
     case BreakKind::nmi:
-      return MachineEvent::nmi;
+      return eventBit(MachineEvent::nmi);
     case BreakKind::irq:
-      return MachineEvent::irq;
+      return eventBit(MachineEvent::irq);
     case BreakKind::ppuRead:
-      return MachineEvent::ppuRead;
+      return eventBit(MachineEvent::ppuRead) | eventBit(MachineEvent::ppuFetch);
     case BreakKind::ppuWrite:
-      return MachineEvent::ppuWrite;
+      return eventBit(MachineEvent::ppuWrite);
     case BreakKind::spriteZeroHit:
-      return MachineEvent::spriteZeroHit;
+      return eventBit(MachineEvent::spriteZeroHit);
     case BreakKind::vblankStart:
-      return MachineEvent::vblankStart;
+      return eventBit(MachineEvent::vblankStart);
     case BreakKind::mapperIrq:
-      return MachineEvent::mapperIrq;
+      return eventBit(MachineEvent::mapperIrq);
     default:
-      return std::nullopt;
+      return 0;
   }
 }
 
@@ -156,8 +158,8 @@ void watchEnabled() {
     if (const uint8_t accesses = accessesOf(b.kind))
       cpuObserverIds.push_back(
           addCpuObserver(CpuObserver{accesses, b.first, b.last, cpuAccessSeen, context}));
-    else if (const std::optional<MachineEvent> event = eventOf(b.kind))
-      eventObserverIds.push_back(addEventObserver(eventBit(*event), eventSeen, context));
+    else if (const uint16_t events = eventsOf(b.kind))
+      eventObserverIds.push_back(addEventObserver(events, eventSeen, context));
   }
   updateWatching();
 }

@@ -65,6 +65,9 @@ bool runFrame() {
   // A frame the debugger stopped locks the picture again: it was shown then.
   lockPicture();
   m.frameOpen = true;
+  // A breakpoint on the PPU's fetches may have been set since the PPU told
+  // the CPU when to look at it next.
+  if (observedEvents & eventBit(MachineEvent::ppuFetch)) ppuEventNow();
   if (!debugWatching && !cpuObserved) {
     runExactCpu();
   } else {

@@ -103,9 +103,10 @@ enum class MachineEvent : uint8_t {
   mapperIrq,      // the cartridge raised its interrupt
   spriteZeroHit,  // the PPU found sprite 0 over the background
   vblankStart,    // vertical blank began
-  ppuRead,        // PPU memory was read (address: the PPU's, value: the byte)
+  ppuRead,        // PPU memory was read through $2007 (address: the PPU's, value: the byte)
   ppuWrite,       // PPU memory was written through $2007
   dmcRead,        // the sample channel's DMA read a byte (address: the CPU's)
+  ppuFetch,       // the dot PPU's rendering read PPU memory (address, value as for ppuRead)
 };
 constexpr uint16_t eventBit(MachineEvent event) {
   return static_cast<uint16_t>(1u << static_cast<unsigned>(event));

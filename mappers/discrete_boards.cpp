@@ -6,12 +6,14 @@
 //   3 CNROM    $8000-$FFFF: 8 KB CHR bank
 //   185        CNROM whose register also gates the CHR ROM (a copy-protection
 //              check): the CHR reads as $FF unless the value has a bit among
-//              0-3 set and is not $13
+//              0-3 set and is not $13; NES 2.0 submappers 4-7 name the one
+//              value of bits 0-1 (0-3) that enables it
 //   13 CPROM   $8000-$FFFF: bits 0-1 4 KB bank of its 16 KB CHR RAM at $1000; bank 0
 //              fixed at $0000
 //   7 AxROM    $8000-$FFFF: bits 0-3 32 KB PRG bank, bit 4 one-screen mirroring page
 //   241        BxROM with work RAM: $8000-$FFFF 32 KB PRG bank
 // All but AxROM keep the header's mirroring and 8 KB of work RAM at $6000.
+// UxROM, CNROM and AxROM have bus conflicts when the NES 2.0 submapper is 2.
 #include <cstring>
 
 #include "mappers/latch_board.h"
@@ -49,7 +51,9 @@ void applyCnrom(uint8_t latch) {
 // host's CHR RAM (which a CHR-ROM board leaves unused) filled with $FF.
 void applyCnrom185(uint8_t latch) {
   host::mapPrg32k(8, 0);
-  const bool chrEnabled = (latch & 0x0F) != 0 && latch != 0x13;
+  const uintptr_t submapper = host::submapper();
+  const bool chrEnabled = submapper >= 4 && submapper <= 7 ? (latch & 3) == submapper - 4
+                                                           : (latch & 0x0F) != 0 && latch != 0x13;
   if (chrEnabled || board::chrIsRam()) {
     board::mapChr8k(0);
     return;
@@ -80,14 +84,14 @@ void applyAxrom(uint8_t latch) {
 
 // NROM has no register: its page range is empty.
 constexpr LatchBoardConfig nrom{0, 8, 7, true, true, applyNrom};
-constexpr LatchBoardConfig uxrom{2, 8, 15, true, true, applyUxrom};
+constexpr LatchBoardConfig uxrom{2, 8, 15, true, true, applyUxrom, 0, 0, 0, true};
 constexpr LatchBoardConfig uxrom180{180, 8, 15, true, true, applyUxrom180};
 constexpr LatchBoardConfig un1rom{94, 8, 15, true, true, applyUn1rom};
 constexpr LatchBoardConfig cprom{13, 8, 15, true, true, applyCprom};
 constexpr LatchBoardConfig bxrom241{241, 8, 15, true, true, applyBxrom};
-constexpr LatchBoardConfig cnrom{3, 8, 15, true, true, applyCnrom};
+constexpr LatchBoardConfig cnrom{3, 8, 15, true, true, applyCnrom, 0, 0, 0, true};
 constexpr LatchBoardConfig cnrom185{185, 8, 15, true, true, applyCnrom185};
-constexpr LatchBoardConfig axrom{7, 8, 15, false, false, applyAxrom};
+constexpr LatchBoardConfig axrom{7, 8, 15, false, false, applyAxrom, 0, 0, 0, true};
 
 }  // namespace
 

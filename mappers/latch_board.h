@@ -19,6 +19,9 @@ struct LatchBoardConfig {
   uint16_t addressMatch = 0;
   // Bits the ROM's own byte under the write pulls low (a bus conflict).
   uint8_t conflictBits = 0;
+  // NES 2.0 submapper 2 says the board has bus conflicts on every bit (1:
+  // none; 0: not known, taken as none).
+  bool conflictsBySubmapper = false;
 };
 
 // State bytes: 0 the register.
@@ -34,9 +37,11 @@ class LatchBoard {
 
   static void write(uintptr_t page, uintptr_t offset, uintptr_t value) {
     if ((board::address(page, offset) & config.addressMask) != config.addressMatch) return;
-    if (config.conflictBits) {
+    const uint8_t conflicts =
+        config.conflictsBySubmapper && host::submapper() == 2 ? 0xFF : config.conflictBits;
+    if (conflicts) {
       const uint8_t rom = host::getCpuPage(page)[offset & 0xFFF];
-      value &= rom | static_cast<uint8_t>(~config.conflictBits);
+      value &= rom | static_cast<uint8_t>(~conflicts);
     }
     latch = static_cast<uint8_t>(value);
     config.apply(latch);

@@ -11,6 +11,7 @@
 #include "core/machine_observers.h"
 #include "core/machine_state.h"
 #include "ppu/dot_ppu_background.h"
+#include "ppu/dot_ppu_bus.h"
 #include "ppu/dot_ppu_pixels.h"
 #include "ppu/dot_ppu_registers.h"
 #include "ppu/dot_ppu_sprites.h"
@@ -235,7 +236,7 @@ void catchUp() {
 // dots are left to run later in one stretch. Every other access catches up.
 bool mayStayBehind() {
   if (dotPpu.askedTick < dotPpu.nextDotTick) return true;
-  if (dotPpu.copyPending || boardLines.ppuAddress) return false;
+  if (dotPpu.copyPending || boardLines.ppuAddress || fetchesNoted()) return false;
   if (instanceEntry<MapperScanlineHook>(instanceScanlineHook) ||
       instanceEntry<MapperFetchHook>(instanceFetchHook))
     return false;
@@ -334,6 +335,9 @@ uint64_t dotPpuNextEvent() {
   uint64_t next = nextVblankEdge();
   if (dotPpu.copyPending) next = std::min(next, dotPpu.copyTick);
   if (boardLines.ppuAddress) next = std::min(next, nextBusEvent());
+  // The debugger, told of the fetches, stops after the instruction during
+  // which one happened: the CPU brings the PPU along every cycle.
+  if (fetchesNoted()) next = std::min(next, dotPpu.nextDotTick);
   return std::min(next, nextScanlineHook());
 }
 
@@ -374,9 +378,13 @@ void forgetVblankEdge() { keptVblankEdge = 0; }
 
 uint64_t dotPpuBusTick() { return dotBusTick; }
 
-void notePpuEvent(MachineEvent event, unsigned dot) {
+void notePpuEvent(MachineEvent event, unsigned dot, uint16_t address, uint8_t value) {
   if (!(observedEvents & eventBit(event))) return;
   eventDot = static_cast<int>(dot);
-  notifyEventObservers(event, 0, 0);
+  notifyEventObservers(event, address, value);
   eventDot = -1;
+}
+
+void noteFetch(unsigned dot, uint16_t address, uint8_t value) {
+  notePpuEvent(MachineEvent::ppuFetch, dot, address & 0x3FFF, value);
 }

@@ -19,20 +19,23 @@ inline unsigned patternAddress(uint8_t name, uint16_t v) {
   return ((ppu.control & 0x10) << 8) | (name << 4) | ((v >> 12) & 7);
 }
 
-void fetchName(uint64_t tick, const FetchListeners& listeners) {
+void fetchName(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   uint16_t address = nameAddress(ppu.vramAddress);
   if (listeners.announce) announceAddress(tick, address);
   dotPpu.nameByte = readNameTable(address);
+  if (listeners.noted) noteFetch(dot, address, dotPpu.nameByte);
 }
 
-void fetchAttribute(uint64_t tick, const FetchListeners& listeners) {
+void fetchAttribute(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   uint16_t v = ppu.vramAddress;
   uint16_t address = attributeAddress(v);
   if (listeners.announce) announceAddress(tick, address);
-  dotPpu.attributeBits = (readNameTable(address) >> attributeShiftOf(v)) & 3;
+  const uint8_t byte = readNameTable(address);
+  dotPpu.attributeBits = (byte >> attributeShiftOf(v)) & 3;
+  if (listeners.noted) noteFetch(dot, address, byte);
 }
 
-void fetchPatternLow(uint64_t tick, const FetchListeners& listeners) {
+void fetchPatternLow(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   uint16_t v = ppu.vramAddress;
   unsigned address = patternAddress(dotPpu.nameByte, v);
   if (listeners.announce)
@@ -40,31 +43,44 @@ void fetchPatternLow(uint64_t tick, const FetchListeners& listeners) {
   else if (listeners.hook)
     listeners.hook((ppu.control >> 4) & 1, dotPpu.nameByte, v & 0x3FF);
   dotPpu.patternLow = readPattern(address);
+  if (listeners.noted) noteFetch(dot, static_cast<uint16_t>(address), dotPpu.patternLow);
 }
 
 void fetchPatternHigh(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   unsigned address = patternAddress(dotPpu.nameByte, ppu.vramAddress) + 8;
   if (listeners.announce) announceAddress(tick, static_cast<uint16_t>(address));
-  dotPpu.tiles[tileIndex(dot)] =
-      DotTile{dotPpu.patternLow, readPattern(address), dotPpu.attributeBits};
+  const uint8_t high = readPattern(address);
+  dotPpu.tiles[tileIndex(dot)] = DotTile{dotPpu.patternLow, high, dotPpu.attributeBits};
+  if (listeners.noted) noteFetch(dot, static_cast<uint16_t>(address), high);
 }
 
 // The tiles of columns [column, end) of one name-table row. Most boards map
 // the four pages of a pattern half back to back, so that a tile's row is one
-// offset from the first.
+// offset from the first. Two columns side by side from an even one share
+// their attribute bits.
 template <bool BackToBack>
 DotTile* fetchRow(DotTile* out, const uint8_t* page, unsigned coarseY, unsigned column,
                   unsigned end, const uint8_t* const* patterns, uint8_t& name) {
   const uint8_t* names = page + coarseY * 32;
   const uint8_t* attributes = page + 0x3C0 + ((coarseY >> 2) << 3);
   const unsigned shiftY = (coarseY & 2) << 1;
-  for (unsigned c = column; c < end; ++c) {
+  auto attributeOf = [&](unsigned c) {
+    return static_cast<uint8_t>((attributes[c >> 2] >> (shiftY | (c & 2))) & 3);
+  };
+  auto tile = [&](unsigned c, uint8_t attribute) {
     name = names[c];
     const uint8_t* row =
         BackToBack ? patterns[0] + name * 16 : patterns[name >> 6] + (name & 0x3F) * 16;
-    *out++ = DotTile{row[0], row[8],
-                     static_cast<uint8_t>((attributes[c >> 2] >> (shiftY | (c & 2))) & 3)};
+    *out++ = DotTile{row[0], row[8], attribute};
+  };
+  unsigned c = column;
+  if ((c & 1) && c < end) tile(c, attributeOf(c)), ++c;
+  for (; c + 2 <= end; c += 2) {
+    const uint8_t attribute = attributeOf(c);
+    tile(c, attribute);
+    tile(c + 1, attribute);
   }
+  if (c < end) tile(c, attributeOf(c));
   return out;
 }
 
@@ -103,13 +119,13 @@ void quietGroups(unsigned dot, unsigned groups) {
 void groupDot(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   switch (dot & 7) {
     case 1:
-      fetchName(tick, listeners);
+      fetchName(dot, tick, listeners);
       break;
     case 3:
-      fetchAttribute(tick, listeners);
+      fetchAttribute(dot, tick, listeners);
       break;
     case 5:
-      fetchPatternLow(tick, listeners);
+      fetchPatternLow(dot, tick, listeners);
       break;
     case 7:
       fetchPatternHigh(dot, tick, listeners);
@@ -125,7 +141,7 @@ void groupDot(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
 
 // Quiet dots of a group nobody hears, done at group granularity.
 void quietDots(unsigned from, unsigned to) {
-  static const FetchListeners nobody{false, nullptr};
+  static const FetchListeners nobody{false, nullptr, false};
   for (unsigned dot = from; dot < to; ++dot) groupDot(dot, 0, nobody);
 }
 
@@ -182,9 +198,9 @@ OwedGroup owedGroup;
 void heardGroup(unsigned dot, uint64_t lineTick, const FetchListeners& listeners) {
   if (!listeners.announce) {
     const uint64_t tick = lineTick + uint64_t{dot} * dotPpu.dotTicks;
-    fetchName(tick, listeners);
-    fetchAttribute(tick, listeners);
-    fetchPatternLow(tick, listeners);
+    fetchName(dot, tick, listeners);
+    fetchAttribute(dot + 2, tick, listeners);
+    fetchPatternLow(dot + 4, tick, listeners);
     fetchPatternHigh(dot + 6, tick, listeners);
   } else {
     const uint64_t dotTicks = dotPpu.dotTicks;
@@ -220,14 +236,18 @@ void heardDots(unsigned from, unsigned to, uint64_t lineTick, const FetchListene
     groupDot(dot, lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
     ++dot;
   };
-  while (dot < to && (dot & 7) != 1) oneDot();
-  for (; dot + 8 <= to; dot += 8) heardGroup(dot, lineTick, listeners);
+  // The debugger is told of each fetch at its dot.
+  if (!listeners.noted) {
+    while (dot < to && (dot & 7) != 1) oneDot();
+    for (; dot + 8 <= to; dot += 8) heardGroup(dot, lineTick, listeners);
+  }
   while (dot < to) oneDot();
 }
 
 void groupDots(unsigned from, unsigned to, uint64_t lineTick, const FetchListeners& listeners) {
   unsigned dot = from;
-  if (listeners.announce || listeners.hook) return heardDots(from, to, lineTick, listeners);
+  if (listeners.announce || listeners.hook || listeners.noted)
+    return heardDots(from, to, lineTick, listeners);
   if (owedGroup.owed) {
     if (!owedGroup.pagesKept()) {
       owedGroup.pay();
@@ -256,8 +276,9 @@ void settleBackgroundFetches() {
 void forgetOwedFetches() { owedGroup.owed = false; }
 
 FetchListeners fetchListeners() {
-  if (boardLines.ppuAddress) return FetchListeners{true, nullptr};
-  return FetchListeners{false, instanceEntry<MapperFetchHook>(instanceFetchHook)};
+  const bool noted = fetchesNoted();
+  if (boardLines.ppuAddress) return FetchListeners{true, nullptr, noted};
+  return FetchListeners{false, instanceEntry<MapperFetchHook>(instanceFetchHook), noted};
 }
 
 void backgroundDots(unsigned from, unsigned to, uint64_t lineTick,
@@ -267,7 +288,8 @@ void backgroundDots(unsigned from, unsigned to, uint64_t lineTick,
   // Two more name fetches end the line; nothing uses them.
   if (to > 337)
     for (unsigned dot : {337u, 339u})
-      if (from <= dot && dot < to) fetchName(lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
+      if (from <= dot && dot < to)
+        fetchName(dot, lineTick + uint64_t{dot} * dotPpu.dotTicks, listeners);
 }
 
 void stepCoarseX() {

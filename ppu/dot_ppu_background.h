@@ -7,10 +7,12 @@
 #include "cart/plugin_abi.h"
 
 // Who hears the fetches of a stretch of dots: the board's bus listener, else
-// the plug-in's fetch hook, else nobody.
+// the plug-in's fetch hook, else nobody; and whether the debugger is told of
+// each fetch.
 struct FetchListeners {
   bool announce;
   MapperFetchHook hook;
+  bool noted;
 };
 FetchListeners fetchListeners();
 

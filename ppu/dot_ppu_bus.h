@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cart/board_lines.h"
+#include "core/machine_observers.h"
 #include "ppu/ppu_state.h"
 
 // The tick of the dot whose access is being announced.
@@ -16,6 +17,11 @@ inline void announceAddress(uint64_t tick, uint16_t address) {
     boardLines.ppuAddress(address & 0x3FFF);
   }
 }
+
+// Whether the debugger watches the rendering fetches; it is then told of
+// each one, with the dot of the current line it falls on.
+inline bool fetchesNoted() { return (observedEvents & eventBit(MachineEvent::ppuFetch)) != 0; }
+void noteFetch(unsigned dot, uint16_t address, uint8_t value);
 
 inline uint8_t readPattern(unsigned address) {
   return ppu.chrPages[(address >> 10) & 7][address & 0x3FF];

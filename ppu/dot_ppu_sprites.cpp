@@ -248,11 +248,13 @@ void spriteDot(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
   unsigned slot = (dot - 257) >> 3;
   switch ((dot - 257) & 7) {
     case 0:
-      if (listeners.announce) announceAddress(tick, nameAddress(ppu.vramAddress));
+    case 2: {
+      const uint16_t v = ppu.vramAddress;
+      const uint16_t address = (dot - 257) & 2 ? attributeAddress(v) : nameAddress(v);
+      if (listeners.announce) announceAddress(tick, address);
+      if (listeners.noted) noteFetch(dot, address, readNameTable(address));
       break;
-    case 2:
-      if (listeners.announce) announceAddress(tick, attributeAddress(ppu.vramAddress));
-      break;
+    }
     case 4: {
       unsigned address = spriteRowAddress(slot);
       if (listeners.announce)
@@ -260,12 +262,15 @@ void spriteDot(unsigned dot, uint64_t tick, const FetchListeners& listeners) {
       else if (listeners.hook)
         reportSpriteFetch(slot, listeners);
       dotPpu.patternLow = readPattern(address);
+      if (listeners.noted) noteFetch(dot, static_cast<uint16_t>(address), dotPpu.patternLow);
       break;
     }
     case 6: {
       unsigned address = spriteRowAddress(slot) + 8;
       if (listeners.announce) announceAddress(tick, static_cast<uint16_t>(address));
-      keepRow(slot, dotPpu.patternLow, readPattern(address));
+      const uint8_t high = readPattern(address);
+      keepRow(slot, dotPpu.patternLow, high);
+      if (listeners.noted) noteFetch(dot, static_cast<uint16_t>(address), high);
       break;
     }
     default:
@@ -368,7 +373,7 @@ void fetchSprites(unsigned from, unsigned to, uint64_t lineTick, const FetchList
     dotPpu.fetchedZero = dotPpu.evaluation.zeroFound;
   }
   ppu.oamAddress = 0;
-  if (!listeners.announce && !listeners.hook) {
+  if (!listeners.announce && !listeners.hook && !listeners.noted) {
     for (; dot < end && ((dot - 257) & 7) != 0; ++dot) spriteDot(dot, 0, listeners);
     for (; dot + 8 <= end; dot += 8) {
       unsigned slot = (dot - 257) >> 3;
@@ -383,9 +388,12 @@ void fetchSprites(unsigned from, unsigned to, uint64_t lineTick, const FetchList
     spriteDot(dot, lineTick + uint64_t{dot} * dotTicks, listeners);
     ++dot;
   };
-  while (dot < end && ((dot - 257) & 7) != 0) oneDot();
-  for (; dot + 8 <= end; dot += 8)
-    heardSlot((dot - 257) >> 3, lineTick + dot * dotTicks, listeners);
+  // The debugger is told of each fetch at its dot.
+  if (!listeners.noted) {
+    while (dot < end && ((dot - 257) & 7) != 0) oneDot();
+    for (; dot + 8 <= end; dot += 8)
+      heardSlot((dot - 257) >> 3, lineTick + dot * dotTicks, listeners);
+  }
   while (dot < end) oneDot();
 }
 

@@ -95,7 +95,7 @@ extern DotPpu dotPpu;
 // Tells the machine's observers of an event at a dot of the current line;
 // while they are told, the PPU's position is that dot.
 enum class MachineEvent : uint8_t;
-void notePpuEvent(MachineEvent event, unsigned dot);
+void notePpuEvent(MachineEvent event, unsigned dot, uint16_t address = 0, uint8_t value = 0);
 // The timeline was replaced (a loaded state): what it kept of it goes.
 void forgetVblankEdge();
 

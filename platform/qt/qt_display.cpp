@@ -149,22 +149,47 @@ void DisplayWidget::paintEvent(QPaintEvent*) {
   if (!notice_.isEmpty()) paintNotice(painter, picture);
 }
 
+QStringList noticeLines(const QString& text, const QFontMetrics& metrics, int width) {
+  // Measured as the cutting measures, so that no line it passes is cut after all.
+  const auto fits = [&](const QString& line) {
+    return metrics.elidedText(line, Qt::ElideRight, width) == line;
+  };
+  QStringList lines;
+  QString line;
+  for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+    const QString longer = line + ' ' + word;
+    if (line.isEmpty()) {
+      line = word;
+    } else if (fits(longer)) {
+      line = longer;
+    } else {
+      lines << line;
+      line = word;
+    }
+  }
+  if (!line.isEmpty()) lines << line;
+  for (QString& each : lines) each = metrics.elidedText(each, Qt::ElideRight, width);
+  return lines;
+}
+
 // White text on a dark band in the picture's top left corner, sized with the
-// picture (about a tile high) and cut short rather than leaving it.
+// picture (about a tile high a line) and taking more lines rather than leaving it.
 void DisplayWidget::paintNotice(QPainter& painter, const QRect& picture) {
   QFont font = painter.font();
   font.setPixelSize(std::max(11, picture.height() / 30));
   font.setBold(true);
   painter.setFont(font);
+  const QFontMetrics metrics = painter.fontMetrics();
   const int margin = std::max(3, font.pixelSize() / 3);
-  const QString shown =
-      painter.fontMetrics().elidedText(notice_, Qt::ElideRight, picture.width() - 4 * margin);
-  QRect text = painter.fontMetrics().boundingRect(shown);
-  QRect band(picture.left() + margin, picture.top() + margin, text.width() + 2 * margin,
-             text.height() + margin);
+  const QStringList lines = noticeLines(notice_, metrics, picture.width() - 4 * margin);
+  int widest = 0;
+  for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+  const QRect band(picture.left() + margin, picture.top() + margin, widest + 2 * margin,
+                   static_cast<int>(lines.size()) * metrics.height() + margin);
   painter.fillRect(band, QColor(0, 0, 0, 170));
   painter.setPen(Qt::white);
-  painter.drawText(band, Qt::AlignCenter, shown);
+  painter.drawText(band.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   lines.join(QLatin1Char('\n')));
 }
 
 void DisplayWidget::resizeEvent(QResizeEvent*) {

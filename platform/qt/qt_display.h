@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -19,6 +20,11 @@ int bytesPerPixelOf(int bitsPerPixel);
 int pitchOf(int width, int bitsPerPixel);
 
 class QTimer;
+class QFontMetrics;
+
+// A notice broken between words into lines no wider than `width`; a word wider
+// than that alone is cut short.
+QStringList noticeLines(const QString& text, const QFontMetrics& metrics, int width);
 
 // The main window's client area: the picture at the largest whole scale that
 // fits, centred on black, and a notice over it.

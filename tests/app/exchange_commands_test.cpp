@@ -79,9 +79,19 @@ TEST_F(ExchangeCommandsTest, APatchThatDoesNotFitIsTakenBackAndTheImagePlaysOn) 
   runCommand(cmdApplyPatch);
   ASSERT_EQ(boxTexts().size(), 1u);
   EXPECT_NE(boxTexts()[0].find("the patch is for another image"), std::string::npos);
+  EXPECT_NE(boxTexts()[0].find("The image is loaded again without it."), std::string::npos)
+      << boxTexts()[0];
+  EXPECT_EQ(boxTexts()[0].find("not loaded"), std::string::npos) << boxTexts()[0];
   EXPECT_TRUE(machine.imageLoaded);
   EXPECT_TRUE(appliedPatches().empty());
   EXPECT_EQ(imageInfo.prgRom[3], 0x10);
+
+  // Once taken back, a patch of its own that no longer fits refuses the load as before.
+  writeFile("Quest.bps", bpsPatch({1, 2, 3}, {1, 2, 3}, {{BpsAction::sourceRead, 3, {}, 0}}));
+  runCommand(cmdReload);
+  ASSERT_EQ(boxTexts().size(), 2u);
+  EXPECT_NE(boxTexts()[1].find("The image is not loaded."), std::string::npos) << boxTexts()[1];
+  EXPECT_FALSE(machine.imageLoaded);
 }
 
 TEST_F(ExchangeCommandsTest, SaveRomOfAPatchedImageAsksForANewFile) {

@@ -577,4 +577,60 @@ TEST_F(MainWindowTest, NoticeIsDrawnOverThePictureAndGoesAway) {
   EXPECT_EQ(qt.displayWidget()->grab().toImage(), before);
 }
 
+// The lowest row in which two grabs of the picture differ, -1 when none does.
+int lowestChangedRow(const QImage& a, const QImage& b) {
+  for (int y = std::min(a.height(), b.height()) - 1; y >= 0; --y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return y;
+  return -1;
+}
+
+TEST_F(MainWindowTest, ALongNoticeTakesMoreLinesRatherThanLosingItsEnd) {
+  openMainWindow();
+  sizeClientArea(qt, 256, 224);
+  settle();
+  auto display = showColumns(qt);
+  const QImage before = qt.displayWidget()->grab().toImage();
+  qt.showNotice("State 3 saved");
+  const int shortBottom = lowestChangedRow(qt.displayWidget()->grab().toImage(), before);
+  qt.showNotice("Movie A speed run of the whole first world.fm2: frame 1200 of 54000");
+  const int longBottom = lowestChangedRow(qt.displayWidget()->grab().toImage(), before);
+  ASSERT_GT(shortBottom, 0);
+  EXPECT_GT(longBottom, shortBottom + 8);
+}
+
+TEST_F(MainWindowTest, NoticeLinesBreakBetweenWordsKeepingEveryWordWithinTheWidth) {
+  QFont font;
+  font.setPixelSize(11);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  struct Case {
+    QString text;
+    int width;
+  };
+  // The width of a picture at scale 1 less the band's margins, and a narrower one.
+  const Case cases[] = {
+      {"Movie A speed run of the whole first world.fm2: frame 1200 of 54000", 200},
+      {"Movie A speed run of the whole first world.fm2: frame 1200 of 54000", 244},
+      {"Recording back at frame 69, rerecord 1", 244},
+      {"Recording back at frame 1200, rerecord 12", 244},
+      {"State 3 saved", 244},
+  };
+  for (const Case& c : cases) {
+    const QStringList lines = noticeLines(c.text, metrics, c.width);
+    EXPECT_EQ(lines.join(' ').toStdString(), c.text.toStdString()) << c.width;
+    for (const QString& line : lines)
+      EXPECT_EQ(metrics.elidedText(line, Qt::ElideRight, c.width).toStdString(), line.toStdString())
+          << c.width;
+  }
+  EXPECT_GT(noticeLines(cases[0].text, metrics, 200).size(), 1);
+  EXPECT_EQ(noticeLines("State 3 saved", metrics, 244), QStringList{"State 3 saved"});
+
+  // A word wider than the picture alone is cut short.
+  const QStringList cut = noticeLines(QString(80, 'W'), metrics, 200);
+  ASSERT_EQ(cut.size(), 1);
+  EXPECT_LE(metrics.horizontalAdvance(cut[0]), 200);
+  EXPECT_TRUE(cut[0].endsWith(QChar(0x2026)));
+}
+
 }  // namespace

@@ -93,7 +93,8 @@ const AccuracyCase accuracyCases[] = {
     {"mmc3_test_2/rom_singles/4-scanline_timing.nes", {Report::memory, 1200}},
     {"mmc3_test_2/rom_singles/5-MMC3.nes", {Report::memory, 300}},
     {"mmc3_test_2/rom_singles/6-MMC3_alt.nes", {Report::memory, 300},
-     "tests the older MMC3A, whose counter reloaded to 0 sets no IRQ; the board is the MMC3B"},
+     "tests the older MMC3A, whose counter reloaded to 0 sets no IRQ; its header is that of "
+     "5-MMC3, which wants the MMC3B, so the board cannot know which chip it is"},
     {"oam_read/oam_read.nes", {Report::memory, 300}},
     {"oam_stress/oam_stress.nes", {Report::memory, 3000}},
     {"ppu_open_bus/ppu_open_bus.nes", {Report::memory, 300}},

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "cart/host_table.h"
 #include "cart/plugin_abi.h"
+#include "core/beam_position.h"
 #include "core/breakpoints.h"
 #include "core/bus.h"
 #include "core/cpu_access.h"
@@ -369,5 +372,93 @@ TEST_F(ExactMachineTest, StartingTheDmcStallsTheCpuThreeCyclesOnEitherParity) {
   EXPECT_EQ(second, 6u + 3u);
   EXPECT_NE((seen[0].second ^ seen[2].second) & 1, 0u) << "the two writes share a parity";
 }
+
+// The PPU's own fetches reach the PPU-read breakpoints, told at their dots
+// with the bytes they read. ppu_frame shows tile 1 at row 10, column 16 (its
+// rows at $0010-$001F) and a sprite of tile 2 ($0020-$002F) at Y 40 over
+// cleared attributes; only rendering reads these.
+struct FetchCase {
+  const char* breakpoint;
+  int line, dot;  // where the first fetch of the address falls
+};
+
+const FetchCase fetchCases[] = {
+    {"ppuread 23D4", 64, 115},  // the attribute byte of rows 8-11, columns 16-19
+    {"ppuread 0010", 80, 117},  // the tile's first row, low plane: column 16's group
+    {"ppuread 0018", 80, 119},  // and its high plane
+    {"ppuread 0020", 40, 261},  // the sprite's first row, in slot 0 the line before it shows
+};
+
+class FetchBreakpoints : public ExactMachineTest, public ::testing::WithParamInterface<FetchCase> {
+ protected:
+  // Runs ppu_frame from power-up to its first whole rendered frame (two
+  // frames wait for VBlank, the third begins rendering part way down), then
+  // until the breakpoint stops it.
+  bool stopsAt(const std::string& text) {
+    hardReset();
+    runFrames(3);
+    std::string error;
+    const std::optional<Breakpoint> breakpoint = parseBreakpoint(text, error);
+    EXPECT_TRUE(breakpoint) << error;
+    if (!breakpoint) return false;
+    setBreakpoints({*breakpoint});
+    machine.running = true;
+    for (int frame = 0; frame < 2 && machine.running; ++frame) runOneFrame();
+    const bool stopped = !machine.running && lastStop().reason == StopReason::breakpoint;
+    setBreakpoints({});
+    return stopped;
+  }
+  static uint8_t ppuByte(uint16_t address) {
+    return address < 0x2000 ? ppu.chrPages[address >> 10][address & 0x3FF]
+                            : ppu.nameTablePages[(address >> 10) & 3][address & 0x3FF];
+  }
+};
+
+TEST_P(FetchBreakpoints, StopAfterTheInstructionDuringWhichTheFetchCame) {
+  const FetchCase& c = GetParam();
+  ASSERT_EQ(loadImageFile("ppu_frame.nes", readFileBytes(testRom("ppu_frame.nes"))), 0);
+  ASSERT_TRUE(stopsAt(c.breakpoint));
+  // At most an instruction of seven cycles, 21 dots, after the fetch.
+  const FramePosition at = beamPosition();
+  EXPECT_EQ(at.scanline, c.line);
+  EXPECT_GT(at.dot, c.dot);
+  EXPECT_LE(at.dot, c.dot + 24);
+  // The condition sees the fetch where it happened, with its address and byte.
+  const uint16_t address = static_cast<uint16_t>(std::stoul(c.breakpoint + 8, nullptr, 16));
+  char condition[96];
+  std::snprintf(condition, sizeof condition,
+                " if scanline == %d && dot == %d && address == $%04X && value == $%02X", c.line,
+                c.dot, address, ppuByte(address));
+  EXPECT_TRUE(stopsAt(std::string(c.breakpoint) + condition)) << condition;
+}
+
+// A game that leaves the PPU alone while it draws still stops at the fetch:
+// the CPU brings the PPU along every cycle while fetches are watched.
+TEST_F(ExactMachineTest, AFetchBreakpointStopsAProgramThatLeavesThePpuAlone) {
+  ImageBuilder image(2, 1);
+  // clang-format off
+  image.code(0xC000, {
+      0x78,                          // sei
+      0xA9, 0x08, 0x8D, 0x01, 0x20,  // lda #$08; sta $2001: the background shows
+      0x4C, 0x06, 0xC0,              // C006: jmp *
+  });
+  // clang-format on
+  image.vectors(0xC006, 0xC000, 0xC006);
+  ASSERT_EQ(loadImageFile("spin.nes", image.bytes()), 0);
+  std::string error;
+  setBreakpoints({*parseBreakpoint("ppuread 0000-0FFF if scanline == 100", error)});
+  machine.running = true;
+  runFrames(1);
+  setBreakpoints({});
+  ASSERT_EQ(lastStop().reason, StopReason::breakpoint);
+  // The line's first pattern fetch is at dot 5; a JMP takes three cycles.
+  const FramePosition at = beamPosition();
+  EXPECT_EQ(at.scanline, 100);
+  EXPECT_GT(at.dot, 5);
+  EXPECT_LE(at.dot, 5 + 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fetches, FetchBreakpoints, ::testing::ValuesIn(fetchCases),
+                         [](const auto& info) { return std::string(info.param.breakpoint + 8); });
 
 }  // namespace

@@ -13,7 +13,8 @@ std::vector<int> range(int first, int count) {
   for (int i = 0; i < count; ++i) values.push_back(first + i);
   return values;
 }
-std::vector<int> twice(int first, int second) { return {first, first + 1, second, second + 1}; }
+// The 8 KB banks at $8000-$FFFF of two 16 KB windows: first and the next, second and the next.
+std::vector<int> pairs(int first, int second) { return {first, first + 1, second, second + 1}; }
 const std::vector<int> vertical{0, 1, 0, 1};
 const std::vector<int> horizontal{0, 0, 1, 1};
 const std::vector<int> screenLow{0, 0, 0, 0};
@@ -99,6 +100,14 @@ const RowCase rowCases[] = {
      {3, 4, 5, 6},
      {32, 33, 2, 3, 4, 5, 38, 39},
      {}},
+    // NES 2.0 submapper 2 of UxROM, CNROM and AxROM: bus conflicts; 1: none.
+    {"uxromConflicts", 2, 2, 128, 0, 1, {{0x8000, 3}}, pairs(0, 14), {}, vertical},
+    {"uxromConflictsWithFf", 2, 2, 128, 0, 1, {{0xFFF0, 3}}, pairs(6, 14), {}, vertical, 0xFFF0},
+    {"uxromWithoutConflicts", 2, 1, 128, 0, 1, {{0x8000, 3}}, pairs(6, 14), {}, vertical},
+    {"cnromConflicts", 3, 2, 32, 32, 0, {{0x8000, 2}}, range(0, 4), range(0, 8), {}},
+    {"cnromConflictsWithFf", 3, 2, 32, 32, 0, {{0xFFF0, 2}}, range(0, 4), range(16, 8), {}, 0xFFF0},
+    {"axromConflicts", 7, 2, 128, 0, 0, {{0x8000, 0x13}}, range(0, 4), {}, screenLow},
+    {"axromWithoutConflicts", 7, 1, 128, 0, 0, {{0x8000, 0x13}}, range(12, 4), {}, screenHigh},
     // One register boards.
     {"bitCorp", 38, -1, 128, 32, 0, {{0x7000, 0x0E}}, range(8, 4), range(24, 8), {}},
     {"bitCorpIgnores6000", 38, -1, 128, 32, 0, {{0x6FFF, 0x0F}}, range(0, 4), range(0, 8), {}},
@@ -132,7 +141,7 @@ const RowCase rowCases[] = {
      64,
      0,
      {{0x80C6, 0}},
-     twice(12, 12),
+     pairs(12, 12),
      range(0, 8),
      horizontal},
     {"multicart61Nrom128",
@@ -142,7 +151,7 @@ const RowCase rowCases[] = {
      128,
      0,
      {{0x8A35, 0}},
-     twice(22, 22),
+     pairs(22, 22),
      range(80, 8),
      vertical},
     {"multicart61Nrom256",
@@ -162,11 +171,11 @@ const RowCase rowCases[] = {
      128,
      0,
      {{0x85A3, 2}},
-     twice(10, 10),
+     pairs(10, 10),
      range(112, 8),
      horizontal},
     {"multicart62Nrom256", 62, -1, 1024, 128, 0, {{0x8400, 0}}, range(8, 4), range(0, 8), vertical},
-    {"multicart200", 200, -1, 128, 64, 0, {{0x8005, 0}}, twice(10, 10), range(40, 8), {}},
+    {"multicart200", 200, -1, 128, 64, 0, {{0x8005, 0}}, pairs(10, 10), range(40, 8), {}},
     {"multicart201", 201, -1, 256, 64, 0, {{0x8003, 0}}, range(12, 4), range(24, 8), {}},
     {"multicart202Nrom128",
      202,
@@ -175,7 +184,7 @@ const RowCase rowCases[] = {
      64,
      0,
      {{0x8004, 0}},
-     twice(4, 4),
+     pairs(4, 4),
      range(16, 8),
      vertical},
     {"multicart202Nrom256",
@@ -195,7 +204,7 @@ const RowCase rowCases[] = {
      64,
      0,
      {{0x8005, 0}},
-     twice(10, 10),
+     pairs(10, 10),
      range(40, 8),
      vertical},
     {"multicart212Nrom256",
@@ -208,8 +217,8 @@ const RowCase rowCases[] = {
      range(12, 4),
      range(48, 8),
      horizontal},
-    {"multicart227Nrom128", 227, -1, 256, 0, 0, {{0x8096, 0}}, twice(10, 10), {}, horizontal},
-    {"multicart227Unrom", 227, -1, 256, 0, 0, {{0x822C, 0}}, twice(22, 30), {}, vertical},
+    {"multicart227Nrom128", 227, -1, 256, 0, 0, {{0x8096, 0}}, pairs(10, 10), {}, horizontal},
+    {"multicart227Unrom", 227, -1, 256, 0, 0, {{0x822C, 0}}, pairs(22, 30), {}, vertical},
     {"action52ThirdChip",
      228,
      -1,
@@ -217,10 +226,10 @@ const RowCase rowCases[] = {
      128,
      0,
      {{0x9862, 1}},
-     twice(130, 130),
+     pairs(130, 130),
      range(72, 8),
      vertical},
-    {"multicart229", 229, -1, 512, 256, 0, {{0x8025, 0}}, twice(10, 10), range(40, 8), horizontal},
+    {"multicart229", 229, -1, 512, 256, 0, {{0x8025, 0}}, pairs(10, 10), range(40, 8), horizontal},
     {"multicart229BankZeroIs32k",
      229,
      -1,
@@ -231,11 +240,11 @@ const RowCase rowCases[] = {
      range(0, 4),
      range(0, 8),
      vertical},
-    {"multicart231", 231, -1, 512, 0, 0, {{0x80AA, 0}}, twice(20, 22), {}, horizontal},
+    {"multicart231", 231, -1, 512, 0, 0, {{0x80AA, 0}}, pairs(20, 22), {}, horizontal},
     {"multicart242", 242, -1, 512, 0, 0, {{0x802A, 0}}, range(20, 4), {}, horizontal},
     // Jaleco: the strobed banks of 72 and 92 take the ROM's bits too.
-    {"jf17Prg", 72, -1, 128, 128, 0, {{0xFFF0, 0x85}}, twice(10, 14), range(0, 8), {}, 0xFFF0},
-    {"jf17Chr", 72, -1, 128, 128, 0, {{0xFFF0, 0x43}}, twice(0, 14), range(24, 8), {}, 0xFFF0},
+    {"jf17Prg", 72, -1, 128, 128, 0, {{0xFFF0, 0x85}}, pairs(10, 14), range(0, 8), {}, 0xFFF0},
+    {"jf17Chr", 72, -1, 128, 128, 0, {{0xFFF0, 0x43}}, pairs(0, 14), range(24, 8), {}, 0xFFF0},
     {"jf17RomClearsTheStrobe",
      72,
      -1,
@@ -243,11 +252,11 @@ const RowCase rowCases[] = {
      128,
      0,
      {{0x8000, 0xC5}},
-     twice(0, 14),
+     pairs(0, 14),
      range(0, 8),
      {}},
-    {"jf19Prg", 92, -1, 128, 128, 0, {{0xFFF0, 0x85}}, twice(0, 10), range(0, 8), {}, 0xFFF0},
-    {"jf19Chr", 92, -1, 128, 128, 0, {{0xFFF0, 0x45}}, twice(0, 0), range(40, 8), {}, 0xFFF0},
+    {"jf19Prg", 92, -1, 128, 128, 0, {{0xFFF0, 0x85}}, pairs(0, 10), range(0, 8), {}, 0xFFF0},
+    {"jf19Chr", 92, -1, 128, 128, 0, {{0xFFF0, 0x45}}, pairs(0, 0), range(40, 8), {}, 0xFFF0},
     {"jf13", 86, -1, 128, 64, 0, {{0x6000, 0x62}}, range(8, 4), range(48, 8), {}},
     {"jf13IgnoresItsSoundRegister",
      86,
@@ -270,7 +279,7 @@ const RowCase rowCases[] = {
      range(12, 4),
      {10, 11, -1, -1, -1, -1, -1, -1},
      {0, 1, 2, 3}},
-    {"irem78", 78, -1, 128, 128, 0, {{0xFFF0, 0x5B}}, twice(6, 14), range(40, 8), vertical, 0xFFF0},
+    {"irem78", 78, -1, 128, 128, 0, {{0xFFF0, 0x5B}}, pairs(6, 14), range(40, 8), vertical, 0xFFF0},
     {"irem78Horizontal",
      78,
      -1,
@@ -278,7 +287,7 @@ const RowCase rowCases[] = {
      128,
      0,
      {{0xFFF0, 0x53}},
-     twice(6, 14),
+     pairs(6, 14),
      range(40, 8),
      horizontal,
      0xFFF0},
@@ -289,15 +298,15 @@ const RowCase rowCases[] = {
      128,
      0,
      {{0xFFF0, 0x5B}},
-     twice(6, 14),
+     pairs(6, 14),
      range(40, 8),
      screenHigh,
      0xFFF0},
-    {"irem78Conflict", 78, -1, 128, 128, 0, {{0x8000, 0x5B}}, twice(0, 14), range(0, 8), {}},
-    {"tamS1Vertical", 97, -1, 256, 0, 0, {{0x8000, 0x85}}, twice(30, 10), {}, vertical},
-    {"tamS1Horizontal", 97, -1, 256, 0, 0, {{0x8000, 0x45}}, twice(30, 10), {}, horizontal},
-    {"tamS1ScreenLow", 97, -1, 256, 0, 0, {{0x8000, 0x05}}, twice(30, 10), {}, screenLow},
-    {"tamS1ScreenHigh", 97, -1, 256, 0, 0, {{0x8000, 0xC5}}, twice(30, 10), {}, screenHigh},
+    {"irem78Conflict", 78, -1, 128, 128, 0, {{0x8000, 0x5B}}, pairs(0, 14), range(0, 8), {}},
+    {"tamS1Vertical", 97, -1, 256, 0, 0, {{0x8000, 0x85}}, pairs(30, 10), {}, vertical},
+    {"tamS1Horizontal", 97, -1, 256, 0, 0, {{0x8000, 0x45}}, pairs(30, 10), {}, horizontal},
+    {"tamS1ScreenLow", 97, -1, 256, 0, 0, {{0x8000, 0x05}}, pairs(30, 10), {}, screenLow},
+    {"tamS1ScreenHigh", 97, -1, 256, 0, 0, {{0x8000, 0xC5}}, pairs(30, 10), {}, screenHigh},
     // 31: eight 4 KB windows from $5FF8-$5FFF; the last bank at $F000 at power-on.
     {"nsfLike",
      31,
@@ -391,10 +400,10 @@ const RowCase rowCases[] = {
       {0xB000, 0x13},
       {0xF000, 0x13},
       {0xE000, 0x01}},
-     twice(6, 14),
+     pairs(6, 14),
      range(32, 8),
      horizontal},
-    {"sunsoft4ScreenHigh", 68, -1, 128, 256, 0, {{0xE000, 0x03}}, twice(0, 14), {}, screenHigh},
+    {"sunsoft4ScreenHigh", 68, -1, 128, 256, 0, {{0xE000, 0x03}}, pairs(0, 14), {}, screenHigh},
     // VRC1.
     {"vrc1",
      75,
@@ -618,7 +627,7 @@ const RowCase rowCases[] = {
      range(104, 8),
      {}},
     // Bandai Datach: the LZ93D50's registers at $8000.
-    {"datach", 157, -1, 256, 0, 0, {{0x8008, 3}, {0x8009, 1}}, twice(6, 30), {}, horizontal},
+    {"datach", 157, -1, 256, 0, 0, {{0x8008, 3}, {0x8009, 1}}, pairs(6, 30), {}, horizontal},
 };
 
 // The mapping of a board as the host shows it, but for work RAM (the host's
@@ -916,6 +925,18 @@ TEST(NsfLikeBoard, PowerOnShowsTheLastBankAtF000) {
   EXPECT_EQ(cart.read(0xF000), 31);
   EXPECT_EQ(cart.read(0xE000), 0);
   EXPECT_EQ(cart.read(0x9000), 0);
+}
+
+// 185 with an NES 2.0 submapper 4-7: only the named value of bits 0-1
+// shows the CHR ROM.
+TEST(Cnrom185, SubmapperNamesTheEnablingValue) {
+  for (int submapper = 4; submapper <= 7; ++submapper) {
+    FakeCartridge cart(185, 32, 8, 0, factsFor(submapper));
+    for (uint8_t value = 0; value < 4; ++value) {
+      cart.write(0x8000, static_cast<uint8_t>(0x20 | value));
+      EXPECT_EQ(cart.chrRomBank(0) >= 0, value == submapper - 4) << submapper << " " << int{value};
+    }
+  }
 }
 
 // Bandai Datach: its EEPROM (a 24C02) is the battery file.

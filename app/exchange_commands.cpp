@@ -17,6 +17,7 @@
 #include "core/tv_system.h"
 #include "input/movie_player.h"
 #include "input/pad_movie.h"
+#include "nsf/music_player.h"
 #include "ppu/palette_file.h"
 
 bool choosePatch() {
@@ -34,6 +35,11 @@ bool choosePatch() {
 }
 
 void saveRomCommand() {
+  // The player's board is no cartridge to write: its file stays the music file it is.
+  if (machine.imageLoaded && musicLoaded()) {
+    reportError("A music file is not a cartridge image: Save Rom leaves it as it is");
+    return;
+  }
   if (!imageInMemory()) return saveImage();
   if (!machine.imageLoaded) {
     reportError("No image to save");

@@ -38,6 +38,7 @@ void describeAsImage(const MusicFile& music) {
   imageInfo.chrMask = 0xFFFF;
   imageInfo.mirroringBit = 1;
   imageInfo.batteryBit = imageInfo.trainerBit = imageInfo.fourScreenBit = 0;
+  imageInfo.sramSize = 0;  // no battery RAM to keep
   imageInfo.mapperNumber = 0;
   imageInfo.hasExtraData = false;
   imageInfo.extraBytes = 0;

@@ -134,11 +134,12 @@ void drawMusicScreen(FrameBuffer frame) {
   Canvas canvas(frame);
   const MusicFile& music = loadedMusic();
   canvas.fill(0, 0, pictureWidth, pictureHeight, backdrop);
-  int y = 16;
+  // The top rows stay clear for the window's notices ("State 0 saved").
+  int y = 28;
   canvas.text(leftMargin, y, music.title.empty() ? "(no title)" : music.title, white);
   canvas.text(leftMargin, y += lineHeight, music.artist, grey);
   canvas.text(leftMargin, y += lineHeight, music.copyright, grey);
-  y += lineHeight;
+  y += lineHeight / 2;
   const int song = currentSong();
   canvas.text(leftMargin, y += lineHeight,
               "Song " + std::to_string(song) + " of " + std::to_string(music.songCount), highlight);
@@ -148,7 +149,7 @@ void drawMusicScreen(FrameBuffer frame) {
   if (const int64_t length = songLengthMilliseconds(); length >= 0) time += " / " + clock(length);
   if (musicPaused()) time += "  Paused";
   canvas.text(leftMargin, y += lineHeight, time, white);
-  drawMeters(canvas, 104, 68);
+  drawMeters(canvas, 108, 64);
   canvas.text(leftMargin, 208, "Left/Right: song   Space: pause", grey);
   canvas.text(leftMargin, 208 + lineHeight, "Home: the song again", grey);
 }

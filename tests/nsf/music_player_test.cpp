@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/main_window.h"
 #include "app/time_tools.h"
@@ -249,6 +250,29 @@ TEST_F(MusicPlayerTest, ACartridgeAfterTheMusicRunsAsBefore) {
   EXPECT_EQ(runForFrames(5), 5);
 }
 
+TEST_F(MusicPlayerTest, SaveRomAndTheBatteryKeyWriteNoFileOfIt) {
+  imageInfo.sramSize = 8192;  // as a battery game before it leaves it
+  const std::vector<uint8_t> bytes = readFileBytes(testRom("music/pulse440.nsf"));
+  ASSERT_EQ(loadImageFile("tune.nsf", bytes), loadDone);
+  runForFrames(3);
+  host.answerOpenPath(folder + "/tune.nes");
+  runCommand(cmdSaveRom);
+  runCommand(cmdSaveBatteryRam);
+  EXPECT_EQ(readFileBytes(folder + "/tune.nsf"), bytes);
+  std::vector<std::string> written;  // beside the plug-in's folder
+  for (auto entry = std::filesystem::recursive_directory_iterator(folder);
+       entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+    if (entry->path().filename() == "Mappers")
+      entry.disable_recursion_pending();
+    else if (entry->path().filename() != "tune.nsf")
+      written.push_back(entry->path().string());
+  }
+  EXPECT_EQ(written, std::vector<std::string>{});
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                            "A music file is not a cartridge image: Save Rom leaves it as it is",
+                            "No wram to save"}));
+}
+
 TEST_F(MusicPlayerTest, OpensFromAZipArchive) {
   const std::string archive = folder + "/music.zip";
   ASSERT_TRUE(writeArchive(archive, ArchiveFormat::zip,
@@ -264,14 +288,14 @@ TEST_F(MusicPlayerTest, TheScreenShowsTheTitleInWhite) {
   ASSERT_EQ(load("pulse440.nsf"), loadDone);
   runForFrames(3);
   int white = 0;
-  for (int y = 16; y < 23; ++y)
+  for (int y = 28; y < 35; ++y)
     for (int x = 8; x < 80; ++x) white += pixel(x, y) == (colourTable32[0x30] & 0xFFFFFF);
   EXPECT_GT(white, 30);
   // A cartridge's picture has no such screen over it.
   ASSERT_EQ(loadImageFile("smoke.nes", readFileBytes(testRom("smoke.nes"))), loadDone);
   runForFrames(3);
   int after = 0;
-  for (int y = 16; y < 23; ++y)
+  for (int y = 28; y < 35; ++y)
     for (int x = 8; x < 80; ++x) after += pixel(x, y) == (colourTable32[0x30] & 0xFFFFFF);
   EXPECT_NE(after, white);
 }
@@ -282,7 +306,7 @@ TEST_F(MusicPlayerTest, AChipsMeterShowsItsWaveEveryFrame) {
   ASSERT_EQ(load("chip_mmc5.nsf"), loadDone);
   runForFrames(10);
   const uint32_t lit = colourTable32[0x28] & 0xFFFFFF;
-  constexpr int meterColumn = 178, meterTop = 104, meterBottom = 172;
+  constexpr int meterColumn = 178, meterTop = 108, meterBottom = 172;
   std::vector<int> heights;
   for (int frame = 0; frame < 12; ++frame) {
     runForFrames(1);

@@ -1,9 +1,10 @@
 // Music files through orvandine-run: the song a run writes (--track), its
 // pitch, bank switching, the play routine's rate, each expansion chip
 // enabled by its header bit, and --mute, which leaves the other channels'
-// samples exactly as they were.
+// samples exactly as they were, as the default mix leaves a cartridge's.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -241,6 +242,30 @@ TEST_F(MusicRun, MuteWorksOnACartridgeToo) {
   const std::vector<int16_t> plain = samples({testRom("apu_square440.nes")});
   EXPECT_EQ(samples({"--mute", "pulse2", testRom("apu_square440.nes")}), plain);
   EXPECT_EQ(measure(samples({"--mute", "pulse1", testRom("apu_square440.nes")})).swing, 0);
+}
+
+// The mixer at its defaults is the sound unit's own mix: these WAVs of ten
+// seconds are, byte for byte, what the runner wrote before there was a mixer.
+// (The chips' voices are left out: their levels' last bits are the compiler's.)
+TEST_F(MusicRun, TheDefaultMixLeavesACartridgesWavAsItWas) {
+  struct Case {
+    std::string image;
+    uint32_t crc;
+  };
+  const Case cases[] = {
+      {testRom("apu_square440.nes"), 0xC7AA3623},
+      {sharedRom("accuracy/apu_test/rom_singles/8-dmc_rates.nes"), 0x228FAA17},
+      {sharedRom("accuracy/apu_reset/4017_timing.nes"), 0x96ADA8A6},
+  };
+  for (const Case& c : cases) {
+    if (c.image.empty()) continue;  // without the shared images
+    const std::string wav = folder + "/out.wav";
+    const ProgramRun result = run({"--frames", "600", "--wav", wav, c.image});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<uint8_t> bytes = readFileBytes(wav);
+    EXPECT_EQ(static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size()))), c.crc)
+        << c.image;
+  }
 }
 
 TEST_F(MusicRun, TheMixerMutesACartridgesChipToo) {

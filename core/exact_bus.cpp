@@ -149,7 +149,10 @@ uint8_t exactReadRegisterSpace(uint16_t address) {
   if (address < 0x4000) {
     dotPpuRunTo(accessTick());
     m.dataBus = dotPpuReadRegister(address);
-    ppuEventNow();
+    // A status read that leaves /NMI as the CPU last saw it changes nothing
+    // the CPU must look at before the PPU's next event (a VBlank edge the
+    // read ran past is that event, due at the end of this very cycle).
+    if ((address & 7) != 2 || dotPpuNmiLine() != m.nmiLine) ppuEventNow();
     return m.dataBus;
   }
   if (address < 0x4018) {

@@ -56,20 +56,31 @@ void fetchPatternHigh(unsigned dot, uint64_t tick, const FetchListeners& listene
 
 // The tiles of columns [column, end) of one name-table row. Most boards map
 // the four pages of a pattern half back to back, so that a tile's row is one
-// offset from the first.
+// offset from the first. Two columns side by side from an even one share
+// their attribute bits.
 template <bool BackToBack>
 DotTile* fetchRow(DotTile* out, const uint8_t* page, unsigned coarseY, unsigned column,
                   unsigned end, const uint8_t* const* patterns, uint8_t& name) {
   const uint8_t* names = page + coarseY * 32;
   const uint8_t* attributes = page + 0x3C0 + ((coarseY >> 2) << 3);
   const unsigned shiftY = (coarseY & 2) << 1;
-  for (unsigned c = column; c < end; ++c) {
+  auto attributeOf = [&](unsigned c) {
+    return static_cast<uint8_t>((attributes[c >> 2] >> (shiftY | (c & 2))) & 3);
+  };
+  auto tile = [&](unsigned c, uint8_t attribute) {
     name = names[c];
     const uint8_t* row =
         BackToBack ? patterns[0] + name * 16 : patterns[name >> 6] + (name & 0x3F) * 16;
-    *out++ = DotTile{row[0], row[8],
-                     static_cast<uint8_t>((attributes[c >> 2] >> (shiftY | (c & 2))) & 3)};
+    *out++ = DotTile{row[0], row[8], attribute};
+  };
+  unsigned c = column;
+  if ((c & 1) && c < end) tile(c, attributeOf(c)), ++c;
+  for (; c + 2 <= end; c += 2) {
+    const uint8_t attribute = attributeOf(c);
+    tile(c, attribute);
+    tile(c + 1, attribute);
   }
+  if (c < end) tile(c, attributeOf(c));
   return out;
 }
 

@@ -1,7 +1,7 @@
 // A board's memory on the whole machine: an NES 2.0 image whose header asks
 // for 32 KB of CHR RAM and 32 KB of battery RAM gets and uses all of both and
 // keeps a 32 KB battery file; a board's own memory and state of any size go
-// through a state file and come back.
+// through a state file and come back; flash and EEPROM are battery files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "core/bus.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
+#include "core/memory_blocks.h"
 #include "state/save_state.h"
 #include "tests/cart/cart_fixture.h"
 
@@ -110,5 +111,118 @@ TEST_F(BoardMemoryTest, Unrom512KeepsItsFlashInTheBatteryFile) {
   ASSERT_EQ(loadImageFile("flash.nes", image.bytes()), 0);
   EXPECT_EQ(imageInfo.prgRom[0x10000], 0x00) << "the flash as the game left it";
 }
+
+// Bandai's serial EEPROMs on the whole machine: what a game's save routine
+// writes through $800D ends in a battery file of the chip's size, and after
+// the next power-on the chip reads it back.
+class EepromLines {
+ public:
+  void start() {
+    set(0, 1);
+    set(1, 1);
+    set(1, 0);
+    set(0, 0);
+  }
+  void stop() {
+    set(0, 0);
+    set(1, 0);
+    set(1, 1);
+  }
+  bool send(uint8_t byte) {
+    for (int bit = 7; bit >= 0; --bit) clock((byte >> bit) & 1);
+    return !clock(1);
+  }
+  uint8_t receive() {
+    uint8_t byte = 0;
+    for (int bit = 0; bit < 8; ++bit) byte = static_cast<uint8_t>(byte << 1 | clock(1));
+    clock(1);  // no acknowledge: the last byte
+    return byte;
+  }
+
+ private:
+  static void set(bool scl, bool sda) {
+    busWrite(static_cast<uint8_t>(0x80 | scl << 5 | sda << 6), 0x800D);
+  }
+  static bool clock(bool sda) {
+    set(0, sda);
+    set(1, sda);
+    const bool seen = busRead(0x6000) & 0x10;
+    set(0, sda);
+    return seen;
+  }
+};
+
+struct EepromBoard {
+  const char* name;
+  uint8_t mapper;
+  uint8_t submapper;
+  uint8_t nvram;  // header byte 10: the EEPROM's size
+  size_t bytes;
+  bool addressInFirstByte;  // the 24C01 takes its address with the read/write bit
+};
+
+class EepromFile : public BoardMemoryTest, public ::testing::WithParamInterface<EepromBoard> {
+ protected:
+  static void writeByte(EepromLines& lines, const EepromBoard& b, uint8_t at, uint8_t value) {
+    lines.start();
+    if (b.addressInFirstByte) {
+      ASSERT_TRUE(lines.send(static_cast<uint8_t>(at << 1)));
+    } else {
+      ASSERT_TRUE(lines.send(0xA0));
+      ASSERT_TRUE(lines.send(at));
+    }
+    ASSERT_TRUE(lines.send(value));
+    lines.stop();
+  }
+  static uint8_t readByte(EepromLines& lines, const EepromBoard& b, uint8_t at) {
+    lines.start();
+    if (b.addressInFirstByte) {
+      EXPECT_TRUE(lines.send(static_cast<uint8_t>(at << 1 | 1)));
+    } else {
+      EXPECT_TRUE(lines.send(0xA0));
+      EXPECT_TRUE(lines.send(at));
+      lines.start();
+      EXPECT_TRUE(lines.send(0xA1));
+    }
+    const uint8_t value = lines.receive();
+    lines.stop();
+    return value;
+  }
+};
+
+TEST_P(EepromFile, SavesTheChipAsTheBatteryFileAndReadsItBack) {
+  const EepromBoard& b = GetParam();
+  ASSERT_EQ(startUp(), 0);
+  ImageBuilder image = markedImage(16, 16, b.mapper & 0x0F, 0x02);
+  image.header[6] = static_cast<uint8_t>((b.mapper & 0x0F) << 4 | 0x02);
+  image.header[7] = static_cast<uint8_t>((b.mapper & 0xF0) | 0x08);
+  image.header[8] = static_cast<uint8_t>(b.submapper << 4);
+  image.header[10] = b.nvram;
+  image.code(0xFFF0, {0x4C, 0xF0, 0xFF}).resetVector(0xFFF0);
+  std::vector<uint8_t> saved(b.bytes);
+  for (size_t i = 0; i < saved.size(); ++i) saved[i] = static_cast<uint8_t>(i * 3);
+  writeFile("save/eeprom.sav", saved);
+  ASSERT_EQ(loadImageFile("eeprom.nes", image.bytes()), 0);
+  EXPECT_TRUE(boxTexts().empty());
+  EepromLines lines;
+  const uint8_t last = static_cast<uint8_t>(b.bytes - 1);
+  EXPECT_EQ(readByte(lines, b, 0x07), 0x15) << "the chip holds the file";
+  writeByte(lines, b, 0x05, 0x5A);
+  writeByte(lines, b, last, 0xC3);
+  hardReset();  // the shutdown saves the chip, the power-on reads it back
+  const std::vector<uint8_t> file = readFileBytes(folder + "/save/eeprom.sav");
+  ASSERT_EQ(file.size(), b.bytes);
+  EXPECT_EQ(file[0x05], 0x5A);
+  EXPECT_EQ(file[0x06], 0x12);
+  EXPECT_EQ(memoryBlocks[blockWram].data[0x05], 0x5A) << "the W/S Ram block shows the chip";
+  EXPECT_EQ(file[last], 0xC3);
+  EXPECT_EQ(readByte(lines, b, 0x05), 0x5A);
+  EXPECT_EQ(readByte(lines, b, last), 0xC3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bandai, EepromFile,
+                         ::testing::Values(EepromBoard{"c02", 16, 5, 0x20, 256, false},
+                                           EepromBoard{"c01", 159, 0, 0x10, 128, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -163,6 +163,24 @@ TEST_F(Nes2Loading, LargeChrRamAndBatteryRamMakeLargeBlocksAndFile) {
   EXPECT_EQ(declared[0] | declared[1] << 8, 8192);
 }
 
+// The smallest battery RAM a header can declare for a board that has it
+// (MMC1, 2 KB): the battery file keeps the header's size, what the game wrote
+// in those 2 KB included.
+TEST_F(Nes2Loading, SmallBatteryRamKeepsItsFileAtTheHeadersSize) {
+  ImageBuilder image = nes2Image(2, 1, 1, {0, 0, 0x50, 0, 0, 0, 0, 0}, 0x02);
+  image.code(0xFFF0, {0x4C, 0xF0, 0xFF}).resetVector(0xFFF0);
+  ASSERT_EQ(loadImageFile("small.nes", image.bytes()), 0);
+  EXPECT_TRUE(boxTexts().empty());
+  EXPECT_EQ(imageInfo.sramSize, 2048u);
+  busWrite(0x5A, 0x6000);
+  busWrite(0xA5, 0x67FF);
+  hardReset();
+  const Bytes file = readFileBytes(folder + "/save/small.sav");
+  ASSERT_EQ(file.size(), 2048u);
+  EXPECT_EQ(file[0], 0x5A);
+  EXPECT_EQ(file[2047], 0xA5);
+}
+
 TEST_F(Nes2Loading, TimingByteChoosesTheTvSystemOverTheFileName) {
   selectMode(tvNtsc);
   ASSERT_EQ(loadImageFile("Game (U).nes", nes2Image(2, 1, 0, {0, 0, 0, 0, 1}).bytes()), 0);

@@ -163,7 +163,11 @@ void loadStateCommand() {
   const std::string slot = std::to_string(saveSlot);
   switch (loadState()) {
     case StateLoad::loaded:
-      showNotice("State " + slot + " loaded");
+      // A state of another moment leaves the movie's frames behind: it stops, saying so.
+      if (moviePlaying())
+        stopMoviePlaybackSaying("State " + slot + " loaded");
+      else
+        showNotice("State " + slot + " loaded");
       stateLoadedWhileRecording(stateFilePath());
       break;
     case StateLoad::missing:

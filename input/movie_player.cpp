@@ -68,6 +68,15 @@ void stopMoviePlayback() {
   playback = Playback{};
 }
 
+void stopMoviePlaybackSaying(const std::string& cause) {
+  if (!moviePlaying()) return;
+  const std::string where = "movie " + playback.name + " stopped at frame " +
+                            std::to_string(playback.next) + " of " +
+                            std::to_string(playback.movie.frames.size());
+  stopMoviePlayback();
+  showNotice(cause + ": " + where);
+}
+
 bool moviePlaying() { return playback.observer != 0; }
 
 long long movieFramesPlayed() { return static_cast<long long>(playback.next); }

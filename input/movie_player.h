@@ -14,6 +14,9 @@ void startMoviePlayback(PadMovie movie, const std::string& name);
 // The loaded image's checksum as FM2 gives it: the MD5 of its PRG and CHR ROM.
 std::string loadedImageChecksum();
 void stopMoviePlayback();
+// Stops a movie that plays with a notice saying why and where: "State 3
+// loaded: movie run.fm2 stopped at frame 120 of 160".
+void stopMoviePlaybackSaying(const std::string& cause);
 bool moviePlaying();
 // The frames played so far.
 long long movieFramesPlayed();

@@ -206,7 +206,7 @@ void reset(uintptr_t*, uintptr_t powerOn) {
     host::setReadHandler(4, read45);
     host::setReadHandler(5, read45);
   }
-  if (board.workRam) board::setWriteHandlers(6, 7, writeWorkRam);
+  if (board.workRam && !board.n163) board::setWriteHandlers(6, 7, writeWorkRam);
   board::setWriteHandlers(8, 15, write);
   applyAll();
 }

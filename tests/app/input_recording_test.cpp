@@ -289,6 +289,24 @@ TEST_F(InputRecordingTest, PlayMovieDrivesThePadsToTheRecordedPictureThenGivesTh
   EXPECT_FALSE(moviePlaying());
 }
 
+TEST_F(InputRecordingTest, LoadingAStateStopsAMovieThatPlaysAndSaysWhere) {
+  recordingPath = folder + "/run.fm2";
+  recordAPlay();
+  runCommand(cmdSaveState);
+  host.answerOpenPath(recordingPath);
+  host.setPumpHandler([&] {
+    if (movieFramesPlayed() == 50) machine.running = false;
+  });
+  runCommand(cmdPlayMovie);
+  host.setPumpHandler(nullptr);
+  ASSERT_TRUE(moviePlaying());
+  host.clearNotices();
+  runCommand(cmdLoadState);
+  EXPECT_FALSE(moviePlaying());
+  ASSERT_FALSE(host.notices().empty());
+  EXPECT_EQ(host.notices().back(), "State 0 loaded: movie run.fm2 stopped at frame 50 of 160");
+}
+
 TEST_F(InputRecordingTest, AMovieOfAnotherRomWarnsAndPlaysOn) {
   const std::string path = folder + "/other.fm2";
   std::ofstream(path) << "version 3\nromChecksum base64:AAAAAAAAAAAAAAAAAAAAAA==\n"

@@ -47,6 +47,9 @@ BENCHMARK_CAPTURE(wholeFrames, demo, binFolder + "/demo.nes")->Unit(benchmark::k
 // The cycle-stepped machine with its dot PPU.
 BENCHMARK_CAPTURE(wholeFrames, demoExact, binFolder + "/demo.nes", true)
     ->Unit(benchmark::kMillisecond);
+// A picture split many times a frame: register writes on most lines.
+BENCHMARK_CAPTURE(wholeFrames, rasterDemo, sharedRoms + "/RasterDemo.NES")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeFrames, rasterDemoExact, sharedRoms + "/RasterDemo.NES", true)
     ->Unit(benchmark::kMillisecond);
 

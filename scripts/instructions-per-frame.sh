@@ -44,13 +44,18 @@ runner=$build/bin/orvandine-run
 [ -x "$runner" ] || { echo "no runner at $runner; build first" >&2; exit 2; }
 [ -f "$image" ] || { echo "no image $image" >&2; exit 2; }
 
+# Classic is the runner's own default: left out, older builds without the
+# option can be measured too.
+timing_option=()
+[ "$timing" = classic ] || timing_option=(--timing "$timing")
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Prints: total renderer cpu sound for one run of N frames.
 measure() {
   local out=$work/$1.out
-  if ! valgrind --tool=callgrind --callgrind-out-file="$out" "$runner" --timing "$timing" --frames "$1" "$image" \
+  if ! valgrind --tool=callgrind --callgrind-out-file="$out" "$runner" "${timing_option[@]}" --frames "$1" "$image" \
     >"$work/$1.log" 2>&1; then
     # A fault in the exit handlers still leaves a complete profile of the frames.
     grep -q "__run_exit_handlers" "$work/$1.log" || { cat "$work/$1.log" >&2; exit 1; }
@@ -74,7 +79,7 @@ measure() {
 # The 6502 instructions a run of N frames executes: the lines of its trace,
 # which steps through every instruction (wait loops included).
 executed() {
-  "$runner" --timing "$timing" --frames "$1" --trace "$work/trace.$1" "$image" >/dev/null 2>&1 || true
+  "$runner" "${timing_option[@]}" --frames "$1" --trace "$work/trace.$1" "$image" >/dev/null 2>&1 || true
   wc -l <"$work/trace.$1" 2>/dev/null || echo 0
   rm -f "$work/trace.$1"
 }

@@ -47,6 +47,12 @@ const LoopCase loopCases[] = {
     {"BitStatusBvsDexBne", {0x2C, 0x02, 0x20, 0x70, 0x03, 0xCA, 0xD0, 0xF8}, 0x30, 0},
     {"LdaZeroPageBneInyBne", {0xA5, 0x10, 0xD0, 0x03, 0xC8, 0xD0, 0xF9}, 0, 0xF0},
     {"DeyBne", {0x88, 0xD0, 0xFD}, 0, 0x90},
+    // Counts that run out, then a JMP to itself: the short budgets end the
+    // turns before the last one at each of their places.
+    {"DeyBneRunningOutFrom16", {0x88, 0xD0, 0xFD, 0x4C, 0x03, 0xC0}, 0, 0x10},
+    {"DeyBneRunningOutFrom17", {0x88, 0xD0, 0xFD, 0x4C, 0x03, 0xC0}, 0, 0x11},
+    {"DeyBneRunningOutFrom18", {0x88, 0xD0, 0xFD, 0x4C, 0x03, 0xC0}, 0, 0x12},
+    {"LdaInxBneRunningOut", {0xA5, 0x11, 0xE8, 0xD0, 0xFB, 0x4C, 0x05, 0xC0}, 0xE0, 0},
     {"InxBpl", {0xE8, 0x10, 0xFD}, 0x05, 0},
     {"DexBneAfterBit", {0x24, 0x10, 0xCA, 0xD0, 0xFB}, 0x81, 0},
     // A delay loop entered again and again, with registers it leaves alone
@@ -110,13 +116,19 @@ class WaitLoops : public CpuTest, public ::testing::WithParamInterface<LoopCase>
     return MachineView{machine.cpu, machine.cycleCount, std::vector<uint8_t>(ram, ram + 2048),
                        ppu.dataLatch, ppu.vblankFlag};
   }
+  static constexpr int shortBudgets = 300;
+
   // Runs the budgets, with `between` run before budget n (from 0), either
   // as the frame loop runs them or one instruction at a time.
   std::vector<MachineView> runBudgets(const LoopCase& c, bool plain,
-                                      const std::function<void(int)>& between) {
+                                      const std::function<void(int)>& between, int shift) {
     start(c);
     std::vector<MachineView> views;
-    const uint32_t budgets[] = {113, 114, 1, 2, 7, 86, 28, 341, 5, 600, 3000, 1};
+    // Long and short budgets, with a run of short ones that end at every
+    // place of a turn, counts crossing $80 and running out on the way.
+    std::vector<uint32_t> budgets;
+    for (int n = 0; n < shortBudgets; ++n) budgets.push_back(3 + (n + shift) % 11);
+    budgets.insert(budgets.end(), {113, 114, 1, 2, 7, 86, 28, 341, 5, 600, 3000, 1});
     for (int n = 0; n < static_cast<int>(std::size(budgets)); ++n) {
       if (between) between(n);
       if (plain) {
@@ -137,18 +149,23 @@ TEST_P(WaitLoops, EndEveryBudgetWhereSteppingEndsIt) {
   // polled byte changes once, then changes back; a line of the picture finds
   // sprite 0, and the next frame's start clears it.
   auto between = [](int n) {
+    n -= shortBudgets;
     if (n == 4) busWrite(0x80, 0x10);
     if (n == 6) busWrite(0x00, 0x10);
     if (n == 5) ppu.spriteZeroHit = 0x40;
     if (n == 8) ppu.spriteZeroHit = 0;
   };
-  const std::vector<MachineView> stepped = runBudgets(c, false, between);
-  const std::vector<MachineView> plain = runBudgets(c, true, between);
-  for (size_t n = 0; n < stepped.size(); ++n) {
-    SCOPED_TRACE("budget " + std::to_string(n));
-    EXPECT_EQ(plain[n].cpu.pc, stepped[n].cpu.pc);
-    EXPECT_EQ(plain[n].cycleCount, stepped[n].cycleCount);
-    EXPECT_TRUE(plain[n] == stepped[n]);
+  // The short budgets in eleven phases, so that a count runs out at every
+  // place of a budget.
+  for (int shift = 0; shift < 11; ++shift) {
+    const std::vector<MachineView> stepped = runBudgets(c, false, between, shift);
+    const std::vector<MachineView> plain = runBudgets(c, true, between, shift);
+    for (size_t n = 0; n < stepped.size(); ++n) {
+      SCOPED_TRACE("shift " + std::to_string(shift) + ", budget " + std::to_string(n));
+      ASSERT_EQ(plain[n].cpu.pc, stepped[n].cpu.pc);
+      ASSERT_EQ(plain[n].cycleCount, stepped[n].cycleCount);
+      ASSERT_TRUE(plain[n] == stepped[n]);
+    }
   }
 }
 

@@ -170,6 +170,25 @@ TEST_F(MusicPlayerTest, KeysChangeRestartAndPauseTheSong) {
   EXPECT_EQ(currentSong(), 2);
 }
 
+TEST_F(MusicPlayerTest, TheKeysFollowTheFilesPlaylist) {
+  // Songs 2 and 3 in turn; the first is in no list.
+  ASSERT_EQ(load("nsfe_tracks.nsfe"), loadDone);
+  ASSERT_EQ(currentSong(), 2);
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 3);
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 2);
+  runForFrames(10, tap(keyLeft, 2));
+  EXPECT_EQ(currentSong(), 3);
+  // From a song not in the list, the keys lead into it at its ends.
+  selectSong(1);
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 2);
+  selectSong(1);
+  runForFrames(10, tap(keyLeft, 2));
+  EXPECT_EQ(currentSong(), 3);
+}
+
 TEST_F(MusicPlayerTest, KeysPauseAndStatesWorkInTheExactModelToo) {
   ASSERT_EQ(load("two_songs.nsf"), loadDone);
   runCommand(cmdExactTiming);

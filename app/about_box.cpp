@@ -19,8 +19,9 @@ std::string aboutText() {
          "Boards of the mapper plug-in Mappers/INES.so, by mapper number and submapper:\n" +
          boards +
          "\n\n"
-         "The companion editor quillmerehold shows and changes the machine's memory while the "
-         "game runs: CPU > Edit Memory and PPU > Edit Memory open it.";
+         // Two lines: the box is no wider than its widest line.
+         "The companion editor quillmerehold shows and changes the machine's memory\n"
+         "while the game runs: CPU > Edit Memory and PPU > Edit Memory open it.";
 }
 
 void showAbout() {

@@ -88,12 +88,19 @@ void setIrqLine(uint32_t asserted) {
 
 uint64_t ppuTick() { return dotPpuBusTick(); }
 
-// Only memory of the image's own may stand in for the work RAM: its PRG ROM.
-void batteryMemory(uint8_t* memory, uint32_t bytes) {
-  const auto start = reinterpret_cast<uintptr_t>(imageInfo.prgRom);
+// Whether `bytes` at `memory` lie within `size` bytes at `start`.
+bool within(const uint8_t* memory, uint32_t bytes, const uint8_t* start, size_t size) {
   const auto at = reinterpret_cast<uintptr_t>(memory);
-  if (!imageInfo.prgRom || at < start || at - start + bytes > prgRomBytes()) return;
-  setBatteryMemory(memory, bytes);
+  const auto first = reinterpret_cast<uintptr_t>(start);
+  return start && at >= first && at - first + bytes <= size;
+}
+
+// Only memory of the image's own may stand in for the work RAM: its PRG ROM
+// (a flash) or one of the board's blocks (an EEPROM).
+void batteryMemory(uint8_t* memory, uint32_t bytes) {
+  bool own = within(memory, bytes, imageInfo.prgRom, prgRomBytes());
+  for (const BoardBlock& b : blocks) own = own || within(memory, bytes, b.block.data, b.bytes);
+  if (own) setBatteryMemory(memory, bytes);
 }
 
 void mapNameTable(uint32_t quarter, uint8_t* page) {

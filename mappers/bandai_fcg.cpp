@@ -14,7 +14,8 @@
 //   B, C IRQ counter (FCG) or latch (LZ93D50) low and high byte
 //   D    EEPROM: bit 5 SCL, bit 6 SDA, bit 7 the chip's output readable
 // The counter counts down every CPU cycle while enabled and requests when it
-// reaches 0. The EEPROM answers at $6000-$7FFF, bit 4; it is the battery file.
+// reaches 0. The EEPROM answers at $6000-$7FFF, bit 4; its bytes are a board
+// memory block ("24c01 eeprom", "24c02 eeprom") and the battery file.
 #include <cstring>
 
 #include "apu/chips/sound_chip.h"
@@ -53,14 +54,25 @@ struct Bandai {
   SerialEeprom eeprom;
 } bandai;
 
-// The EEPROM's bytes are the first of work RAM (the battery file); the
-// $6000-$7FFF reads show the chip's output from the work RAM's last 8 KB.
+// The $6000-$7FFF reads show the EEPROM's output from the work RAM's last 8 KB.
 constexpr uintptr_t readBackBank = 7;
 constexpr uintptr_t readBackOffset = readBackBank * 8192;
 
 uint8_t* workRam() { return host::getCpuPage(6) - readBackOffset; }
 
 bool hasEeprom() { return wiring->eeprom != Eeprom::none; }
+
+// The EEPROM's bytes: a board memory block of their own, which the companion
+// editor opens and the battery file holds; without the host's block, the
+// first bytes of work RAM (the battery file then too).
+uint8_t* eepromMemory() {
+  const bool c01 = wiring->eeprom == Eeprom::c01;
+  const uint32_t bytes = c01 ? 128 : 256;
+  uint8_t* own = host::boardRam(c01 ? "24c01 eeprom" : "24c02 eeprom", bytes);
+  if (!own) return workRam();
+  host::batteryMemory(own, bytes);
+  return own;
+}
 
 void showEepromOutput() {
   const bool bit = (bandai.eepromControl & 0x80) && bandai.eeprom.output();
@@ -185,7 +197,7 @@ void reset(uintptr_t*, uintptr_t powerOn) {
   applyAll();
   if (hasEeprom()) {
     host::mapWram8k(6, readBackBank);
-    bandai.eeprom.attach(workRam(), board.eeprom == Eeprom::c01);
+    bandai.eeprom.attach(eepromMemory(), board.eeprom == Eeprom::c01);
     showEepromOutput();
   } else if (!board.workRam) {
     for (uintptr_t slot : {6, 7}) host::unmapCpuPage(slot);

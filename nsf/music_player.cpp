@@ -144,9 +144,25 @@ void selectSong(int song) {
   hardReset();
 }
 
-void nextSong() { selectSong(player.start.song + 1); }
+namespace {
 
-void previousSong() { selectSong(player.start.song - 1); }
+// The song `step` (1 or -1) from the current one: in the file's playlist when
+// it has one (from a song not in it, its first or last), else by number.
+int songBeside(int step) {
+  const std::vector<int>& list = player.music.playlist;
+  const int song = player.start.song;
+  if (list.empty()) return song + step;
+  const auto at = std::find(list.begin(), list.end(), song);
+  const int count = static_cast<int>(list.size());
+  if (at == list.end()) return step > 0 ? list.front() : list.back();
+  return list[static_cast<size_t>((at - list.begin() + step + count) % count)];
+}
+
+}  // namespace
+
+void nextSong() { selectSong(songBeside(1)); }
+
+void previousSong() { selectSong(songBeside(-1)); }
 
 bool musicPaused() { return player.paused; }
 

@@ -28,6 +28,7 @@ void leaveMusic();
 int currentSong();  // 1 up
 // Plays song `song` (1 up, wrapping round the file's songs) from its start.
 void selectSong(int song);
+// In the file's playlist when it has one, else by number.
 void nextSong();
 void previousSong();
 

@@ -138,6 +138,10 @@ void readMetadata(const Chunk& c, MusicFile& m) {
   } else if (tag == "tlbl") {
     const std::vector<std::string> titles = textsOf(c.bytes, c.size);
     for (size_t i = 0; i < titles.size() && i < m.tracks.size(); ++i) m.tracks[i].title = titles[i];
+  } else if (tag == "plst") {
+    // An entry past the last song names nothing to play.
+    for (size_t i = 0; i < c.size; ++i)
+      if (c.bytes[i] < m.songCount) m.playlist.push_back(c.bytes[i] + 1);
   } else if (tag == "time" || tag == "fade") {
     for (size_t i = 0; i * 4 + 4 <= c.size && i < m.tracks.size(); ++i) {
       const auto ms = static_cast<int32_t>(longWord(c.bytes + i * 4));

@@ -46,6 +46,8 @@ struct MusicFile {
   std::string title, artist, copyright, ripper;
   std::vector<uint8_t> program;
   std::vector<MusicTrack> tracks;  // songCount entries
+  // The chunk "plst": the songs (1 up) in the order they play; empty, all in turn.
+  std::vector<int> playlist;
   // NSF2's feature flags.
   bool irqSupport = false;
   bool suppressPlay = false;

@@ -11,7 +11,6 @@
 #include "core/bus.h"
 #include "core/machine_state.h"
 #include "core/memory_areas.h"
-#include "core/memory_blocks.h"
 #include "state/save_state.h"
 #include "tests/cart/cart_fixture.h"
 
@@ -159,6 +158,7 @@ struct EepromBoard {
   uint8_t nvram;  // header byte 10: the EEPROM's size
   size_t bytes;
   bool addressInFirstByte;  // the 24C01 takes its address with the read/write bit
+  const char* block;        // the name of its memory block
 };
 
 class EepromFile : public BoardMemoryTest, public ::testing::WithParamInterface<EepromBoard> {
@@ -214,15 +214,28 @@ TEST_P(EepromFile, SavesTheChipAsTheBatteryFileAndReadsItBack) {
   ASSERT_EQ(file.size(), b.bytes);
   EXPECT_EQ(file[0x05], 0x5A);
   EXPECT_EQ(file[0x06], 0x12);
-  EXPECT_EQ(memoryBlocks[blockWram].data[0x05], 0x5A) << "the W/S Ram block shows the chip";
+  // The chip is a board memory block of its own, for the companion editor.
+  const std::vector<BoardBlockInfo> blocks = boardBlocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].name, std::string(b.block));
+  uint32_t bytes = 0;
+  const uint8_t* chip = boardBlockData(0, bytes);
+  ASSERT_EQ(bytes, b.bytes);
+  EXPECT_EQ(chip[0x05], 0x5A);
   EXPECT_EQ(file[last], 0xC3);
   EXPECT_EQ(readByte(lines, b, 0x05), 0x5A);
   EXPECT_EQ(readByte(lines, b, last), 0xC3);
+  // Opening another image saves the chip before its block goes.
+  writeByte(lines, b, 0x06, 0x99);
+  ASSERT_EQ(loadImageFile("other.nes", markedImage(2, 1).bytes()), 0);
+  EXPECT_EQ(readFileBytes(folder + "/save/eeprom.sav")[0x06], 0x99);
+  EXPECT_TRUE(boardBlocks().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bandai, EepromFile,
-                         ::testing::Values(EepromBoard{"c02", 16, 5, 0x20, 256, false},
-                                           EepromBoard{"c01", 159, 0, 0x10, 128, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bandai, EepromFile,
+    ::testing::Values(EepromBoard{"c02", 16, 5, 0x20, 256, false, "24c02 eeprom"},
+                      EepromBoard{"c01", 159, 0, 0x10, 128, true, "24c01 eeprom"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

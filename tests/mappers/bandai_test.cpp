@@ -55,6 +55,10 @@ TEST(BandaiEeprom, A24c02KeepsWhatIsWrittenAndReadsItBack) {
   FakeCartridge cart(16, 256, 128, 0x02, lz);
   ASSERT_TRUE(cart.created());
   EXPECT_EQ(cart.sramSize, 256u) << "the battery file is the EEPROM";
+  const std::vector<uint8_t>& chip = cart.boardRam["24c02 eeprom"];
+  ASSERT_EQ(chip.size(), 256u) << "a memory block of its own";
+  EXPECT_EQ(cart.batteryMemory, chip.data());
+  EXPECT_EQ(cart.batteryMemoryBytes, 256u);
   EepromLines lines(cart);
   lines.start();
   ASSERT_TRUE(lines.send(0xA0));
@@ -62,8 +66,8 @@ TEST(BandaiEeprom, A24c02KeepsWhatIsWrittenAndReadsItBack) {
   ASSERT_TRUE(lines.send(0x5A));
   ASSERT_TRUE(lines.send(0xC3));
   lines.stop();
-  EXPECT_EQ(cart.workRam[0x10], 0x5A);
-  EXPECT_EQ(cart.workRam[0x11], 0xC3);
+  EXPECT_EQ(chip[0x10], 0x5A);
+  EXPECT_EQ(chip[0x11], 0xC3);
 
   lines.start();
   ASSERT_TRUE(lines.send(0xA0));
@@ -82,12 +86,15 @@ TEST(BandaiEeprom, A24c02KeepsWhatIsWrittenAndReadsItBack) {
 TEST(BandaiEeprom, A24c01TakesItsAddressInTheFirstByte) {
   FakeCartridge cart(159, 256, 128, 0x02);
   EXPECT_EQ(cart.sramSize, 128u);
+  const std::vector<uint8_t>& chip = cart.boardRam["24c01 eeprom"];
+  ASSERT_EQ(chip.size(), 128u);
+  EXPECT_EQ(cart.batteryMemory, chip.data());
   EepromLines lines(cart);
   lines.start();
   ASSERT_TRUE(lines.send(0x21 << 1));
   ASSERT_TRUE(lines.send(0x99));
   lines.stop();
-  EXPECT_EQ(cart.workRam[0x21], 0x99);
+  EXPECT_EQ(chip[0x21], 0x99);
   lines.start();
   ASSERT_TRUE(lines.send(0x21 << 1 | 1));
   EXPECT_EQ(lines.receive(false), 0x99);

@@ -16,6 +16,7 @@
 #include "core/machine_interface.h"
 #include "core/machine_state.h"
 #include "core/timing_model.h"
+#include "core/tv_system.h"
 #include "platform/command_ids.h"
 #include "ppu/colour_table.h"
 #include "tests/support/archive_writer.h"
@@ -169,6 +170,25 @@ TEST_F(MusicPlayerTest, KeysChangeRestartAndPauseTheSong) {
   EXPECT_EQ(currentSong(), 2);
 }
 
+TEST_F(MusicPlayerTest, TheKeysFollowTheFilesPlaylist) {
+  // Songs 2 and 3 in turn; the first is in no list.
+  ASSERT_EQ(load("nsfe_tracks.nsfe"), loadDone);
+  ASSERT_EQ(currentSong(), 2);
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 3);
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 2);
+  runForFrames(10, tap(keyLeft, 2));
+  EXPECT_EQ(currentSong(), 3);
+  // From a song not in the list, the keys lead into it at its ends.
+  selectSong(1);
+  runForFrames(10, tap(keyRight, 2));
+  EXPECT_EQ(currentSong(), 2);
+  selectSong(1);
+  runForFrames(10, tap(keyLeft, 2));
+  EXPECT_EQ(currentSong(), 3);
+}
+
 TEST_F(MusicPlayerTest, KeysPauseAndStatesWorkInTheExactModelToo) {
   ASSERT_EQ(load("two_songs.nsf"), loadDone);
   runCommand(cmdExactTiming);
@@ -216,6 +236,34 @@ TEST_F(MusicPlayerTest, PlayIsCalledAtItsRateUnlessNsf2SuppressesIt) {
   runForFrames(30);
   EXPECT_EQ(peekMemory(MemoryArea::internalRam, 0), 0);
   EXPECT_EQ(peekMemory(MemoryArea::internalRam, 2), 0);  // init ran, with song 1
+}
+
+TEST_F(MusicPlayerTest, OpensInTheTvSystemTheFileAsksFor) {
+  struct Case {
+    const char* name;
+    uint8_t tvByte;
+    int before, after;
+  };
+  const Case cases[] = {
+      {"ntsc.nsf", 0, tvPal, tvNtsc},
+      {"pal.nsf", musicPal, tvNtsc, tvPal},
+      // Either system: the name's region mark decides, else it stays.
+      {"dual (E).nsf", musicDual, tvNtsc, tvPal},
+      {"dual (U).nsf", musicDual, tvPal, tvNtsc},
+      {"dual.nsf", musicDual, tvPal, tvPal},
+      {"dual.nsf", musicDual, tvNtsc, tvNtsc},
+  };
+  std::vector<uint8_t> bytes = readFileBytes(testRom("music/play_rate.nsf"));
+  ASSERT_GT(bytes.size(), 0x7Au);
+  for (const Case& c : cases) {
+    selectMode(c.before);
+    bytes[0x7A] = c.tvByte;
+    ASSERT_EQ(loadImageFile(c.name, bytes), loadDone) << c.name;
+    EXPECT_EQ(tvSystem(), c.after) << c.name;
+    runForFrames(5);
+    // Init was told the system in X.
+    EXPECT_EQ(peekMemory(MemoryArea::internalRam, 3), c.after == tvPal ? 1 : 0) << c.name;
+  }
 }
 
 TEST_F(MusicPlayerTest, RewindTakesTheSongBack) {

@@ -259,6 +259,8 @@ TEST(NsfeFile, ReadsTheTrackTitlesTimesAndAuthorsOfAnAssembledFile) {
   EXPECT_EQ(m.tracks[0].fadeMs, 0);
   EXPECT_EQ(m.tracks[1].fadeMs, 1000);
   EXPECT_EQ(m.tracks[2].fadeMs, -1);
+  // The playlist without the fourth song, which the file does not have.
+  EXPECT_EQ(m.playlist, (std::vector<int>{2, 3}));
 }
 
 TEST(MusicFileName, IsKnownByMagicOrName) {

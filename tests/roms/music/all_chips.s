@@ -6,19 +6,11 @@ CHIPS = $3F
 .include "nsf_header.inc"
 .include "chip_tones.inc"
 .include "fds_tone.inc"
+.include "pulse_tone.inc"
 
 .segment "CODE"
 INIT:
-  lda #$01
-  sta $4015
-  lda #$BF
-  sta $4000
-  lda #$08
-  sta $4001
-  lda #<253
-  sta $4002
-  lda #>253
-  sta $4003
+  PULSE1_TONE
   VRC6_TONE
   VRC7_TONE
   FDS_TONE

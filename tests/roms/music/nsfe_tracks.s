@@ -1,6 +1,7 @@
 ; An NSFe file of three songs, starting at the second: titles, times (1 s,
-; 2.5 s, none), fades (none, 1 s, none) and the author chunk. Each song is a pulse: 439.7, 879.4 and
-; 555.8 Hz.
+; 2.5 s, none), fades (none, 1 s, none), the author chunk and a playlist of
+; the second and third songs (and a fourth the file does not have). Each song
+; is a pulse: 439.7, 879.4 and 555.8 Hz.
 .segment "HEADER"
   .byte "NSFE"
   .dword 10
@@ -50,5 +51,8 @@ titlesEnd:
 authors:
   .byte "NSFe tracks", 0, "Somebody", 0, "2027", 0, "Nobody", 0
 authorsEnd:
+  .dword 3
+  .byte "plst"
+  .byte 1, 2, 3
   .dword 0
   .byte "NEND"

@@ -192,7 +192,7 @@ void exactWriteRegisterSpace(uint16_t address, uint8_t value) {
   } else if (address == 0x4014) {
     m.oamRequest = true;
     m.oamPage = value;
-    m.dmaPending = true;
+    requestDma();
   } else if (address == 0x4016) {
     padStrobe(value);
   } else {
@@ -237,8 +237,15 @@ uint8_t exactDmcRequest(void*, uint16_t address) {
   m.dmcRequest = true;
   m.dmcAddress = address;
   m.dmcRequestCycle = m.cycle;
-  m.dmaPending = true;
+  requestDma();
   return machine.readPages[address >> 11][address & 0x7FF];
+}
+
+uint8_t exactReadAtEvent(uint16_t address) {
+  if (exactMachine.dmaPending) runDma(address);
+  const uint8_t value = exactAccessRead(address);
+  endCycle();
+  return value;
 }
 
 void runDma(uint16_t address) {

@@ -47,10 +47,21 @@ void runDma(uint16_t address);
   ++m.cycle;
 }
 
+// A read when the cycle has events due at its end or a DMA waits to halt it.
+uint8_t exactReadAtEvent(uint16_t address);
+
+// One comparison a cycle: RAM and ROM, which move no event, need no second
+// look at the cycle's end.
 [[gnu::always_inline]] inline uint8_t exactRead(uint16_t address) {
-  if (exactMachine.dmaPending) [[unlikely]]
-    runDma(address);
-  const uint8_t value = exactAccessRead(address);
+  ExactMachine& m = exactMachine;
+  if (m.cycle >= m.nextEvent) [[unlikely]]
+    return exactReadAtEvent(address);
+  if (address < 0x2000 || address >= 0x8000) {
+    const uint8_t value = m.dataBus = machine.readPages[address >> 11][address & 0x7FF];
+    ++m.cycle;
+    return value;
+  }
+  const uint8_t value = exactReadRegisterSpace(address);
   endCycle();
   return value;
 }

@@ -3,8 +3,9 @@
 // power-up; a cycle is 12 master-clock ticks (NTSC) or 16 (PAL), a PPU dot 4
 // or 5. Everything outside the CPU (PPU, APU, board) runs lazily: it is
 // brought up to the present only before an access that can see it and at
-// `nextEvent`, the earliest cycle at whose end one of them needs a look, so
-// the CPU checks one number per cycle.
+// `nextEvent`, the earliest cycle at whose end one of them needs a look (or 0
+// while a DMA waits to halt the next read), so the CPU checks one number per
+// cycle.
 #pragma once
 
 #include <cstdint>
@@ -74,7 +75,15 @@ inline uint64_t tickOfCycle(uint64_t cycle) { return cycle * exactMachine.ticksP
 inline void scheduleEvents() {
   ExactMachine& m = exactMachine;
   uint64_t next = m.apuEvent < m.ppuEvent ? m.apuEvent : m.ppuEvent;
-  m.nextEvent = next < m.boardEvent ? next : m.boardEvent;
+  next = next < m.boardEvent ? next : m.boardEvent;
+  // While a transfer waits, every cycle looks: the next read is halted.
+  m.nextEvent = m.dmaPending ? 0 : next;
+}
+
+// A transfer asks the DMA unit to halt the CPU's next read.
+inline void requestDma() {
+  exactMachine.dmaPending = true;
+  exactMachine.nextEvent = 0;
 }
 
 // The PPU needs a look at the end of the cycle under way: a register access

@@ -693,6 +693,21 @@ bool takePath(const QString& chosen, std::string& path) {
   return true;
 }
 
+// The extension of a name filter's first pattern: "fm2" of "FM2 movie (*.fm2)";
+// empty when that pattern names no one extension ("*", "*.n*").
+QString filterExtension(const QString& nameFilter) {
+  const qsizetype open = nameFilter.lastIndexOf('(');
+  const QString patterns = open >= 0 && nameFilter.endsWith(')')
+                               ? nameFilter.mid(open + 1, nameFilter.size() - open - 2)
+                               : nameFilter;
+  const QString first = patterns.simplified().section(' ', 0, 0);
+  if (!first.startsWith(QStringLiteral("*."))) return {};
+  const QString extension = first.mid(2);
+  for (const QChar c : extension)
+    if (c == '*' || c == '?' || c == '[' || c == '.') return {};
+  return extension;
+}
+
 }  // namespace
 
 bool QtPlatform::askOpenPath(WindowHandle owner, std::string& path,
@@ -732,9 +747,12 @@ bool QtPlatform::askSavePath(WindowHandle owner, std::string& path,
   giveBackFocus(dialog.parentWidget());
   if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   QString chosen = dialog.selectedFiles().first();
-  // A name typed without an extension gets the default one.
-  if (!defaultExtension.empty() && !QFileInfo(chosen).fileName().contains('.'))
-    chosen += '.' + toQt(defaultExtension);
+  // A name typed without an extension gets the one of the filter chosen, else the default one.
+  QString extension = filterExtension(dialog.selectedNameFilter());
+  if (extension.isEmpty()) extension = toQt(defaultExtension);
+  if (extension.startsWith('.')) extension.remove(0, 1);
+  if (!extension.isEmpty() && !QFileInfo(chosen).fileName().contains('.'))
+    chosen += '.' + extension;
   return takePath(chosen, path);
 }
 

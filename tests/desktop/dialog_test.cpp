@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -399,6 +401,53 @@ TEST_F(DialogTest, PictureViewShowsItsImageStretched) {
   PixelImage narrow = dialog->pictureImage(patternView, 8, 4);
   EXPECT_EQ(narrow.pitchBytes, 16);
   qt.setDesktopDepth(0);
+}
+
+// ---------------------------------------------------------------- file dialogs
+
+// Answers the next file dialog with a name typed in under the filter given.
+void answerNextFileDialog(const QString& filter, const QString& typed) {
+  QTimer::singleShot(0, [filter, typed] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* files = qobject_cast<QFileDialog*>(top);
+      if (!files || !files->isVisible()) continue;
+      files->selectNameFilter(filter);
+      files->selectFile(typed);
+      QMetaObject::invokeMethod(files, "accept");
+      return;
+    }
+  });
+}
+
+TEST_F(DialogTest, ANameSavedWithoutExtensionTakesTheChosenFiltersOne) {
+  openMainWindow();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::vector<FileFilter> filters = {{"Pad script", "*.txt"},
+                                           {"FM2 movie", "*.fm2"},
+                                           {"Any file", "*"},
+                                           {"Cpu log", "*.cpuLog.orv"}};
+  struct Case {
+    const char* filter;
+    const char* typed;
+    const char* defaultExtension;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"Pad script (*.txt)", "run", "txt", "run.txt"},
+      {"FM2 movie (*.fm2)", "run", "txt", "run.fm2"},
+      {"FM2 movie (*.fm2)", "run.log", "txt", "run.log"},
+      {"Any file (*)", "run", "txt", "run.txt"},
+      // The default may come with its dot; a pattern of two extensions leaves it to the default.
+      {"Any file (*)", "run", ".txt", "run.txt"},
+      {"Cpu log (*.cpuLog.orv)", "run", ".cpuLog.orv", "run.cpuLog.orv"},
+  };
+  for (const Case& c : cases) {
+    answerNextFileDialog(c.filter, folder.filePath(c.typed));
+    std::string path;
+    ASSERT_TRUE(qt.askSavePath(qt.mainWindow(), path, filters, c.defaultExtension)) << c.filter;
+    EXPECT_EQ(path, folder.filePath(c.saved).toStdString()) << c.filter;
+  }
 }
 
 // ---------------------------------------------------------------- message boxes

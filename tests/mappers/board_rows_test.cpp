@@ -108,6 +108,9 @@ const RowCase rowCases[] = {
     {"cnromConflictsWithFf", 3, 2, 32, 32, 0, {{0xFFF0, 2}}, range(0, 4), range(16, 8), {}, 0xFFF0},
     {"axromConflicts", 7, 2, 128, 0, 0, {{0x8000, 0x13}}, range(0, 4), {}, screenLow},
     {"axromWithoutConflicts", 7, 1, 128, 0, 0, {{0x8000, 0x13}}, range(12, 4), {}, screenHigh},
+    // 34 by its NES 2.0 submapper: 1 NINA-001, 2 BNROM, whatever the CHR.
+    {"nina001BySubmapper", 34, 1, 64, 8, 0, {{0x7FFD, 1}, {0x8000, 0}}, range(4, 4), {}, {}},
+    {"bnromBySubmapper", 34, 2, 128, 16, 0, {{0x8000, 2}, {0x7FFD, 1}}, range(8, 4), {}, {}},
     // One register boards.
     {"bitCorp", 38, -1, 128, 32, 0, {{0x7000, 0x0E}}, range(8, 4), range(24, 8), {}},
     {"bitCorpIgnores6000", 38, -1, 128, 32, 0, {{0x6FFF, 0x0F}}, range(0, 4), range(0, 8), {}},

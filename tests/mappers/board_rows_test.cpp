@@ -800,6 +800,10 @@ const WorkRamCase workRamCases[] = {
     {"sunsoft4", 68, -1, {{0xF000, 0x10}}, {{0xF000, 0x00}}, 0x6000},
     {"namco175", 210, 1, {{0xC000, 0x01}}, {{0xC000, 0x00}}, 0x6000},
     {"namco175WithoutSubmapper", 210, -1, {{0xC000, 0x01}}, {{0xC7FF, 0x00}}, 0x7000},
+    // SS88006: $9002 bit 0 enables, bit 1 makes writable.
+    {"ss88006", 18, -1, {{0x9002, 0x03}}, {{0x9002, 0x01}}, 0x6ABC},
+    // X1-005: the 128 bytes at $7F00 (twice) while $7EF8 holds $A3.
+    {"x1005", 80, -1, {{0x7EF8, 0xA3}}, {{0x7EF8, 0xA2}}, 0x7F10},
     // X1-017: each part of its 5 KB has its own key.
     {"x1017First2k", 82, -1, {{0x7EF7, 0xCA}}, {{0x7EF7, 0xCB}}, 0x67FF},
     {"x1017Second2k", 82, -1, {{0x7EF8, 0x69}}, {{0x7EF8, 0x00}}, 0x6800},

@@ -1,4 +1,5 @@
-// 34, two boards under one number, told apart by their CHR:
+// 34, two boards under one number, told apart by the NES 2.0 submapper (1
+// NINA-001, 2 BNROM) or else by their CHR:
 //   BNROM (CHR RAM or at most 8 KB CHR ROM): $8000-$FFFF 32 KB PRG bank.
 //   NINA-001 (more than 8 KB CHR ROM), 8 KB work RAM at $6000 with its
 //   registers on top of the last three bytes (writes reach the RAM as well):
@@ -16,7 +17,16 @@ struct Registers {
   uint8_t chr[2] = {0, 1};
 } regs;
 
-bool nina001() { return host::chrSize() > 8192; }
+bool nina001() {
+  switch (host::submapper()) {
+    case 1:
+      return true;
+    case 2:
+      return false;
+    default:
+      return host::chrSize() > 8192;
+  }
+}
 
 void apply() {
   host::mapPrg32k(8, regs.prg);

@@ -140,6 +140,7 @@ void readMetadata(const Chunk& c, MusicFile& m) {
     for (size_t i = 0; i < titles.size() && i < m.tracks.size(); ++i) m.tracks[i].title = titles[i];
   } else if (tag == "plst") {
     // An entry past the last song names nothing to play.
+    m.playlist.clear();
     for (size_t i = 0; i < c.size; ++i)
       if (c.bytes[i] < m.songCount) m.playlist.push_back(c.bytes[i] + 1);
   } else if (tag == "time" || tag == "fade") {

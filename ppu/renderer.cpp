@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "cart/board_lines.h"
 #include "cart/mapper_plugin.h"
@@ -105,13 +106,40 @@ inline unsigned streamBits(const uint8_t* bits, unsigned position) {
   return (pair >> (8 - (position & 7))) & 0xFF;
 }
 
+// Four pixels of a quad: all bits set where the quad number's nibble has
+// its bit, the leftmost pixel at bit 3.
+template <typename Pixel>
+inline constexpr auto pixelMasks = [] {
+  std::array<std::array<Pixel, 4>, 16> masks{};
+  for (unsigned bits = 0; bits < 16; ++bits)
+    for (unsigned k = 0; k < 4; ++k)
+      masks[bits][k] = ((bits >> (3 - k)) & 1) ? static_cast<Pixel>(~Pixel{0}) : Pixel{0};
+  return masks;
+}();
+
+// Four pixels put over `out` where `mask` says, as one word.
+using Lanes = uint32_t __attribute__((vector_size(16)));
+template <typename Pixel>
+inline void blendQuad(Pixel* out, const Pixel* quad, const Pixel* mask) {
+  using Word = std::conditional_t<sizeof(Pixel) == 4, Lanes, uint64_t>;
+  static_assert(sizeof(Word) == 4 * sizeof(Pixel));
+  Word pixels, keep, under;
+  std::memcpy(&pixels, quad, sizeof pixels);
+  std::memcpy(&keep, mask, sizeof keep);
+  std::memcpy(&under, out, sizeof under);
+  under = (pixels & keep) | (under & ~keep);
+  std::memcpy(out, &under, sizeof under);
+}
+
 // Sprites from the last listed to the first, so the lowest number ends on
 // top. Where `covered` is given (the behind order), a sprite pixel whose
 // stream position (screen X + fineX) has its bit set there stays hidden
-// under the background.
+// under the background. A sprite's row goes in as two quads of its palette
+// over the pixels under it; one that runs past the right edge pixel by pixel.
 template <typename Pixel>
 void drawSprites(Pixel* row, const LineColours<Pixel>& colours, const LineSprites& sprites,
                  const PatternRow* patterns, const uint8_t* covered) {
+  using Quad = typename LineColours<Pixel>::Quad;
   for (int i = sprites.count - 1; i >= 0; --i) {
     const uint8_t* sprite = ppu.spriteRam + sprites.offsets[i];
     PatternRow pattern = patterns[i];
@@ -119,9 +147,19 @@ void drawSprites(Pixel* row, const LineColours<Pixel>& colours, const LineSprite
     unsigned x = sprite[3];
     if (covered) drawn &= ~streamBits(covered, x + ppu.fineX);
     if (!drawn) continue;
+    if (x <= 248) {
+      const char* set = reinterpret_cast<const char*>(colours.spriteSet(sprite[2] & 3));
+      const unsigned offsets = LineColours<Pixel>::quadOffsets(pattern.low, pattern.high);
+      const auto quad = [set](unsigned offset) {
+        return reinterpret_cast<const Pixel*>(set + offset);
+      };
+      static_assert(sizeof(Quad) == sizeof pixelMasks<Pixel>[0]);
+      blendQuad(row + x, quad(offsets & 0xFFFF), pixelMasks<Pixel>[drawn >> 4].data());
+      blendQuad(row + x + 4, quad(offsets >> 16), pixelMasks<Pixel>[drawn & 15].data());
+      continue;
+    }
     const Pixel* spriteColours = colours.palette + 0x10 + (sprite[2] & 3) * 4;
     unsigned values = bitPairs[pattern.low] | bitPairs[pattern.high] << 1;
-#pragma GCC unroll 8
     for (unsigned k = 0; k < 8; ++k) {
       unsigned bit = 7 - k;
       if ((drawn >> bit) & 1) row[x + k] = spriteColours[(values >> (2 * bit)) & 3];

@@ -25,25 +25,41 @@ void ColourCache<Pixel>::refresh(const Pixel* table) {
   std::memcpy(paletteRam_, ppu.paletteRam, sizeof paletteRam_);
   if (same) return;
   std::memcpy(colours_.palette, palette, sizeof palette);
+  colours_.spriteSetsBuilt = 0;
   for (int a = 0; a < 4; ++a) {
-    Pixel* set = colours_.background[a];
+    Pixel(&set)[4] = colours_.background[a];
     for (int v = 0; v < 4; ++v) set[v] = palette[v ? a * 4 + v : 0];
-    // A quad number holds its four pixels' values two bits each, the first
-    // in the top bits: a quad is the pair of its high nibble's pixels, then
-    // the pair of its low nibble's.
-    Pixel pairs[16][2];
-    for (int values = 0; values < 16; ++values) {
-      pairs[values][0] = set[values >> 2];
-      pairs[values][1] = set[values & 3];
-    }
-    for (int high = 0; high < 16; ++high)
-      for (int low = 0; low < 16; ++low) {
-        Pixel* quad = colours_.quads[a][high << 4 | low];
-        std::memcpy(quad, pairs[high], sizeof pairs[high]);
-        std::memcpy(quad + 2, pairs[low], sizeof pairs[low]);
-      }
+    LineColours<Pixel>::buildQuads(set, colours_.quads[a]);
   }
 }
 
+template <typename Pixel>
+void LineColours<Pixel>::buildQuads(const Pixel (&colours)[4], Quad* quads) {
+  // A quad number holds its four pixels' values two bits each, the first
+  // in the top bits: a quad is the pair of its high nibble's pixels, then
+  // the pair of its low nibble's.
+  Pixel pairs[16][2];
+  for (int values = 0; values < 16; ++values) {
+    pairs[values][0] = colours[values >> 2];
+    pairs[values][1] = colours[values & 3];
+  }
+  for (int high = 0; high < 16; ++high)
+    for (int low = 0; low < 16; ++low) {
+      Pixel* quad = quads[high << 4 | low];
+      std::memcpy(quad, pairs[high], sizeof pairs[high]);
+      std::memcpy(quad + 2, pairs[low], sizeof pairs[low]);
+    }
+}
+
+template <typename Pixel>
+void LineColours<Pixel>::buildSpriteSet(unsigned set) const {
+  const Pixel colours[4] = {palette[0], palette[0x11 + set * 4], palette[0x12 + set * 4],
+                            palette[0x13 + set * 4]};
+  buildQuads(colours, spriteQuads[set]);
+  spriteSetsBuilt = static_cast<uint8_t>(spriteSetsBuilt | 1u << set);
+}
+
+template struct LineColours<uint32_t>;
+template struct LineColours<uint16_t>;
 template class ColourCache<uint32_t>;
 template class ColourCache<uint16_t>;

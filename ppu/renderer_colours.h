@@ -34,6 +34,18 @@ struct LineColours {
   Pixel palette[32];       // by palette index
   Pixel background[4][4];  // by attribute and value, value 0 the backdrop
   Quad quads[4][256];      // four background pixels by attribute and quad number
+  // The same for the sprite palettes (value 0 is never drawn), each built
+  // when a sprite is first drawn with it after the colours changed.
+  mutable Quad spriteQuads[4][256];
+  mutable uint8_t spriteSetsBuilt = 0;  // a bit a palette
+
+  // The 256 quads of four colours by value.
+  static void buildQuads(const Pixel (&colours)[4], Quad* quads);
+  const Quad* spriteSet(unsigned palette) const {
+    if (!((spriteSetsBuilt >> palette) & 1)) buildSpriteSet(palette);
+    return spriteQuads[palette];
+  }
+  void buildSpriteSet(unsigned palette) const;
 
   // Where the quads of a pattern row's pixels 0-3 and 4-7 lie in a set.
   static unsigned quadOffsets(uint8_t low, uint8_t high) {

@@ -173,7 +173,7 @@ QStringList noticeLines(const QString& text, const QFontMetrics& metrics, int wi
 }
 
 // White text on a dark band in the picture's top left corner, sized with the
-// picture (about a tile high a line) and taking more lines rather than leaving it.
+// picture (each line about a tile high), taking more lines rather than leaving it.
 void DisplayWidget::paintNotice(QPainter& painter, const QRect& picture) {
   QFont font = painter.font();
   font.setPixelSize(std::max(11, picture.height() / 30));

@@ -108,6 +108,30 @@ const RowCase rowCases[] = {
     {"cnromConflictsWithFf", 3, 2, 32, 32, 0, {{0xFFF0, 2}}, range(0, 4), range(16, 8), {}, 0xFFF0},
     {"axromConflicts", 7, 2, 128, 0, 0, {{0x8000, 0x13}}, range(0, 4), {}, screenLow},
     {"axromWithoutConflicts", 7, 1, 128, 0, 0, {{0x8000, 0x13}}, range(12, 4), {}, screenHigh},
+    // 34 by its NES 2.0 submapper: 1 NINA-001, 2 BNROM, whatever the CHR.
+    {"nina001BySubmapper", 34, 1, 64, 8, 0, {{0x7FFD, 1}, {0x8000, 0}}, range(4, 4), {}, {}},
+    {"bnromBySubmapper", 34, 2, 128, 16, 0, {{0x8000, 2}, {0x7FFD, 1}}, range(8, 4), {}, {}},
+    // MMC1 PRG bank 1 by the serial port in mode 3; SEROM (submapper 5) does not hear it.
+    {"mmc1SwitchesItsPrg",
+     1,
+     -1,
+     32,
+     0,
+     0,
+     {{0xE000, 1}, {0xE000, 0}, {0xE000, 0}, {0xE000, 0}, {0xE000, 0}},
+     pairs(2, 2),
+     {},
+     {}},
+    {"seromKeepsItsPrg",
+     1,
+     5,
+     32,
+     0,
+     0,
+     {{0xE000, 1}, {0xE000, 0}, {0xE000, 0}, {0xE000, 0}, {0xE000, 0}},
+     range(0, 4),
+     {},
+     {}},
     // One register boards.
     {"bitCorp", 38, -1, 128, 32, 0, {{0x7000, 0x0E}}, range(8, 4), range(24, 8), {}},
     {"bitCorpIgnores6000", 38, -1, 128, 32, 0, {{0x6FFF, 0x0F}}, range(0, 4), range(0, 8), {}},
@@ -797,6 +821,10 @@ const WorkRamCase workRamCases[] = {
     {"sunsoft4", 68, -1, {{0xF000, 0x10}}, {{0xF000, 0x00}}, 0x6000},
     {"namco175", 210, 1, {{0xC000, 0x01}}, {{0xC000, 0x00}}, 0x6000},
     {"namco175WithoutSubmapper", 210, -1, {{0xC000, 0x01}}, {{0xC7FF, 0x00}}, 0x7000},
+    // SS88006: $9002 bit 0 enables, bit 1 makes writable.
+    {"ss88006", 18, -1, {{0x9002, 0x03}}, {{0x9002, 0x01}}, 0x6ABC},
+    // X1-005: the 128 bytes at $7F00 (twice) while $7EF8 holds $A3.
+    {"x1005", 80, -1, {{0x7EF8, 0xA3}}, {{0x7EF8, 0xA2}}, 0x7F10},
     // X1-017: each part of its 5 KB has its own key.
     {"x1017First2k", 82, -1, {{0x7EF7, 0xCA}}, {{0x7EF7, 0xCB}}, 0x67FF},
     {"x1017Second2k", 82, -1, {{0x7EF8, 0x69}}, {{0x7EF8, 0x00}}, 0x6800},

@@ -33,6 +33,10 @@ const IrqCase irqCases[] = {
      {{0x8000, 0xD}, {0xA000, 0x00}}},
     // Bandai LZ93D50: the latch reaches the counter with the enable.
     {"lz93d50", 16, {{0x800B, 0x34}, {0x800C, 0x12}, {0x800A, 1}}, 0x1234, {{0x800A, 0}}},
+    // The other LZ93D50 boards: with a 24C01, with work RAM, the Datach.
+    {"lz93d50With24c01", 159, {{0x800B, 0x34}, {0x800C, 0x12}, {0x800A, 1}}, 0x1234, {{0x800A, 0}}},
+    {"lz93d50WithRam", 153, {{0x800B, 0x34}, {0x800C, 0x12}, {0x800A, 1}}, 0x1234, {{0x800A, 0}}},
+    {"datach", 157, {{0x800B, 0x34}, {0x800C, 0x12}, {0x800A, 1}}, 0x1234, {{0x800A, 0}}},
     // Namco 163: counting up from $7FF0 (bit 7 of the high byte enables).
     {"namco163", 19, {{0x5000, 0xF0}, {0x5800, 0xFF}}, 15, {{0x5000, 0x00}}},
     // The disk games on cartridges: 4096 cycles after the start.

@@ -94,6 +94,7 @@ const std::vector<MenuEntry>& mainMenu() {
       item(cmdPal, "&PAL"),
       separator,
       item(cmdConfigureControllers, "Game Contro&llers..."),
+      windows(ToolMenu::optionsEnd),
       end,
 
       popup("&CPU"),

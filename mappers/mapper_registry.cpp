@@ -7,8 +7,8 @@
 
 extern const MapperDefinition nromBoard, uxromBoard, cnromBoard, axromBoard, uxrom180Board,
     cnrom185Board;
-extern const MapperDefinition mmc1Board, mmc3Board, txsromBoard, tqromBoard, namco108Board,
-    mmc2Board, mmc4Board;
+extern const MapperDefinition mmc1Board, seromBoard, mmc3Board, txsromBoard, tqromBoard,
+    namco108Board, mmc2Board, mmc4Board;
 extern const MapperDefinition colorDreamsBoard, gxromBoard, jaleco87Board, jaleco140Board,
     sunsoft1Board, nina0306Board, bnromNina001Board, camerica71Board, camerica232Board,
     action53Board;
@@ -58,6 +58,7 @@ constexpr int any = anySubmapper;
 const BoardRow boards[] = {
     {&nromBoard, any, "NROM"},
     {&mmc1Board, any, "MMC1"},
+    {&seromBoard, 5, "SEROM/SHROM"},
     {&uxromBoard, any, "UxROM"},
     {&cnromBoard, any, "CNROM"},
     {&mmc3Board, any, "MMC3/MMC6"},

@@ -14,6 +14,8 @@
 // SNROM (8 KB of CHR RAM, at most 256 KB of PRG) also disables the work RAM
 // while bit 4 of CHR bank 0 is set; SOROM and SXROM (16 or 32 KB of work RAM
 // by an NES 2.0 header) take its 8 KB bank from CHR bank 0, bit 3 or bits 2-3.
+// SEROM, SHROM and SH1ROM (NES 2.0 submapper 5) leave the MMC1's PRG lines
+// unconnected: their 32 KB show as they are whatever the PRG registers say.
 // The MMC1A (155) keeps its work RAM enabled whatever $E000 says. The
 // NES-EVENT (105) board of the 1990 championships has its own PRG layout and
 // a timer that requests the IRQ when the contest's time is up.
@@ -41,10 +43,12 @@ namespace {
 struct Mmc1Wiring {
   bool ramAlwaysEnabled;
   bool event;  // NES-EVENT (105)
+  bool prgUnconnected = false;
 };
 constexpr Mmc1Wiring mmc1b{false, false};
 constexpr Mmc1Wiring mmc1a{true, false};
 constexpr Mmc1Wiring nesEvent{false, true};
+constexpr Mmc1Wiring serom{false, false, true};
 const Mmc1Wiring* wiring = &mmc1b;
 
 struct Mmc1 {
@@ -133,6 +137,8 @@ void apply() {
   // 16 KB bank numbers; the host wraps them through the image's size.
   if (wiring->event) {
     applyEventPrg();
+  } else if (wiring->prgUnconnected) {
+    host::mapPrg32k(8, 0);
   } else {
     applyMmc1Prg(board::prg16kCount() > 16 ? (mmc1.chr0 & 0x10) : 0, 0x0F);
   }
@@ -277,6 +283,8 @@ const BoardExtension eventExtension{.version = BOARD_EXTENSION_VERSION, .cpuCloc
 
 extern const MapperDefinition mmc1Board{1,       reset<mmc1b>, nullptr,  nullptr,
                                         nullptr, saveState,    loadState};
+extern const MapperDefinition seromBoard{1,       reset<serom>, nullptr,  nullptr,
+                                         nullptr, saveState,    loadState};
 extern const MapperDefinition mmc1aBoard{155,     reset<mmc1a>, nullptr,  nullptr,
                                          nullptr, saveState,    loadState};
 extern const MapperDefinition nesEventBoard{105,     reset<nesEvent>, nullptr,   nullptr,

@@ -71,7 +71,7 @@ const std::vector<ToolWindowRow>& toolWindowTable() {
       {toolPaletteViewer, cmdPaletteViewer, "Palette &Viewer...", ppuViewers, 6, 0,
        paletteViewerTemplate, paletteViewerProc, onFirstShow, paletteViewer::refreshBox,
        drawPaletteViewer},
-      {toolSoundMixer, cmdSoundMixer, "&Sound...", options, 1, 0,
+      {toolSoundMixer, cmdSoundMixer, "&Sound...", optionsEnd, 1, 0,
        soundMixerTemplate, soundMixerProc, onFirstShow},
   };
   return table;

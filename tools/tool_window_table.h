@@ -36,7 +36,17 @@ enum ToolWindow : int {
 
 // The places of the main menu where tool-window items stand; within a place
 // the items follow their rank.
-enum class ToolMenu { file, options, cpuSearch, cpuTools, ppuViewers, ppuEditMemory, misc };
+// Places in the main menu; optionsEnd follows the Options menu's own items.
+enum class ToolMenu {
+  file,
+  options,
+  optionsEnd,
+  cpuSearch,
+  cpuTools,
+  ppuViewers,
+  ppuEditMemory,
+  misc
+};
 
 struct ToolWindowRow {
   ToolWindow window;

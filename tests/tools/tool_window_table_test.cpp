@@ -44,7 +44,7 @@ struct MenuCase {
 TEST(ToolWindowTable, TheMenusHoldTheWindowsItemsInTheirPlaces) {
   const MenuCase cases[] = {
       {"&Options",
-       {cmdPreferences, cmdSoundMixer, cmdConfigurePad, cmdNtsc, cmdPal, cmdConfigureControllers}},
+       {cmdPreferences, cmdConfigurePad, cmdNtsc, cmdPal, cmdConfigureControllers, cmdSoundMixer}},
       {"&CPU",
        {cmdRun, cmdToggleRun, cmdStop, cmdMemorySearch, cmdStartCpuLog, cmdStopCpuLog, cmdDebugger,
         cmdEventViewer, cmdTraceLogger, cmdFrameAdvance, cmdExactTiming}},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -41,9 +42,31 @@ struct Tables {
   std::array<uint16_t, 256> exponent{};   // (2^(i/256) - 1) x 1024
   std::array<int32_t, 64> decayStep{};    // envelope steps a sample, x 256
   std::array<int32_t, 64> attackShare{};  // of the distance to 0 a sample, x 65536
-  std::array<int8_t, 64> vibrato{};       // frequency offset in 1/1024 of the number
-  std::array<uint8_t, 64> tremolo{};      // envelope steps
 };
+
+// Vibrato: the chip adds to the doubled frequency number an offset of its
+// top three bits, stepping through eight values, one every 1024 samples
+// (about 6.1 Hz): at most 14 cents up and down.
+constexpr uint32_t vibratoShift = 10;
+uint32_t vibratoIncrement(const Vrc7Sound::Channel& c, unsigned doubledMultiplier, unsigned step) {
+  const int32_t top = c.number >> 6;
+  constexpr int8_t shape[8] = {0, 1, 2, 1, 0, -1, -2, -1};  // in halves of `top`
+  const int32_t offset = shape[step] * top / 2;
+  const auto doubled = static_cast<uint32_t>(2 * c.number + offset);
+  return (doubled << c.octave) * doubledMultiplier >> 2;
+}
+
+// Tremolo: a triangle of thirteen envelope steps (4.875 dB) down and back,
+// one position of 210 every 64 samples (about 3.7 Hz).
+constexpr uint32_t tremoloShift = 6;
+constexpr uint32_t tremoloPositions = 210;
+int32_t tremoloSteps(uint32_t position) {
+  return static_cast<int32_t>(position < tremoloPositions / 2 ? position
+                                                              : tremoloPositions - 1 - position) >>
+         3;
+}
+// Both counters come round together after this many samples.
+constexpr uint32_t lfoPeriod = std::lcm(8u << vibratoShift, tremoloPositions << tremoloShift);
 
 const Tables tables = [] {
   Tables t;
@@ -64,10 +87,6 @@ const Tables tables = [] {
         r < 4     ? 0
         : r >= 60 ? 65536
                   : static_cast<int32_t>(65536 * (1 - std::exp(-5.0 / (attackSeconds * rate))));
-  }
-  for (int i = 0; i < 64; ++i) {
-    t.vibrato[i] = static_cast<int8_t>(std::lround(8 * std::sin(2 * pi * i / 64)));
-    t.tremolo[i] = static_cast<uint8_t>(std::lround(6.5 * (1 + std::sin(2 * pi * i / 64))));
   }
   return t;
 }();
@@ -188,7 +207,8 @@ void Vrc7Sound::setUp(Channel& c) const {
     const bool sustained = flags & 0x20;
     const unsigned releaseRate = p[6 + which] & 0x0F;
     OperatorSetup& s = c.setup[which];
-    s.increment = (static_cast<uint32_t>(c.number) << c.octave) * multipliers[flags & 0x0F] >> 1;
+    for (unsigned step = 0; step < 8; ++step)
+      s.increment[step] = vibratoIncrement(c, multipliers[flags & 0x0F], flags & 0x40 ? step : 0);
     s.attackShare = tables.attackShare[effectiveRate(p[4 + which] >> 4, c, keyScaleRate)];
     s.decayStep = tables.decayStep[effectiveRate(p[4 + which] & 0x0F, c, keyScaleRate)];
     s.sustainStep = sustained ? 0 : tables.decayStep[effectiveRate(releaseRate, c, keyScaleRate)];
@@ -198,7 +218,6 @@ void Vrc7Sound::setUp(Channel& c) const {
     const unsigned ksl = p[2 + which] >> 6;
     s.attenuation = which ? c.volume * 128 : (p[2] & 0x3F) * 32;
     if (ksl) s.attenuation += (keyScale * 32) >> (3 - ksl);
-    s.vibrato = flags & 0x40;
     s.tremolo = flags & 0x80;
     s.rectified = p[3] & (which ? 0x10 : 0x08);
   }
@@ -206,19 +225,14 @@ void Vrc7Sound::setUp(Channel& c) const {
   c.stale = false;
 }
 
-int32_t Vrc7Sound::channelSample(Channel& c) {
+int32_t Vrc7Sound::channelSample(Channel& c, unsigned vibratoStep, int32_t tremolo) {
   if (c.carrier.stage == released && c.carrier.attenuation >= silent) return 0;
   if (c.stale) setUp(c);
-  // About 6 Hz of vibrato and 3 Hz of tremolo.
-  const int32_t vibrato = tables.vibrato[lfoStep_ >> 7 & 63];
-  const int32_t tremolo = tables.tremolo[lfoStep_ >> 8 & 63] * logPerStep;
   int32_t levels[2];
   for (unsigned which = 0; which < 2; ++which) {
     Operator& op = which ? c.carrier : c.modulator;
     const OperatorSetup& s = c.setup[which];
-    uint32_t increment = s.increment;
-    if (s.vibrato) increment += static_cast<uint32_t>((int64_t{increment} * vibrato) >> 10);
-    op.phase = (op.phase + increment) & 0x7FFFF;
+    op.phase = (op.phase + s.increment[vibratoStep]) & 0x7FFFF;
     stepEnvelope(op, s);
     levels[which] = (op.attenuation >> 8) * logPerStep + s.attenuation + (s.tremolo ? tremolo : 0);
   }
@@ -233,9 +247,11 @@ int32_t Vrc7Sound::channelSample(Channel& c) {
 }
 
 int32_t Vrc7Sound::sample() {
-  lfoStep_ += 1;
+  if (++lfoStep_ >= lfoPeriod) lfoStep_ = 0;
+  const unsigned vibratoStep = lfoStep_ >> vibratoShift & 7;
+  const int32_t tremolo = tremoloSteps((lfoStep_ >> tremoloShift) % tremoloPositions) * logPerStep;
   int32_t sum = 0;
-  for (Channel& c : channels_) sum += channelSample(c);
+  for (Channel& c : channels_) sum += channelSample(c, vibratoStep, tremolo);
   return sum >> 3;
 }
 

@@ -43,14 +43,13 @@ class Vrc7Sound {
   // What an operator's registers and its channel's note make of it, worked
   // out when they change rather than every sample.
   struct OperatorSetup {
-    uint32_t increment = 0;  // phase step a sample, before vibrato
+    uint32_t increment[8] = {};  // phase step a sample at each vibrato step
     int32_t attackShare = 0;
     int32_t decayStep = 0;
     int32_t sustainStep = 0;  // while the key is held at the sustain level
     int32_t releaseStep = 0;
     int32_t sustainLevel = 0;
     int32_t attenuation = 0;  // total level or volume with the key scale, in log units
-    bool vibrato = false;
     bool tremolo = false;
     bool rectified = false;
   };
@@ -84,12 +83,12 @@ class Vrc7Sound {
   void setUp(Channel& c) const;
   void keyChanged(Channel& c, bool on);
   int32_t sample();
-  int32_t channelSample(Channel& c);
+  int32_t channelSample(Channel& c, unsigned vibratoStep, int32_t tremolo);
 
   uint8_t custom_[8] = {};
   uint8_t registers_[0x40] = {};
   Channel channels_[6];
   uint32_t countdown_ = cyclesPerSample;
-  uint32_t lfoStep_ = 0;
+  uint32_t lfoStep_ = 0;  // samples since vibrato and tremolo last began together
   ChipOutput output_;
 };

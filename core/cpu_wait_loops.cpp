@@ -293,13 +293,55 @@ IdleCounter countingLoop(const IdleLoop& before, const IdleLoop& after, const Tu
   return IdleCounter::none;
 }
 
-// The turns from a count of `count` that each step it within the N and Z of
-// the first step's result: the turns that run as the trial's did.
-uint32_t turnsWithinFlags(unsigned count, int step) {
-  const auto first = static_cast<uint8_t>(count + step);
-  if (first == 0) return 1;
-  if (step < 0) return count - ((first & 0x80) ? 0x80 : 0x01);
-  return ((first & 0x80) ? 0xFF : 0x7F) - count;
+bool setsNegativeZero(Op op) {
+  switch (accessOf(op)) {
+    case Access::read:
+      return op != Op::nop;
+    case Access::readModifyWrite:
+      return true;
+    case Access::write:
+      return false;
+    case Access::none:
+      break;
+  }
+  switch (op) {
+    case Op::tax:
+    case Op::tay:
+    case Op::tsx:
+    case Op::txa:
+    case Op::tya:
+    case Op::inx:
+    case Op::iny:
+    case Op::dex:
+    case Op::dey:
+    case Op::pla:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Marks at each boundary of a counting loop's turn whether the count has
+// stepped and whether N and Z hold it (the step set them last, or nothing in
+// the turn did and the loop's flags follow its count); whether what the
+// trial found agrees.
+bool countBoundaries(IdleLoop& loop, const Turn& turn) {
+  const bool x = loop.counter == IdleCounter::x;
+  const unsigned head = x ? loop.x : loop.y;
+  bool stepped = false;
+  bool flagsFollow = loop.flagsFollowCounter;
+  for (int i = 0; i < turn.count; ++i) {
+    loop.stepped[i] = stepped;
+    loop.flagsFollowCount[i] = flagsFollow;
+    const CpuRegisters& m = loop.at[i];
+    const auto count = static_cast<uint8_t>(head + (stepped ? loop.step : 0));
+    if ((x ? m.x : m.y) != count) return false;
+    if (flagsFollow && (m.negative != count || m.notZero != count)) return false;
+    const bool steps = stepOf(turn.ran[i], loop.counter) != 0;
+    stepped |= steps;
+    if (setsNegativeZero(turn.ran[i].op)) flagsFollow = steps;
+  }
+  return true;
 }
 
 bool refuse(uint16_t head) {
@@ -321,6 +363,50 @@ bool idleLoopBytesHold(IdleLoop& k) {
     if (pageRead(k.reads[i].address) != k.reads[i].value) return false;
   k.changes = memoryChanges;
   return true;
+}
+
+uint32_t landCount(IdleLoop& k, int from, unsigned headCount, uint32_t cycles, uint32_t target,
+                   CpuRegisters& registers) {
+  const uint32_t turnStart = cycles - k.offsets[from];
+  const uint32_t span = target - turnStart;
+  uint32_t turns = span / k.turnCycles;
+  const uint32_t rest = span - turns * k.turnCycles;
+  // The turns from this one on that run as the trial's did.
+  const uint32_t alike = turnsWithinFlags(headCount, k.step);
+  int to = 0;
+  if (turns >= alike) {
+    turns = alike;
+  } else if (rest) {
+    to = 1;
+    while (to < k.boundaries && k.offsets[to] < rest) ++to;
+    if (to == k.boundaries) {
+      to = 0;
+      ++turns;
+    }
+  }
+  const auto headAfter = static_cast<uint8_t>(headCount + static_cast<int>(turns) * k.step);
+  const auto count = static_cast<uint8_t>(headAfter + (k.stepped[to] ? k.step : 0));
+  std::memcpy(&registers, &k.at[to], sizeof registers);
+  if (k.counter == IdleCounter::x)
+    registers.x = count;
+  else
+    registers.y = count;
+  if (k.flagsFollowCount[to]) registers.negative = registers.notZero = count;
+  // The head of the first turn that leaves the flags is no place to wait on from.
+  k.countParked = turns < alike;
+  k.parked = to;
+  k.parkedCount = headAfter;
+  std::memcpy(&k.parkedRegisters, &registers, sizeof registers);
+  return turnStart + turns * k.turnCycles + k.offsets[to];
+}
+
+bool waitCountingWhereParked(IdleLoop& k) {
+  if (!k.countParked || std::memcmp(&machine.cpu, &k.parkedRegisters, sizeof(CpuRegisters)) != 0 ||
+      !idleLoopReadsHold(k))
+    return false;
+  machine.cycleCount =
+      landCount(k, k.parked, k.parkedCount, machine.cycleCount, machine.cycleTarget, machine.cpu);
+  return machine.cycleCount >= machine.cycleTarget;
 }
 
 uint32_t countingTurns(const IdleLoop& k, unsigned count, uint32_t cyclesLeft) {
@@ -376,12 +462,12 @@ bool tryIdleLoop(LocalRegisters r, uint16_t branch) {
   }
   const bool same = sameRegistersBut(loop, after, IdleCounter::none) &&
                     loop.negative == after.negative && loop.notZero == after.notZero;
-  loop.boundaries = same ? turn.count : 0;
   if (!same) {
     loop.counter = countingLoop(loop, after, turn, loop.step, loop.flagsFollowCounter);
     if (loop.counter == IdleCounter::none) return refuse(head);
     loop.countFlags = flagsOfCount(loop.counter == IdleCounter::x ? after.x : after.y);
   }
+  loop.boundaries = same || countBoundaries(loop, turn) ? turn.count : 0;
   accept(head);
   lastIdleLoop = slotFor(loop);
   knownIdleLoops[lastIdleLoop] = loop;

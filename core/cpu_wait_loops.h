@@ -19,12 +19,12 @@
 // jump is looked up among the others, then tried by running one turn of it on
 // a copy.
 //
-// A loop whose turns are all alike (no count) also keeps the registers and
-// the cycle at each instruction boundary of its turn: the budget's last part
-// turn is then not run either, the CPU is put on the first boundary at or
-// past the target, as running the instructions would leave it, and a budget
-// that finds the CPU on that boundary, with the same registers, waits on from
-// there at once.
+// A loop also keeps the registers and the cycle at each instruction boundary
+// of its turn (with a count, whether the count has stepped there and whether
+// N and Z hold it): the budget's last part turn is then not run either, the
+// CPU is put on the first boundary at or past the target, as running the
+// instructions would leave it, and a budget that finds the CPU where the last
+// one put it, with the same registers, waits on from there at once.
 #pragma once
 
 #include <cstdint>
@@ -75,14 +75,22 @@ struct IdleLoop {
   uint32_t changes = 0;
   int readCount = 0;
   ByteRead reads[idleTurnInstructions * 6] = {};
-  // The instruction boundaries of a turn without a count (none with one),
-  // the head first: the cycles since the turn began and the registers there,
-  // those the turn leaves alone as the loop was last entered with. `parked`
-  // is the one the CPU was last put on.
+  // The instruction boundaries of a turn, the head first: the cycles since
+  // the turn began and the registers there, those the turn leaves alone as
+  // the loop was last entered with. `parked` is the one the CPU was last put
+  // on. None: a count whose flags could not be told apart, whose part turns run.
   int boundaries = 0;
   int parked = 0;
   uint32_t offsets[idleTurnInstructions] = {};
   CpuRegisters at[idleTurnInstructions] = {};
+  // With a count: whether it has stepped at each boundary and whether N and
+  // Z hold it there; where the CPU was put down, all its registers, and the
+  // count at the head of that turn.
+  bool stepped[idleTurnInstructions] = {};
+  bool flagsFollowCount[idleTurnInstructions] = {};
+  bool countParked = false;
+  unsigned parkedCount = 0;
+  CpuRegisters parkedRegisters{};
 };
 
 static_assert(std::has_unique_object_representations_v<CpuRegisters>,
@@ -168,8 +176,8 @@ CPU6502_INLINE void setRegisters(LocalRegisters& r, const CpuRegisters& m) {
   r.interruptDisable = m.interruptDisable;
 }
 
-// The loop `k` without a count, entered at its head with registers that
-// isIdleLoop accepts: its boundaries take the registers the turn leaves alone.
+// The loop `k`, entered at its head with registers that isIdleLoop accepts:
+// its boundaries take the registers the turn leaves alone.
 CPU6502_INLINE void adoptRegisters(IdleLoop& k, const LocalRegisters& r) {
   const CpuRegisters& head = k.at[0];
   if (head.a == r.a && head.x == r.x && head.y == r.y) return;
@@ -209,8 +217,27 @@ CPU6502_INLINE void runIdleFrom(CpuCore& c, IdleLoop& k, int from) {
   k.parked = to;
 }
 
+// The turns from a count of `count` that each step it within the N and Z of
+// the first step's result: the turns that run as the trial's did.
+CPU6502_INLINE uint32_t turnsWithinFlags(unsigned count, int step) {
+  const auto first = static_cast<uint8_t>(count + step);
+  if (first == 0) return 1;
+  if (step < 0) return count - ((first & 0x80) ? 0x80 : 0x01);
+  return ((first & 0x80) ? 0xFF : 0x7F) - count;
+}
+
+// The counting loop `k` run from its boundary `from` in a turn that runs as
+// the trial's did, whose head had the count `headCount`, at `cycles`: the
+// cycle and the `registers` where the CPU is put down, the first boundary at
+// or past `target`, or sooner the head of the first turn whose step would
+// leave the trial's N and Z. Kept as the place where the next budget may
+// wait on. Out of line, given values.
+uint32_t landCount(IdleLoop& k, int from, unsigned headCount, uint32_t cycles, uint32_t target,
+                   CpuRegisters& registers);
+
 // Runs the wait loop `k` from its head: the whole turns that end by the
-// target, and for a loop without a count the part turn after them too.
+// target, and the part turn after them too (of a count, all turns till its
+// step would leave the trial's N and Z).
 CPU6502_INLINE void runIdleTurns(CpuCore& c, IdleLoop& k) {
   const uint32_t left = c.target - c.cycles;
   if (k.counter == IdleCounter::none) {
@@ -220,6 +247,17 @@ CPU6502_INLINE void runIdleTurns(CpuCore& c, IdleLoop& k) {
   }
   const bool x = k.counter == IdleCounter::x;
   const unsigned count = x ? c.r.x : c.r.y;
+  // A count that runs out before the target leaves the CPU at a head, as
+  // below; one that the target ends is put down inside its turn.
+  if (k.boundaries != 0 && left / k.turnCycles < turnsWithinFlags(count, k.step)) {
+    const auto first = static_cast<uint8_t>(count + k.step);
+    if (flagsOf(first, first) != k.countFlags) return;
+    adoptRegisters(k, c.r);
+    CpuRegisters landed;
+    c.cycles = landCount(k, 0, count, c.cycles, c.target, landed);
+    setRegisters(c.r, landed);
+    return;
+  }
   const uint32_t turns = countingTurns(k, count, left);
   c.cycles += turns * k.turnCycles;
   const auto after = static_cast<uint8_t>(count + static_cast<int>(turns) * k.step);
@@ -243,13 +281,16 @@ CPU6502_INLINE void afterBackwardJump(CpuCore& c, uint16_t branch) {
 }
 
 // At the start of a budget, before the registers are taken out of
-// `machine`: when the CPU is where the last budget left it in a loop without
-// a count, with the same registers, the budget is waited through there.
+// `machine`: when the CPU is where the last budget left it in a wait loop,
+// with the same registers, the budget is waited through there. Returns
+// whether it was (a count that would leave its flags stops sooner, at a head).
+bool waitCountingWhereParked(IdleLoop& k);
 CPU6502_INLINE bool waitWhereParked() {
   IdleLoop& k = lastKnownIdleLoop();
   const uint32_t cycles = machine.cycleCount;
-  if (cycles >= machine.cycleTarget || k.boundaries == 0 ||
-      std::memcmp(&machine.cpu, &k.at[k.parked], sizeof(CpuRegisters)) != 0 ||
+  if (cycles >= machine.cycleTarget || k.boundaries == 0) return false;
+  if (k.counter != IdleCounter::none) return waitCountingWhereParked(k);
+  if (std::memcmp(&machine.cpu, &k.at[k.parked], sizeof(CpuRegisters)) != 0 ||
       !idleLoopReadsHold(k))
     return false;
   int to;

@@ -15,6 +15,10 @@ void KeyState::clear() {
 }
 
 void KeyState::read(uint8_t state[256]) {
-  for (int code = 0; code < 256; ++code) state[code] = down_[code] | tapped_[code];
+  // Combined in a local array, which nothing else can overlap: the compiler
+  // then does it sixteen keys at a time.
+  uint8_t keys[256];
+  for (int code = 0; code < 256; ++code) keys[code] = down_[code] | tapped_[code];
+  std::memcpy(state, keys, sizeof keys);
   std::memset(tapped_, 0, sizeof tapped_);
 }

@@ -483,8 +483,11 @@ inline void drawLine(Pixel* row, const LineColours<Pixel>& colours, const LineSp
     drawSprites(row, colours, sprites, patterns, covered);
   } else {
     drawBackground<Pixel, false>(row, colours, hook, nullptr);
-    readSpritePatterns(sprites, line, patterns, hook);
-    drawSprites(row, colours, sprites, patterns, nullptr);
+    // Most lines have no sprite: nothing to read or draw unless a board hears the fetches.
+    if (sprites.count || hook) {
+      readSpritePatterns(sprites, line, patterns, hook);
+      drawSprites(row, colours, sprites, patterns, nullptr);
+    }
   }
   rightClip(row, colours.palette[0]);
 }

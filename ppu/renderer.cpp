@@ -320,28 +320,30 @@ struct BackgroundTiles {
   void run(int index, const TileRow& row, unsigned column, unsigned end,
            const Patterns& patterns) const {
     Pixel* out = at(index);
-    const uint8_t* names = row.names;
+    // The names are walked by pointer: the compiler reads four at fixed
+    // offsets and steps it once per four tiles, where an unsigned column
+    // index, which might wrap, is worked out again for every tile.
+    const uint8_t* name = row.names + column;
     // `opaque` is null when nothing is recorded.
     uint8_t* opaqueTiles = RecordOpaque ? opaque + index : nullptr;
-    auto put = [&](unsigned column, const Quad* set) {
-      const uint8_t* pattern = patterns.row(names[column]);
+    auto put = [&](const Quad* set) {
+      const uint8_t* pattern = patterns.row(*name++);
       if constexpr (RecordOpaque) *opaqueTiles++ = pattern[0] | pattern[8];
       LineColours<Pixel>::putTile(out, set,
                                   LineColours<Pixel>::quadOffsets(pattern[0], pattern[8]));
       out += 8;
     };
-    for (; column < end && (column & 3); ++column)
-      put(column, colours.quads[row.attribute(column)]);
+    for (; column < end && (column & 3); ++column) put(colours.quads[row.attribute(column)]);
     for (; column + 4 <= end; column += 4) {
       unsigned byte = row.attributes[column >> 2] >> row.shiftY;
       const Quad* left = colours.quads[byte & 3];
       const Quad* right = colours.quads[(byte >> 2) & 3];
-      put(column, left);
-      put(column + 1, left);
-      put(column + 2, right);
-      put(column + 3, right);
+      put(left);
+      put(left);
+      put(right);
+      put(right);
     }
-    for (; column < end; ++column) put(column, colours.quads[row.attribute(column)]);
+    for (; column < end; ++column) put(colours.quads[row.attribute(column)]);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "core/memory_areas.h"
 #include "state/save_state.h"
 #include "tests/cart/cart_fixture.h"
+#include "tests/support/eeprom_lines.h"
 
 namespace {
 
@@ -114,43 +115,6 @@ TEST_F(BoardMemoryTest, Unrom512KeepsItsFlashInTheBatteryFile) {
 // Bandai's serial EEPROMs on the whole machine: what a game's save routine
 // writes through $800D ends in a battery file of the chip's size, and after
 // the next power-on the chip reads it back.
-class EepromLines {
- public:
-  void start() {
-    set(0, 1);
-    set(1, 1);
-    set(1, 0);
-    set(0, 0);
-  }
-  void stop() {
-    set(0, 0);
-    set(1, 0);
-    set(1, 1);
-  }
-  bool send(uint8_t byte) {
-    for (int bit = 7; bit >= 0; --bit) clock((byte >> bit) & 1);
-    return !clock(1);
-  }
-  uint8_t receive() {
-    uint8_t byte = 0;
-    for (int bit = 0; bit < 8; ++bit) byte = static_cast<uint8_t>(byte << 1 | clock(1));
-    clock(1);  // no acknowledge: the last byte
-    return byte;
-  }
-
- private:
-  static void set(bool scl, bool sda) {
-    busWrite(static_cast<uint8_t>(0x80 | scl << 5 | sda << 6), 0x800D);
-  }
-  static bool clock(bool sda) {
-    set(0, sda);
-    set(1, sda);
-    const bool seen = busRead(0x6000) & 0x10;
-    set(0, sda);
-    return seen;
-  }
-};
-
 struct EepromBoard {
   const char* name;
   uint8_t mapper;
@@ -204,7 +168,7 @@ TEST_P(EepromFile, SavesTheChipAsTheBatteryFileAndReadsItBack) {
   writeFile("save/eeprom.sav", saved);
   ASSERT_EQ(loadImageFile("eeprom.nes", image.bytes()), 0);
   EXPECT_TRUE(boxTexts().empty());
-  EepromLines lines;
+  EepromLines lines([](uint16_t address, uint8_t value) { busWrite(value, address); }, busRead);
   const uint8_t last = static_cast<uint8_t>(b.bytes - 1);
   EXPECT_EQ(readByte(lines, b, 0x07), 0x15) << "the chip holds the file";
   writeByte(lines, b, 0x05, 0x5A);

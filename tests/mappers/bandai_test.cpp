@@ -4,50 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/mappers/board_test_support.h"
+#include "tests/support/eeprom_lines.h"
 
 namespace {
 
-// The game's side of the EEPROM's lines, through register $D at $800D.
-class EepromLines {
- public:
-  explicit EepromLines(FakeCartridge& cart) : cart_(cart) {}
-  void start() {
-    set(0, 1);
-    set(1, 1);
-    set(1, 0);
-    set(0, 0);
-  }
-  void stop() {
-    set(0, 0);
-    set(1, 0);
-    set(1, 1);
-  }
-  // Sends a byte; true when the chip acknowledged it.
-  bool send(uint8_t byte) {
-    for (int bit = 7; bit >= 0; --bit) clock((byte >> bit) & 1);
-    return !clock(1);
-  }
-  uint8_t receive(bool acknowledge) {
-    uint8_t byte = 0;
-    for (int bit = 0; bit < 8; ++bit) byte = static_cast<uint8_t>(byte << 1 | clock(1));
-    clock(!acknowledge);
-    return byte;
-  }
-
- private:
-  void set(bool scl, bool sda) {
-    cart_.write(0x800D, static_cast<uint8_t>(0x80 | scl << 5 | sda << 6));
-  }
-  // One clock with SDA at `sda`; what the chip shows while SCL is high.
-  bool clock(bool sda) {
-    set(0, sda);
-    set(1, sda);
-    const bool seen = cart_.read(0x6000) & 0x10;
-    set(0, sda);
-    return seen;
-  }
-  FakeCartridge& cart_;
-};
+// The game's side of the EEPROM's lines on the fake cartridge.
+EepromLines linesOf(FakeCartridge& cart) {
+  return EepromLines([&cart](uint16_t address, uint8_t value) { cart.write(address, value); },
+                     [&cart](uint16_t address) { return cart.read(address); });
+}
 
 TEST(BandaiEeprom, A24c02KeepsWhatIsWrittenAndReadsItBack) {
   ImageFacts lz{};
@@ -59,7 +24,7 @@ TEST(BandaiEeprom, A24c02KeepsWhatIsWrittenAndReadsItBack) {
   ASSERT_EQ(chip.size(), 256u) << "a memory block of its own";
   EXPECT_EQ(cart.batteryMemory, chip.data());
   EXPECT_EQ(cart.batteryMemoryBytes, 256u);
-  EepromLines lines(cart);
+  EepromLines lines = linesOf(cart);
   lines.start();
   ASSERT_TRUE(lines.send(0xA0));
   ASSERT_TRUE(lines.send(0x10));
@@ -89,7 +54,7 @@ TEST(BandaiEeprom, A24c01TakesItsAddressInTheFirstByte) {
   const std::vector<uint8_t>& chip = cart.boardRam["24c01 eeprom"];
   ASSERT_EQ(chip.size(), 128u);
   EXPECT_EQ(cart.batteryMemory, chip.data());
-  EepromLines lines(cart);
+  EepromLines lines = linesOf(cart);
   lines.start();
   ASSERT_TRUE(lines.send(0x21 << 1));
   ASSERT_TRUE(lines.send(0x99));
